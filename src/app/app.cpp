@@ -1,0 +1,62 @@
+#include "app.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include "core/storage/storage_service.h"
+#include "platform/documents_folder.h"
+
+namespace brightwick {
+
+void prepareWindow(QWidget& window, const WindowOptions& options)
+{
+    window.setWindowTitle(options.title);
+    window.setMinimumSize(options.minimumSize);
+    window.resize(options.size);
+    if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+        window.setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, options.size, screen->availableGeometry()));
+    }
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void showStartupErrorDialog(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Close);
+    box.setObjectName(QStringLiteral("startupErrorDialog"));
+    box.exec();
+}
+
+Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError)
+    : m_window(window), m_documents(documents), m_presentError(std::move(presentError))
+{
+}
+
+Startup::~Startup() = default;
+
+bool Startup::run()
+{
+    prepareWindow(m_window);
+
+    auto store = std::make_unique<StorageService>(m_documents);
+    try {
+        store->init();
+    } catch (const std::exception& e) {
+        m_presentError(QStringLiteral("Brightwick cannot start"),
+                       QStringLiteral("Brightwick could not open its data store, so it will close without "
+                                      "changing any data.\n\n%1")
+                           .arg(QString::fromStdString(e.what())));
+        return false;
+    }
+    m_store = std::move(store);
+    return true;
+}
+
+} // namespace brightwick

@@ -1,0 +1,344 @@
+#include "core/storage/box_format.h"
+
+#include <bit>
+#include <cstring>
+
+#include <zlib.h>
+
+namespace brightwick::box {
+
+namespace {
+
+void putU32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t readU32(const char* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+// Decodes one code point of valid or invalid UTF-8 at position i; invalid bytes count as themselves.
+char32_t codePointAt(std::string_view s, std::size_t i)
+{
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) -> int {
+        if (i + k >= s.size())
+            return -1;
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
+    };
+    if (b0 < 0x80)
+        return b0;
+    if ((b0 & 0xE0) == 0xC0 && cont(1) >= 0)
+        return ((b0 & 0x1F) << 6) | cont(1);
+    if ((b0 & 0xF0) == 0xE0 && cont(1) >= 0 && cont(2) >= 0)
+        return ((b0 & 0x0F) << 12) | (cont(1) << 6) | cont(2);
+    if ((b0 & 0xF8) == 0xF0 && cont(1) >= 0 && cont(2) >= 0 && cont(3) >= 0)
+        return ((b0 & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    return b0;
+}
+
+// The first UTF-16 code unit of a code point.
+std::uint32_t firstUnit(char32_t cp)
+{
+    return cp >= 0x10000 ? 0xD800 + ((cp - 0x10000) >> 10) : cp;
+}
+
+class ValueReader {
+public:
+    explicit ValueReader(std::string_view data) : m_data(data) {}
+
+    nlohmann::ordered_json read(std::uint8_t type)
+    {
+        using nlohmann::ordered_json;
+        switch (static_cast<ValueType>(type)) {
+        case ValueType::Null:
+            return nullptr;
+        case ValueType::Integer: {
+            const double d = readDouble();
+            return static_cast<std::int64_t>(d);
+        }
+        case ValueType::Real:
+            return readDouble();
+        case ValueType::Boolean:
+            return readByte() != 0;
+        case ValueType::Text:
+            return readText();
+        case ValueType::ByteList: {
+            auto out = ordered_json::array();
+            const std::uint32_t n = readCount(1);
+            for (std::uint32_t i = 0; i < n; ++i)
+                out.push_back(readByte());
+            return out;
+        }
+        case ValueType::IntegerList:
+        case ValueType::RealList: {
+            auto out = ordered_json::array();
+            const std::uint32_t n = readCount(8);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const double d = readDouble();
+                if (type == static_cast<std::uint8_t>(ValueType::IntegerList))
+                    out.push_back(static_cast<std::int64_t>(d));
+                else
+                    out.push_back(d);
+            }
+            return out;
+        }
+        case ValueType::BooleanList: {
+            auto out = ordered_json::array();
+            const std::uint32_t n = readCount(1);
+            for (std::uint32_t i = 0; i < n; ++i)
+                out.push_back(readByte() != 0);
+            return out;
+        }
+        case ValueType::TextList: {
+            auto out = ordered_json::array();
+            const std::uint32_t n = readCount(4);
+            for (std::uint32_t i = 0; i < n; ++i)
+                out.push_back(readText());
+            return out;
+        }
+        case ValueType::ValueList: {
+            auto out = ordered_json::array();
+            const std::uint32_t n = readCount(1);
+            for (std::uint32_t i = 0; i < n; ++i)
+                out.push_back(read(readByte()));
+            return out;
+        }
+        case ValueType::Map: {
+            auto out = ordered_json::object();
+            const std::uint32_t n = readCount(2);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                auto key = read(readByte());
+                auto value = read(readByte());
+                out[key.is_string() ? key.get<std::string>() : key.dump()] = std::move(value);
+            }
+            return out;
+        }
+        case ValueType::ReferenceList: {
+            const std::uint8_t nameLength = readByte();
+            std::string box(take(nameLength));
+            auto keys = ordered_json::array();
+            const std::uint32_t n = readCount(2);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint8_t kind = readByte();
+                if (kind == kKeyKindInteger)
+                    keys.push_back(readU32(take(4).data()));
+                else if (kind == kKeyKindText)
+                    keys.push_back(std::string(take(readByte())));
+                else
+                    throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+            }
+            return ordered_json{{"box", box}, {"keys", keys}};
+        }
+        default:
+            throw BoxFormatError("Cannot read, unknown typeId: " + std::to_string(type) +
+                                 ". Register a reader for this type to open the box.");
+        }
+    }
+
+    std::string readText()
+    {
+        const std::uint32_t n = readU32(take(4).data());
+        return std::string(take(n));
+    }
+
+    std::uint8_t readByte() { return static_cast<std::uint8_t>(take(1)[0]); }
+    bool atEnd() const { return m_pos == m_data.size(); }
+
+private:
+    std::string_view take(std::size_t n)
+    {
+        if (n > m_data.size() - m_pos)
+            throw BoxFormatError("Value runs past the end of its frame. Frame might be corrupted.");
+        auto part = m_data.substr(m_pos, n);
+        m_pos += n;
+        return part;
+    }
+
+    // Reads an element count and checks that that many elements of at least minBytes each can fit.
+    std::uint32_t readCount(std::size_t minBytes)
+    {
+        const std::uint32_t n = readU32(take(4).data());
+        if (static_cast<std::uint64_t>(n) * minBytes > m_data.size() - m_pos)
+            throw BoxFormatError("List runs past the end of its frame. Frame might be corrupted.");
+        return n;
+    }
+
+    double readDouble()
+    {
+        auto bytes = take(8);
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        return std::bit_cast<double>(bits);
+    }
+
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+BoxKey BoxKey::text(std::string utf8)
+{
+    if (utf8.size() > kMaxKeyBytes)
+        throw std::invalid_argument("Box keys are at most 255 UTF-8 bytes");
+    BoxKey k;
+    k.m_isText = true;
+    k.m_text = std::move(utf8);
+    return k;
+}
+
+BoxKey BoxKey::integer(std::uint32_t value)
+{
+    BoxKey k;
+    k.m_isText = false;
+    k.m_integer = value;
+    return k;
+}
+
+std::string BoxKey::display() const
+{
+    return m_isText ? m_text : std::to_string(m_integer);
+}
+
+int compareUtf16(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == a.size() || i == b.size())
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    // Back up to the start of the code point in which the texts first differ.
+    while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
+        --i;
+    const char32_t ca = codePointAt(a, i);
+    const char32_t cb = codePointAt(b, i);
+    const std::uint32_t ua = firstUnit(ca);
+    const std::uint32_t ub = firstUnit(cb);
+    if (ua != ub)
+        return ua < ub ? -1 : 1;
+    return ca < cb ? -1 : (ca > cb ? 1 : 0);
+}
+
+bool operator<(const BoxKey& a, const BoxKey& b)
+{
+    if (a.m_isText != b.m_isText)
+        return !a.m_isText;
+    if (!a.m_isText)
+        return a.m_integer < b.m_integer;
+    return compareUtf16(a.m_text, b.m_text) < 0;
+}
+
+std::uint32_t crc32Of(const char* data, std::size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes uInt lengths; feed very large buffers in parts.
+    while (size > 0) {
+        const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), part);
+        data += part;
+        size -= part;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue)
+{
+    std::string frame;
+    frame.reserve(16 + key.textValue().size() + (textValue ? textValue->size() + 5 : 0));
+    putU32(frame, 0); // length, filled in below
+    if (key.isText()) {
+        frame.push_back(static_cast<char>(kKeyKindText));
+        frame.push_back(static_cast<char>(key.textValue().size()));
+        frame += key.textValue();
+    } else {
+        frame.push_back(static_cast<char>(kKeyKindInteger));
+        putU32(frame, key.integerValue());
+    }
+    if (textValue) {
+        if (textValue->size() > 0xFFFFFF00u)
+            throw std::length_error("Value too large for a box frame");
+        frame.push_back(static_cast<char>(ValueType::Text));
+        putU32(frame, static_cast<std::uint32_t>(textValue->size()));
+        frame += *textValue;
+    }
+    const auto length = static_cast<std::uint32_t>(frame.size() + kChecksumSize);
+    for (int i = 0; i < 4; ++i)
+        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    putU32(frame, crc32Of(frame.data(), frame.size()));
+    return frame;
+}
+
+const char* frameCheckText(FrameCheck check)
+{
+    switch (check) {
+    case FrameCheck::Ok:
+        return "whole";
+    case FrameCheck::TooShortForLength:
+        return "fewer than 4 bytes left for the frame length";
+    case FrameCheck::LengthBelowMinimum:
+        return "frame length below 8";
+    case FrameCheck::PastEndOfFile:
+        return "frame runs past the end of the file";
+    case FrameCheck::ChecksumMismatch:
+        return "checksum mismatch";
+    }
+    return "unknown";
+}
+
+FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
+{
+    if (data.size() < 4)
+        return FrameCheck::TooShortForLength;
+    length = readU32(data.data());
+    if (length < kMinFrameLength)
+        return FrameCheck::LengthBelowMinimum;
+    if (length > data.size())
+        return FrameCheck::PastEndOfFile;
+    const std::uint32_t stored = readU32(data.data() + length - kChecksumSize);
+    if (stored != crc32Of(data.data(), length - kChecksumSize))
+        return FrameCheck::ChecksumMismatch;
+    return FrameCheck::Ok;
+}
+
+DecodedFrame decodeFrame(std::string_view frame)
+{
+    // The body lies between the length field and the checksum.
+    ValueReader body(frame.substr(4, frame.size() - 4 - kChecksumSize));
+    DecodedFrame out;
+    const std::uint8_t kind = body.readByte();
+    if (kind == kKeyKindText) {
+        const std::uint8_t n = body.readByte();
+        std::string key;
+        key.reserve(n);
+        for (std::uint8_t i = 0; i < n; ++i)
+            key.push_back(static_cast<char>(body.readByte()));
+        out.key = BoxKey::text(std::move(key));
+    } else if (kind == kKeyKindInteger) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(body.readByte()) << (8 * i);
+        out.key = BoxKey::integer(v);
+    } else {
+        throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+    }
+    if (body.atEnd())
+        return out; // deletion frame
+    const std::uint8_t type = body.readByte();
+    if (type == static_cast<std::uint8_t>(ValueType::Text))
+        out.value = BoxValue(body.readText());
+    else
+        out.value = BoxValue(body.read(type));
+    return out;
+}
+
+} // namespace brightwick::box

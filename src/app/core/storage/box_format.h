@@ -1,0 +1,110 @@
+#pragma once
+// The byte layout of a box file: constants, keys, values and the frame codec.
+// A box file is a log of frames laid back to back from offset 0, without a header:
+//
+//   frame   := length(u32) key [value] crc(u32)
+//   key     := 0x01 n(u8) utf8[n]        text key
+//            | 0x00 u32                  integer key
+//   value   := type(u8) data             absent in a deletion frame
+//
+// All integers are little-endian; length counts the whole frame (itself and the crc included);
+// crc is the CRC-32 (IEEE 802.3, as zlib computes it) of every byte of the frame before it.
+// docs/FILE_FORMATS.md describes every value type.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace brightwick::box {
+
+inline constexpr std::uint32_t kMinFrameLength = 8;
+inline constexpr std::uint32_t kChecksumSize = 4;
+inline constexpr std::size_t kMaxKeyBytes = 255;
+inline constexpr std::uint8_t kKeyKindInteger = 0;
+inline constexpr std::uint8_t kKeyKindText = 1;
+
+enum class ValueType : std::uint8_t {
+    Null = 0,
+    Integer = 1,
+    Real = 2,
+    Boolean = 3,
+    Text = 4,
+    ByteList = 5,
+    IntegerList = 6,
+    RealList = 7,
+    BooleanList = 8,
+    TextList = 9,
+    ValueList = 10,
+    Map = 11,
+    ReferenceList = 12,
+    FirstRegisteredKind = 16,
+};
+
+// A key of a box: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes.
+class BoxKey {
+public:
+    BoxKey() = default;
+    static BoxKey text(std::string utf8);
+    static BoxKey integer(std::uint32_t value);
+
+    bool isText() const { return m_isText; }
+    std::uint32_t integerValue() const { return m_integer; }
+    const std::string& textValue() const { return m_text; }
+    // The key as a reader shows it: the text, or the integer in decimal.
+    std::string display() const;
+
+    // Integer keys first, ascending; then text keys in ascending order of their UTF-16 code units.
+    friend bool operator<(const BoxKey& a, const BoxKey& b);
+    friend bool operator==(const BoxKey& a, const BoxKey& b) = default;
+
+private:
+    bool m_isText = true;
+    std::uint32_t m_integer = 0;
+    std::string m_text;
+};
+
+// Compares two UTF-8 texts by their UTF-16 code units (negative, zero or positive).
+int compareUtf16(std::string_view a, std::string_view b);
+
+// A value held in a box. The program itself writes only text; every other type a box file may hold
+// is read into its JSON likeness (numbers, booleans, lists, maps; references as {"box", "keys"}).
+using BoxValue = std::variant<std::string, nlohmann::ordered_json>;
+
+// A frame that checks out but cannot be read: the whole box refuses to open.
+class BoxFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::uint32_t crc32Of(const char* data, std::size_t size);
+
+// Encodes a frame that stores a text value under the key, or a deletion frame when value is absent.
+std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue);
+
+struct DecodedFrame {
+    BoxKey key;
+    std::optional<BoxValue> value; // absent: the frame deletes the key
+};
+
+enum class FrameCheck {
+    Ok,
+    TooShortForLength, // fewer than 4 bytes remain
+    LengthBelowMinimum,
+    PastEndOfFile,
+    ChecksumMismatch,
+};
+
+const char* frameCheckText(FrameCheck check);
+
+// Checks the frame at the start of data (length and checksum only) and gives its length when whole.
+FrameCheck checkFrame(std::string_view data, std::uint32_t& length);
+
+// Reads the key and value of a frame whose checksum has been verified. Throws BoxFormatError.
+DecodedFrame decodeFrame(std::string_view frame);
+
+} // namespace brightwick::box

@@ -1,0 +1,97 @@
+#pragma once
+// The one gateway to the data on disk: eight boxes, seven record collections holding the JSON text of
+// record maps under their ids, and the settings box holding plain text under setting names.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/storage/box.h"
+
+namespace brightwick {
+
+class DocumentsFolder;
+
+using RecordMap = nlohmann::ordered_json;
+
+// A collection name that is not one of the seven ("Unknown collection: " and the name).
+class UnknownCollectionError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The store was used before `init` opened it.
+class StoreNotOpenError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// A stored value that is not the JSON text of an object.
+class RecordDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class StorageService final {
+public:
+    static const QStringList& boxNames();       // in opening order, "settings" first
+    static const QStringList& collectionNames(); // the seven record collections
+
+    explicit StorageService(const DocumentsFolder& documents, box::BoxReporter reporter = box::printToStderr);
+    ~StorageService();
+    StorageService(const StorageService&) = delete;
+    StorageService& operator=(const StorageService&) = delete;
+
+    // Opens the eight boxes in the documents folder. Harmless when already open.
+    void init();
+    bool isInitialized() const { return m_initialized; }
+    QString directory() const { return m_directory; }
+
+    std::vector<RecordMap> getAll(const QString& collection) const;
+    std::optional<RecordMap> get(const QString& collection, const QString& id) const;
+    void put(const QString& collection, const QString& id, const RecordMap& record);
+    // Deletes the record stored under the id; an absent id writes nothing.
+    void remove(const QString& collection, const QString& id);
+    void clear(const QString& collection);
+
+    // Stores many records with one flush; the bulk paths (sync, backup import, demo data) use it.
+    void putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records);
+    // Visits the stored text of every record in key order, without decoding it.
+    void forEachText(const QString& collection,
+                     const std::function<void(const std::string& id, const std::string& text)>& visit) const;
+    std::optional<std::string> getText(const QString& collection, const QString& id) const;
+    std::size_t count(const QString& collection) const;
+
+    std::optional<QString> getSetting(const QString& key) const;
+    void setSetting(const QString& key, const QString& value);
+    void setSettings(const std::vector<std::pair<QString, QString>>& values);
+    void removeSetting(const QString& key);
+    QMap<QString, QString> getAllSettings() const;
+
+    // Encodes a record map compactly, keys in the order the map holds them.
+    static std::string encode(const RecordMap& record);
+    // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object.
+    static RecordMap decode(const std::string& text);
+
+private:
+    box::Box& boxFor(const QString& collection) const;
+    box::Box& settingsBox() const;
+
+    const DocumentsFolder& m_documents;
+    box::BoxReporter m_reporter;
+    QString m_directory;
+    std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
+    bool m_initialized = false;
+};
+
+} // namespace brightwick

@@ -1,0 +1,23 @@
+// The program: makes the application and its main window, hands the platform services to the
+// application library and runs the event loop. Closing the last window quits.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "app.h"
+#include "platform/documents_folder.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brightwick"));
+    QApplication::setApplicationVersion(QStringLiteral(BRIGHTWICK_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("mainWindow"));
+    brightwick::StandardDocumentsFolder documents;
+    brightwick::Startup startup(window, documents);
+    if (!startup.run())
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,266 @@
+#include <csignal>
+#include <filesystem>
+#include <random>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "core/storage/box.h"
+#include "support/temp_store.h"
+
+using namespace brightwick::box;
+using brightwick::test::readFileBytes;
+using brightwick::test::RecordingReporter;
+using brightwick::test::writeFileBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BoxTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Box> open(const std::string& name = "jobs") { return Box::open(dir(), name, log.reporter()); }
+    fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+    fs::path file(const std::string& name = "jobs") const { return dir() / (name + ".box"); }
+    std::string text(const Box& box, const std::string& key)
+    {
+        const BoxValue* v = box.get(BoxKey::text(key));
+        return v ? std::get<std::string>(*v) : std::string("<absent>");
+    }
+    std::vector<fs::path> sideFiles() const
+    {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir()))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                out.push_back(e.path());
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    RecordingReporter log;
+};
+
+} // namespace
+
+TEST_F(BoxTest, EmptyFileOpensEmptyAndWritesSurviveReopening)
+{
+    writeFileBytes(file(), "");
+    {
+        auto box = open();
+        EXPECT_EQ(box->size(), 0u);
+        box->put(BoxKey::text("b"), "2");
+        box->put(BoxKey::text("a"), "1");
+        box->put(BoxKey::text("b"), "3");
+        box->remove(BoxKey::text("a"));
+    }
+    auto box = open();
+    EXPECT_EQ(box->size(), 1u);
+    EXPECT_EQ(text(*box, "b"), "3");
+    EXPECT_EQ(text(*box, "a"), "<absent>");
+    EXPECT_EQ(box->obsoleteCount(), 2u); // "b" replaced once, "a" deleted once
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(BoxTest, EntriesComeInKeyOrder)
+{
+    auto box = open();
+    for (const char* k : {"m", "B", "a", "Z", "b"})
+        box->put(BoxKey::text(k), k);
+    std::string order;
+    for (const auto& [key, entry] : box->entries())
+        order += key.textValue();
+    EXPECT_EQ(order, "BZabm");
+}
+
+TEST_F(BoxTest, DeletingAnAbsentKeyWritesNothing)
+{
+    auto box = open();
+    box->put(BoxKey::text("a"), "1");
+    const auto before = readFileBytes(file());
+    box->remove(BoxKey::text("missing"));
+    EXPECT_EQ(readFileBytes(file()), before);
+    EXPECT_EQ(box->obsoleteCount(), 0u);
+}
+
+TEST_F(BoxTest, CutTailIsRecoveredAndKeptInASideFile)
+{
+    {
+        auto box = open();
+        box->put(BoxKey::text("a"), "first");
+        box->put(BoxKey::text("b"), "second");
+    }
+    const std::string whole = readFileBytes(file());
+    const std::string frameA = encodeFrame(BoxKey::text("a"), std::string_view("first"));
+    writeFileBytes(file(), whole.substr(0, whole.size() - 3));
+
+    auto box = open();
+    EXPECT_TRUE(log.saw("Recovering corrupted box."));
+    EXPECT_EQ(text(*box, "a"), "first");
+    EXPECT_EQ(text(*box, "b"), "<absent>");
+    EXPECT_EQ(readFileBytes(file()), frameA);
+    ASSERT_EQ(sideFiles().size(), 1u);
+    EXPECT_EQ(readFileBytes(sideFiles()[0].string()), whole.substr(frameA.size(), whole.size() - 3 - frameA.size()));
+    ASSERT_TRUE(box->recoveredTail());
+
+    // Writing after recovery appends behind the last whole frame.
+    box->put(BoxKey::text("c"), "third");
+    box.reset();
+    EXPECT_EQ(text(*open(), "c"), "third");
+}
+
+TEST_F(BoxTest, FlippedBitDropsThatFrameAndEveryLaterOne)
+{
+    {
+        auto box = open();
+        for (const char* k : {"a", "b", "c", "d"})
+            box->put(BoxKey::text(k), std::string("value of ") + k);
+    }
+    std::string bytes = readFileBytes(file());
+    const auto frameSize = encodeFrame(BoxKey::text("a"), std::string_view("value of a")).size();
+    bytes[frameSize + 9] ^= 0x04; // inside the value of "b"
+    writeFileBytes(file(), bytes);
+
+    auto box = open();
+    EXPECT_TRUE(log.saw("Recovering corrupted box."));
+    EXPECT_EQ(box->size(), 1u);
+    EXPECT_EQ(text(*box, "a"), "value of a");
+    EXPECT_EQ(fs::file_size(file()), frameSize);
+    ASSERT_EQ(sideFiles().size(), 1u);
+    EXPECT_EQ(readFileBytes(sideFiles()[0].string()), bytes.substr(frameSize));
+}
+
+TEST_F(BoxTest, SixtySecondWriteOfOneKeyCompactsToOneFrame)
+{
+    auto box = open();
+    for (int i = 1; i <= 61; ++i)
+        box->put(BoxKey::text("k"), "v" + std::to_string(i));
+    EXPECT_EQ(box->obsoleteCount(), 60u);
+    EXPECT_EQ(fs::file_size(file()), box->fileEnd());
+    box->put(BoxKey::text("k"), "v62");
+    EXPECT_EQ(box->obsoleteCount(), 0u);
+    const auto frame = encodeFrame(BoxKey::text("k"), std::string_view("v62"));
+    EXPECT_EQ(readFileBytes(file()), frame);
+    EXPECT_FALSE(fs::exists(box->compactionPath()));
+    // The box keeps working on the new file.
+    box->put(BoxKey::text("j"), "after");
+    box.reset();
+    auto reopened = open();
+    EXPECT_EQ(text(*reopened, "k"), "v62");
+    EXPECT_EQ(text(*reopened, "j"), "after");
+}
+
+TEST_F(BoxTest, CompactionWaitsForFifteenPercentOfLiveKeys)
+{
+    auto box = open();
+    for (int i = 0; i < 500; ++i)
+        box->put(BoxKey::text("key" + std::to_string(i)), "x");
+    for (int i = 0; i < 70; ++i)
+        box->put(BoxKey::text("key" + std::to_string(i)), "y");
+    EXPECT_EQ(box->obsoleteCount(), 70u); // 70 / 500 is not above 0.15
+    for (int i = 70; i < 76; ++i)
+        box->put(BoxKey::text("key" + std::to_string(i)), "y");
+    EXPECT_EQ(box->obsoleteCount(), 0u); // 76 / 500 is
+    EXPECT_EQ(box->size(), 500u);
+}
+
+TEST_F(BoxTest, InterruptedCompactionIsResolvedBothWays)
+{
+    {
+        auto box = open();
+        box->put(BoxKey::text("a"), "kept");
+    }
+    const std::string boxBytes = readFileBytes(file());
+    const fs::path compaction = file().string() + "c";
+
+    // Box file and compaction file: the compaction never finished, the box file stands.
+    writeFileBytes(compaction.string(), encodeFrame(BoxKey::text("a"), std::string_view("half")));
+    EXPECT_EQ(text(*open(), "a"), "kept");
+    EXPECT_FALSE(fs::exists(compaction));
+    EXPECT_FALSE(log.saw("Restoring compacted file."));
+
+    // Only the compaction file: it had been written whole and the rename did not happen.
+    fs::rename(file(), compaction);
+    auto box = open();
+    EXPECT_TRUE(log.saw("Restoring compacted file."));
+    EXPECT_EQ(text(*box, "a"), "kept");
+    EXPECT_EQ(readFileBytes(file()), boxBytes);
+    EXPECT_FALSE(fs::exists(compaction));
+}
+
+TEST_F(BoxTest, LockRefusesASecondOpenerWithoutTouchingFiles)
+{
+    auto first = open();
+    first->put(BoxKey::text("a"), "1");
+    const fs::path compaction = file().string() + "c";
+    writeFileBytes(compaction.string(), "stray");
+    try {
+        open();
+        FAIL() << "a second opener got the box";
+    } catch (const BoxLockedError& e) {
+        EXPECT_NE(std::string(e.what()).find("jobs"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(compaction)); // the refused opener changed nothing
+    first.reset();
+    EXPECT_EQ(text(*open(), "a"), "1");
+}
+
+TEST_F(BoxTest, UnreadableFrameRefusesToOpenAndLeavesTheFile)
+{
+    std::string body = "\x07\x01k\x04\x00\x00\x00\x00";
+    std::string frame(4, '\0');
+    frame[0] = static_cast<char>(body.size() + 8);
+    frame += body;
+    const auto crc = crc32Of(frame.data(), frame.size());
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    writeFileBytes(file(), frame);
+    EXPECT_THROW(open(), BoxFormatError);
+    EXPECT_EQ(readFileBytes(file()), frame);
+}
+
+TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
+{
+    auto box = open();
+    box->put(BoxKey::text("a"), "small");
+    const auto before = readFileBytes(file());
+
+    // A file size limit makes the next append fail part way.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old {};
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit oldLimit {};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = before.size() + 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(box->put(BoxKey::text("a"), std::string(4096, 'x')), BoxIoError);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_EQ(text(*box, "a"), "small");
+    EXPECT_EQ(box->obsoleteCount(), 0u);
+    EXPECT_EQ(readFileBytes(file()), before);
+    box->put(BoxKey::text("b"), "next");
+    box.reset();
+    auto reopened = open();
+    EXPECT_EQ(text(*reopened, "a"), "small");
+    EXPECT_EQ(text(*reopened, "b"), "next");
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(BoxTest, BatchWritesAllFramesAndClearEmptiesTheFile)
+{
+    auto box = open();
+    box->write({{BoxKey::text("x"), "1"}, {BoxKey::text("y"), "2"}, {BoxKey::text("x"), std::nullopt}});
+    EXPECT_EQ(box->size(), 1u);
+    EXPECT_EQ(text(*box, "y"), "2");
+    box->clear();
+    EXPECT_EQ(box->size(), 0u);
+    EXPECT_EQ(fs::file_size(file()), 0u);
+    box->put(BoxKey::text("z"), "3");
+    box.reset();
+    auto reopened = open();
+    EXPECT_EQ(reopened->size(), 1u);
+    EXPECT_EQ(text(*reopened, "z"), "3");
+}

@@ -1,0 +1,120 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/storage/storage_service.h"
+#include "support/temp_store.h"
+
+using namespace brightwick;
+using test::TempStore;
+
+TEST(StorageService, CreatesTheEightBoxesInTheDocumentsFolder)
+{
+    TempStore t;
+    for (const QString& name : StorageService::boxNames())
+        EXPECT_TRUE(QFile::exists(t.path() + "/" + name + ".box")) << name.toStdString();
+    EXPECT_EQ(StorageService::collectionNames().size(), 7);
+    t.store().init(); // a second init is harmless
+    EXPECT_TRUE(t.store().isInitialized());
+}
+
+TEST(StorageService, RecordsRoundTripInIdOrderAndPutReplaces)
+{
+    TempStore t;
+    auto& s = t.store();
+    EXPECT_TRUE(s.getAll("jobs").empty());
+    s.put("jobs", "b", RecordMap{{"id", "b"}, {"price", 120.0}, {"n", 2}, {"note", nullptr}});
+    s.put("jobs", "a", RecordMap{{"id", "a"}});
+    s.put("jobs", "b", RecordMap{{"id", "b"}, {"second", true}});
+    EXPECT_EQ(*s.getText("jobs", "a"), R"({"id":"a"})");
+    auto all = s.getAll("jobs");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["id"], "a");
+    EXPECT_EQ(all[1].dump(), R"({"id":"b","second":true})");
+
+    s.put("clients", "c", RecordMap{{"id", "c"}, {"price", 120.0}, {"n", 2}, {"z", nullptr}, {"a", 1}});
+    EXPECT_EQ(*s.getText("clients", "c"), R"({"id":"c","price":120.0,"n":2,"z":null,"a":1})");
+    EXPECT_TRUE(s.get("clients", "c")->at("price").is_number_float());
+    EXPECT_TRUE(s.get("clients", "c")->at("n").is_number_integer());
+
+    s.remove("jobs", "a");
+    s.remove("jobs", "never-there");
+    EXPECT_FALSE(s.get("jobs", "a").has_value());
+    t.reopen();
+    EXPECT_EQ(t.store().getAll("jobs").size(), 1u);
+    EXPECT_EQ(t.store().getAll("clients").size(), 1u);
+    t.store().clear("jobs");
+    EXPECT_TRUE(t.store().getAll("jobs").empty());
+}
+
+TEST(StorageService, UnknownCollectionsAreRefusedByExactName)
+{
+    TempStore t;
+    for (const char* name : {"settings", "Clients", "", "jobs "}) {
+        try {
+            t.store().getAll(name);
+            FAIL() << name;
+        } catch (const UnknownCollectionError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Unknown collection: ") + name);
+        }
+        EXPECT_THROW(t.store().put(name, "x", RecordMap::object()), UnknownCollectionError);
+    }
+}
+
+TEST(StorageService, SettingsAreTextInKeyOrder)
+{
+    TempStore t;
+    auto& s = t.store();
+    EXPECT_FALSE(s.getSetting("sync_enabled").has_value());
+    s.setSetting("taxRate", "0.055");
+    s.setSetting("businessName", "");
+    s.setSettings({{"sync_enabled", "true"}, {"Zeta", "z"}});
+    EXPECT_EQ(s.getSetting("businessName"), QString(""));
+    const auto all = s.getAllSettings();
+    EXPECT_EQ(all.keys(), (QStringList{"Zeta", "businessName", "sync_enabled", "taxRate"}));
+    s.removeSetting("Zeta");
+    t.reopen();
+    EXPECT_EQ(t.store().getAllSettings().size(), 3);
+    EXPECT_EQ(t.store().getSetting("taxRate"), QString("0.055"));
+}
+
+TEST(StorageService, UnreadableValuesFailToDecodeAndStayStored)
+{
+    TempStore t;
+    t.store().put("jobs", "ok", RecordMap{{"id", "ok"}});
+    t.close();
+    {
+        auto box = box::Box::open(t.path().toStdString(), "jobs", [](const std::string&) {});
+        box->put(box::BoxKey::text("bad"), "[1,2]");
+        box->put(box::BoxKey::text("worse"), "not json");
+    }
+    t.reopen();
+    EXPECT_THROW(t.store().getAll("jobs"), RecordDecodeError);
+    EXPECT_THROW(t.store().get("jobs", "worse"), RecordDecodeError);
+    EXPECT_EQ(t.store().get("jobs", "ok")->dump(), R"({"id":"ok"})");
+    EXPECT_EQ(*t.store().getText("jobs", "bad"), "[1,2]");
+}
+
+TEST(StorageService, UseBeforeInitAndAnUnusableFolderFail)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder docs(tmp.path());
+    StorageService unopened(docs);
+    EXPECT_THROW(unopened.getAll("jobs"), StoreNotOpenError);
+    EXPECT_THROW(unopened.getSetting("x"), StoreNotOpenError);
+
+    // A documents "folder" that is a file cannot hold the boxes.
+    QFile file(tmp.path() + "/plain-file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    FixedDocumentsFolder notAFolder(tmp.path() + "/plain-file");
+    StorageService store(notAFolder);
+    EXPECT_THROW(store.init(), box::BoxIoError);
+    EXPECT_FALSE(store.isInitialized());
+}
+
+TEST(StorageService, SecondStoreOnTheSameFolderIsRefused)
+{
+    TempStore t;
+    StorageService second(t.documents());
+    EXPECT_THROW(second.init(), box::BoxLockedError);
+}
