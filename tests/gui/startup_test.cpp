@@ -1,0 +1,97 @@
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app.h"
+#include "core/storage/storage_service.h"
+#include "platform/documents_folder.h"
+
+using namespace brightwick;
+
+namespace {
+
+struct ShownError {
+    int count = 0;
+    QString title;
+    QString text;
+};
+
+StartupErrorPresenter recordInto(ShownError& shown)
+{
+    return [&shown](const QString& title, const QString& text) {
+        ++shown.count;
+        shown.title = title;
+        shown.text = text;
+    };
+}
+
+} // namespace
+
+TEST(Startup, PreparesTheWindowAndOpensTheStore)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    QMainWindow window;
+    ShownError shown;
+    Startup startup(window, documents, recordInto(shown));
+    ASSERT_TRUE(startup.run());
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_EQ(window.windowTitle(), "Brightwick");
+    EXPECT_EQ(window.size(), QSize(1200, 800));
+    EXPECT_EQ(window.minimumSize(), QSize(600, 400));
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_NE(startup.store(), nullptr);
+    EXPECT_TRUE(startup.store()->isInitialized());
+    EXPECT_TRUE(QFile::exists(tmp.path() + "/service_catalog.box"));
+}
+
+TEST(Startup, AStoreInUseEndsStartUpWithADialogNamingTheFile)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    StorageService running(documents);
+    running.init();
+    running.setSetting("sync_enabled", "true");
+
+    QMainWindow window;
+    ShownError shown;
+    Startup startup(window, documents, recordInto(shown));
+    EXPECT_FALSE(startup.run());
+    EXPECT_EQ(startup.store(), nullptr);
+    ASSERT_EQ(shown.count, 1);
+    EXPECT_TRUE(shown.text.contains("in use by another running copy")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(tmp.path() + "/settings.box")) << shown.text.toStdString();
+    EXPECT_EQ(running.getSetting("sync_enabled"), QString("true"));
+}
+
+TEST(Startup, AnUnreadableFrameEndsStartUpAndLeavesTheFile)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+    }
+    // A frame with a good checksum and a value type the store cannot read.
+    std::string body = "\x01\x01k\x20";
+    std::string frame(4, '\0');
+    frame[0] = static_cast<char>(body.size() + 8);
+    frame += body;
+    const auto crc = box::crc32Of(frame.data(), frame.size());
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    QFile file(tmp.path() + "/jobs.box");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(frame.data(), static_cast<qint64>(frame.size()));
+    file.close();
+
+    QMainWindow window;
+    ShownError shown;
+    Startup startup(window, documents, recordInto(shown));
+    EXPECT_FALSE(startup.run());
+    ASSERT_EQ(shown.count, 1);
+    EXPECT_TRUE(shown.text.contains("Cannot read, unknown typeId: 32")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(tmp.path() + "/jobs.box")) << shown.text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), frame);
+}
