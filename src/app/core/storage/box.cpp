@@ -114,6 +114,12 @@ std::string timeStamp()
     return out;
 }
 
+std::uint64_t nextVersion()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
 } // namespace
 
 void printToStderr(const std::string& message)
@@ -209,7 +215,7 @@ void Box::load()
         if (it != m_index.end())
             ++m_obsolete;
         if (frame.value) {
-            BoxEntry entry{std::move(*frame.value), pos, length};
+            BoxEntry entry{std::move(*frame.value), pos, length, nextVersion()};
             if (it != m_index.end())
                 it->second = std::move(entry);
             else
@@ -289,7 +295,7 @@ void Box::write(std::vector<BoxWrite> batch)
             ++m_obsolete;
         const auto length = static_cast<std::uint32_t>(frame.size());
         if (change.value) {
-            BoxEntry entry{BoxValue(std::move(*change.value)), end, length};
+            BoxEntry entry{BoxValue(std::move(*change.value)), end, length, nextVersion()};
             if (it != m_index.end())
                 it->second = std::move(entry);
             else

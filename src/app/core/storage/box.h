@@ -49,6 +49,9 @@ struct BoxEntry {
     BoxValue value;
     std::uint64_t offset = 0;
     std::uint32_t length = 0;
+    // A number given to every value a box takes in, never reused in this process: readers that keep
+    // decoded copies can tell an unchanged value by it.
+    std::uint64_t version = 0;
 };
 
 // One change of a batch: a text value to store, or absent to delete the key.

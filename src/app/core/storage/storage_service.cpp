@@ -126,6 +126,14 @@ void StorageService::forEachText(const QString& collection,
     }
 }
 
+void StorageService::forEachEntry(
+    const QString& collection,
+    const std::function<void(const std::string&, const std::string*, std::uint64_t)>& visit) const
+{
+    for (const auto& [key, entry] : boxFor(collection).entries())
+        visit(key.textValue(), std::get_if<std::string>(&entry.value), entry.version);
+}
+
 std::size_t StorageService::count(const QString& collection) const
 {
     return boxFor(collection).size();

@@ -69,6 +69,11 @@ public:
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
                      const std::function<void(const std::string& id, const std::string& text)>& visit) const;
+    // Visits every stored value in key order with its version (see BoxEntry::version); a value that is
+    // not text is visited with a null text.
+    void forEachEntry(const QString& collection,
+                      const std::function<void(const std::string& id, const std::string* text,
+                                               std::uint64_t version)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
     std::size_t count(const QString& collection) const;
 
