@@ -1,0 +1,271 @@
+#include "core/json/record_reader.h"
+
+#include <limits>
+
+namespace brightwick::json {
+
+QString toQString(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+const char* kindName(const RecordMap& value)
+{
+    switch (value.type()) {
+    case RecordMap::value_t::null:
+        return "null";
+    case RecordMap::value_t::boolean:
+        return "boolean";
+    case RecordMap::value_t::number_integer:
+    case RecordMap::value_t::number_unsigned:
+    case RecordMap::value_t::number_float:
+        return "number";
+    case RecordMap::value_t::string:
+        return "text";
+    case RecordMap::value_t::array:
+        return "array";
+    case RecordMap::value_t::object:
+        return "object";
+    default:
+        return "binary";
+    }
+}
+
+Reader::Reader(const RecordMap& map, const char* context) : m_context(context)
+{
+    if (!map.is_object())
+        throw RecordFormatError(std::string(context) + ": expected object, found " + kindName(map));
+    m_object = &map.get_ref<const RecordMap::object_t&>();
+}
+
+Reader::Reader(const RecordMap& element, const Reader& parent, const char* key, std::size_t index)
+    : m_context(parent.m_context), m_parent(&parent), m_parentKey(key), m_index(index)
+{
+    if (!element.is_object())
+        throw RecordFormatError(where() + ": expected object, found " + kindName(element));
+    m_object = &element.get_ref<const RecordMap::object_t&>();
+}
+
+std::string Reader::where() const
+{
+    if (!m_parent)
+        return m_context;
+    return m_parent->where() + " \"" + m_parentKey + "\"[" + std::to_string(m_index) + "]";
+}
+
+void Reader::fail(const char* key, std::string_view problem) const
+{
+    throw RecordFormatError(where() + " \"" + key + "\": " + std::string(problem));
+}
+
+void Reader::failKind(const char* key, const char* expected, const RecordMap& found) const
+{
+    fail(key, std::string("expected ") + expected + ", found " + kindName(found));
+}
+
+const RecordMap* Reader::find(std::string_view key) const
+{
+    // ordered_map is a vector of key-value pairs; index it as one.
+    const auto& items = static_cast<const std::vector<RecordMap::object_t::value_type>&>(*m_object);
+    const std::size_t size = items.size();
+    if (m_hint < size && items[m_hint].first == key)
+        return &items[m_hint++].second;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (items[i].first == key) {
+            m_hint = i + 1;
+            return &items[i].second;
+        }
+    }
+    return nullptr;
+}
+
+const RecordMap& Reader::present(const char* key) const
+{
+    const RecordMap* value = find(key);
+    if (!value)
+        fail(key, "missing");
+    return *value;
+}
+
+QString Reader::text(const char* key) const
+{
+    const RecordMap& value = present(key);
+    if (!value.is_string())
+        failKind(key, "text", value);
+    return toQString(value.get_ref<const std::string&>());
+}
+
+std::optional<QString> Reader::optText(const char* key) const
+{
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        failKind(key, "text", *value);
+    return toQString(value->get_ref<const std::string&>());
+}
+
+QString Reader::textOr(const char* key, const QString& fallback) const
+{
+    std::optional<QString> value = optText(key);
+    return value ? std::move(*value) : fallback;
+}
+
+int Reader::toInteger(const char* key, const RecordMap& value) const
+{
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            fail(key, "whole number out of range: " + value.dump());
+        return static_cast<int>(n);
+    }
+    if (value.is_number_integer()) {
+        const auto n = value.get<std::int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            fail(key, "whole number out of range: " + value.dump());
+        return static_cast<int>(n);
+    }
+    if (value.is_number_float())
+        fail(key, "expected whole number, found real number " + value.dump());
+    failKind(key, "whole number", value);
+}
+
+int Reader::integer(const char* key) const
+{
+    return toInteger(key, present(key));
+}
+
+std::optional<int> Reader::optInteger(const char* key) const
+{
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return toInteger(key, *value);
+}
+
+int Reader::integerOr(const char* key, int fallback) const
+{
+    return optInteger(key).value_or(fallback);
+}
+
+double Reader::real(const char* key) const
+{
+    const RecordMap& value = present(key);
+    if (!value.is_number())
+        failKind(key, "number", value);
+    return value.get<double>();
+}
+
+std::optional<double> Reader::optReal(const char* key) const
+{
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_number())
+        failKind(key, "number", *value);
+    return value->get<double>();
+}
+
+double Reader::realOr(const char* key, double fallback) const
+{
+    return optReal(key).value_or(fallback);
+}
+
+bool Reader::boolOr(const char* key, bool fallback) const
+{
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return fallback;
+    if (!value->is_boolean())
+        failKind(key, "boolean", *value);
+    return value->get<bool>();
+}
+
+DateTime Reader::toDateTime(const char* key, const RecordMap& value) const
+{
+    if (!value.is_string())
+        failKind(key, "date-time text", value);
+    const std::string& text = value.get_ref<const std::string&>();
+    const std::optional<DateTime> parsed = DateTime::parse(std::string_view(text));
+    if (!parsed)
+        fail(key, "not an ISO 8601 date-time: \"" + text + "\"");
+    return *parsed;
+}
+
+DateTime Reader::dateTime(const char* key) const
+{
+    return toDateTime(key, present(key));
+}
+
+std::optional<DateTime> Reader::optDateTime(const char* key) const
+{
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return toDateTime(key, *value);
+}
+
+QStringList Reader::textList(const char* key) const
+{
+    QStringList out;
+    const RecordMap* value = find(key);
+    if (!value || value->is_null())
+        return out;
+    if (!value->is_array())
+        failKind(key, "array", *value);
+    out.reserve(static_cast<qsizetype>(value->size()));
+    for (const RecordMap& element : *value) {
+        if (element.is_string())
+            out.append(toQString(element.get_ref<const std::string&>()));
+    }
+    return out;
+}
+
+Writer::Writer(std::size_t keys) : m_map(RecordMap::object())
+{
+    m_map.get_ref<RecordMap::object_t&>().reserve(keys);
+}
+
+Writer& Writer::add(const char* key, RecordMap value)
+{
+    // Keys are distinct by construction: append without the look-up that operator[] makes.
+    m_map.get_ref<RecordMap::object_t&>().emplace_back(key, std::move(value));
+    return *this;
+}
+
+Writer& Writer::optText(const char* key, const std::optional<QString>& value)
+{
+    return value ? text(key, *value) : add(key, nullptr);
+}
+
+Writer& Writer::optInteger(const char* key, const std::optional<int>& value)
+{
+    return value ? add(key, *value) : add(key, nullptr);
+}
+
+Writer& Writer::optReal(const char* key, const std::optional<double>& value)
+{
+    return value ? add(key, *value) : add(key, nullptr);
+}
+
+Writer& Writer::optDateTime(const char* key, const std::optional<DateTime>& value)
+{
+    return value ? dateTime(key, *value) : add(key, nullptr);
+}
+
+Writer& Writer::textList(const char* key, const QStringList& values)
+{
+    RecordMap array = RecordMap::array();
+    auto& items = array.get_ref<RecordMap::array_t&>();
+    items.reserve(static_cast<std::size_t>(values.size()));
+    for (const QString& value : values)
+        items.emplace_back(toStd(value));
+    return add(key, std::move(array));
+}
+
+} // namespace brightwick::json

@@ -1,0 +1,36 @@
+#include "models/catalog_service.h"
+
+namespace brightwick {
+
+CatalogService CatalogService::fromJson(const RecordMap& map)
+{
+    const json::Reader r(map, "service_catalog");
+    CatalogService s;
+    s.id = r.text("id");
+    s.name = r.text("name");
+    s.description = r.text("description");
+    s.basePrice = r.real("basePrice");
+    s.estimatedHours = r.real("estimatedHours");
+    s.active = r.boolOr("active", true);
+    s.sortOrder = r.integerOr("sortOrder", 0);
+    s.createdAt = r.dateTime("createdAt");
+    s.updatedAt = r.dateTime("updatedAt");
+    return s;
+}
+
+RecordMap CatalogService::toJson() const
+{
+    json::Writer w(9);
+    w.text("id", id)
+        .text("name", name)
+        .text("description", description)
+        .real("basePrice", basePrice)
+        .real("estimatedHours", estimatedHours)
+        .boolean("active", active)
+        .integer("sortOrder", sortOrder)
+        .dateTime("createdAt", createdAt)
+        .dateTime("updatedAt", updatedAt);
+    return w.take();
+}
+
+} // namespace brightwick

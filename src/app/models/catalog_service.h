@@ -1,0 +1,30 @@
+#pragma once
+// One entry of the service catalog: a service the business offers, with a base price and an estimate
+// of hours. The booking screen offers the active entries.
+
+#include <QString>
+
+#include "core/json/record_reader.h"
+#include "core/time/date_time.h"
+
+namespace brightwick {
+
+struct CatalogService {
+    QString id;
+    QString name;
+    QString description;
+    double basePrice = 0.0; // in the business's currency
+    double estimatedHours = 0.0;
+    bool active = true; // offered for booking
+    int sortOrder = 0;  // position in the catalog
+    DateTime createdAt;
+    DateTime updatedAt;
+
+    // Throws RecordFormatError.
+    static CatalogService fromJson(const RecordMap& map);
+    RecordMap toJson() const;
+
+    friend bool operator==(const CatalogService&, const CatalogService&) = default;
+};
+
+} // namespace brightwick

@@ -1,0 +1,82 @@
+#pragma once
+// An invoice billing one client, optionally for one job, with its line items and the payments received.
+// "subtotal", "tax" and "total" hold what the invoice's maker computed; they are never recomputed here.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "core/json/record_reader.h"
+#include "core/time/date_time.h"
+#include "models/enums.h"
+
+namespace brightwick {
+
+// One billed line.
+struct InvoiceItem {
+    QString id;
+    QString description;
+    int quantity = 1;
+    double unitPrice = 0.0;
+    double total = 0.0; // the line total as stored
+    int order = 0;      // position of the line
+
+    // Throws RecordFormatError.
+    static InvoiceItem fromJson(const RecordMap& map);
+    static InvoiceItem read(const json::Reader& reader);
+    RecordMap toJson() const;
+
+    friend bool operator==(const InvoiceItem&, const InvoiceItem&) = default;
+};
+
+// One amount received against an invoice.
+struct Payment {
+    QString id;
+    QString invoiceId;
+    double amount = 0.0;
+    PaymentMethod paymentMethod = PaymentMethod::other;
+    std::optional<QString> transactionId;
+    std::optional<QString> notes;
+    DateTime receivedAt;
+    QString createdBy; // who recorded the payment
+
+    // Throws RecordFormatError.
+    static Payment fromJson(const RecordMap& map);
+    static Payment read(const json::Reader& reader);
+    RecordMap toJson() const;
+
+    friend bool operator==(const Payment&, const Payment&) = default;
+};
+
+struct Invoice {
+    QString id;
+    QString invoiceNumber;
+    QString clientId;
+    std::optional<QString> jobId;
+    std::vector<InvoiceItem> lineItems;
+    double subtotal = 0.0;
+    double tax = 0.0;
+    double total = 0.0;
+    InvoiceStatus status = InvoiceStatus::draft;
+    DateTime dueDate;
+    std::optional<DateTime> paidAt;
+    std::optional<DateTime> sentAt;
+    std::optional<QString> notes;
+    std::vector<Payment> payments;
+    DateTime createdAt;
+    DateTime updatedAt;
+
+    // Throws RecordFormatError.
+    static Invoice fromJson(const RecordMap& map);
+    RecordMap toJson() const;
+
+    // Sum of the payments in list order, from 0.0.
+    double amountPaid() const;
+    // "total" minus amountPaid(); negative when more was paid than billed.
+    double amountDue() const;
+
+    friend bool operator==(const Invoice&, const Invoice&) = default;
+};
+
+} // namespace brightwick
