@@ -103,8 +103,8 @@ private:
     QNetworkAccessManager* m_network;
 };
 
-// Reads a response of the endpoint: the status, the declared content type and the body bytes.
-// Exposed for tests.
+// Reads a response of the endpoint from its status, declared Content-Type and body bytes: the offer,
+// or nothing when the response offers none or is not of the expected form.
 std::optional<UpdateInfo> parseUpdateResponse(int status, const QString& contentType, const QByteArray& body);
 
 } // namespace brightwick
