@@ -1,0 +1,178 @@
+#pragma once
+// Sharing records between installations ("devices") through an ordinary shared folder. Each device writes
+// one snapshot of all its records ("brightwick_" + device id + ".json") into the folder and merges the
+// snapshots of the other approved devices into its store, record by record: the version with the later
+// time stamp wins, nothing is ever deleted. The group's membership lives in "sync-manifest.json" in the
+// same folder. While sync is enabled the folder is watched, and a burst of changes to other devices'
+// snapshots leads to one import after a quiet period.
+//
+// Everything runs on the event loop. Files in the folder are written whole through a temporary and a
+// rename, so a peer never reads half a file written by this program.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/storage/storage_service.h"
+#include "core/time/date_time.h"
+
+namespace brightwick {
+
+class FolderWatcher;
+
+// A failure that reaches the caller of a sync operation (shown after "Sync failed: ").
+class SyncError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The manifest file exists but cannot be read as a JSON object; it is left in place, never replaced.
+class ManifestUnreadableError : public SyncError {
+public:
+    using SyncError::SyncError;
+};
+
+// What one snapshot document brought in.
+struct MergeResult {
+    int merged = 0;   // records inserted or replaced
+    int rejected = 0; // elements passed over because they are not readable records
+};
+
+// What the last import that ran did, for the sync log and for tests.
+struct ImportReport {
+    int merged = 0;
+    int rejectedRecords = 0;
+    int snapshotsMerged = 0;     // snapshot files that were merged
+    int snapshotsPassedOver = 0; // prefixed ".json" files of others that were not (unreadable, unapproved)
+};
+
+class SyncService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SyncService)
+
+public:
+    static constexpr int kDefaultDebounceMs = 2000;
+
+    // The collections a snapshot carries, in snapshot order.
+    static const QStringList& snapshotCollections();
+    static QString version() { return QStringLiteral(BRIGHTWICK_VERSION); }
+    static QString snapshotFileName(const QString& deviceId) { return QString("brightwick_" + deviceId + ".json"); }
+    static QString manifestFileName() { return QStringLiteral("sync-manifest.json"); }
+    static QString changelogFileName() { return QStringLiteral("sync-changelog.json"); }
+    // A device id that may name a file: letters, digits and "-" only, 1 to 128 characters.
+    static bool isPlainDeviceId(const QString& id);
+
+    // Without a watcher the system's folder watcher is used.
+    explicit SyncService(StorageService& store, std::unique_ptr<FolderWatcher> watcher = nullptr,
+                         int debounceMs = kDefaultDebounceMs, QObject* parent = nullptr);
+    ~SyncService() override;
+
+    // ---- Identity
+    // The stored "sync_device_id"; a new UUID is made and stored when it is missing, empty or not a plain
+    // identifier. Never changes afterwards.
+    QString deviceId();
+    std::optional<QString> deviceName() const;
+    bool hasDeviceName() const;
+    void setDeviceName(const QString& name);
+
+    // ---- Snapshots
+    // Writes this device's snapshot when a folder is configured and the device is approved, then
+    // registers the device in the manifest and stamps "sync_last_synced". Throws on file system failures.
+    void exportData();
+    // Merges the snapshots of the other approved devices; the number of records inserted or replaced.
+    // Returns 0 at once while another import of this service runs.
+    int importData();
+    // Merges one snapshot document into the store.
+    MergeResult mergeData(const RecordMap& document);
+    // "updatedAt", else "createdAt", read as a date-time; none when absent or unreadable.
+    static std::optional<DateTime> parseTime(const RecordMap& record);
+    // exportData, then importData; the import's count.
+    int syncNow();
+    const ImportReport& lastImport() const { return m_lastImport; }
+
+    // Runs after an import that changed at least one record.
+    void setOnDataChanged(std::function<void()> callback) { m_onDataChanged = std::move(callback); }
+    const std::function<void()>& onDataChanged() const { return m_onDataChanged; }
+
+    // ---- Manifest
+    // The manifest, or none when no folder is configured, there is no manifest, or it cannot be read.
+    std::optional<RecordMap> readManifest() const;
+    // Writes the manifest whole (creating the folder); nothing without a configured folder.
+    void writeManifest(const RecordMap& manifest);
+    // Founds the group (this device as administrator) when there is no manifest, refreshes this device's
+    // entry when it is approved, or files a request. Throws ManifestUnreadableError, writing nothing,
+    // when the manifest exists but cannot be read.
+    RecordMap ensureManifest();
+    bool isApproved();
+    bool isAdmin();
+    // Group management. Each checks that this device is an administrator and otherwise changes nothing.
+    // True when the manifest was written.
+    bool approveDevice(const QString& id);
+    bool rejectDevice(const QString& id);
+    bool promoteToAdmin(const QString& id);
+    bool removeDevice(const QString& id);
+
+    // ---- Watching
+    // (Re)starts the folder watch when sync is enabled, a folder is configured and it exists.
+    void startWatching();
+    // Ends the watch and drops a pending import.
+    void stopWatching();
+    bool isWatching() const;
+    bool hasPendingImport() const { return m_debounceTimer.isActive(); }
+    int debounceInterval() const { return m_debounceTimer.interval(); }
+
+    // The change log entries, newest first; empty when missing or malformed.
+    std::vector<RecordMap> readChangelog() const;
+
+    // ---- Settings
+    std::optional<QString> syncDirectory() const;
+    void setSyncDirectory(const QString& path);
+    bool syncEnabled() const;
+    void setSyncEnabled(bool enabled);
+    std::optional<QString> lastSynced() const;
+    std::optional<QString> calendarId() const;
+    void setCalendarId(const QString& id);
+    bool calendarSyncEnabled() const;
+    void setCalendarSyncEnabled(bool enabled);
+
+    // Writes bytes to a file whole: a temporary beside it (a hidden name that no reader takes for a
+    // snapshot), flushed to disk, then renamed over the target. Throws SyncError on failure.
+    static void writeFileAtomically(const QString& path, const std::string& bytes);
+    // The snapshot text for the given header fields and the store's collections, indented by two spaces.
+    static std::string buildSnapshotText(const StorageService& store, const RecordMap& header);
+
+Q_SIGNALS:
+    // An import ran to its end (not one refused by the guard or without a folder).
+    void importFinished(int count);
+
+private:
+    enum class ManifestState { Missing, Unreadable, Read };
+    struct ManifestFile {
+        ManifestState state = ManifestState::Missing;
+        RecordMap manifest;
+    };
+
+    ManifestFile readManifestFile() const;
+    QString selfName() const;
+    std::optional<QString> configuredFolder() const;
+    void stampLastSynced();
+    void onFileChanged(const QString& name);
+    void restartDebounce();
+
+    StorageService& m_store;
+    std::unique_ptr<FolderWatcher> m_watcher;
+    QTimer m_debounceTimer;
+    bool m_isImporting = false;
+    std::function<void()> m_onDataChanged;
+    ImportReport m_lastImport;
+};
+
+} // namespace brightwick
