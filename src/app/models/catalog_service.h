@@ -10,15 +10,15 @@
 namespace brightwick {
 
 struct CatalogService {
-    QString id;
-    QString name;
-    QString description;
+    QString id{};
+    QString name{};
+    QString description{};
     double basePrice = 0.0; // in the business's currency
     double estimatedHours = 0.0;
     bool active = true; // offered for booking
     int sortOrder = 0;  // position in the catalog
-    DateTime createdAt;
-    DateTime updatedAt;
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static CatalogService fromJson(const RecordMap& map);

@@ -14,10 +14,10 @@ namespace brightwick {
 
 // One weekly availability slot. Stored and carried; no screen makes or edits one.
 struct CleanerAvailability {
-    QString id;
+    QString id{};
     int dayOfWeek = 0;
-    QString startTime;
-    QString endTime;
+    QString startTime{};
+    QString endTime{};
     bool available = true;
 
     // Throws RecordFormatError.
@@ -31,29 +31,29 @@ struct CleanerAvailability {
 // Changes for Cleaner::copyWith: a value not given keeps the current one; the clear flags make the
 // e-mail, phone or hourly rate absent (a given value wins over its clear flag).
 struct CleanerChanges {
-    std::optional<QString> firstName;
-    std::optional<QString> lastName;
-    std::optional<QString> email;
+    std::optional<QString> firstName{};
+    std::optional<QString> lastName{};
+    std::optional<QString> email{};
     bool clearEmail = false;
-    std::optional<QString> phone;
+    std::optional<QString> phone{};
     bool clearPhone = false;
-    std::optional<double> hourlyRate;
+    std::optional<double> hourlyRate{};
     bool clearHourlyRate = false;
-    std::optional<CleanerStatus> status;
+    std::optional<CleanerStatus> status{};
 };
 
 struct Cleaner {
-    QString id;
-    QString userId;
-    QString firstName;
-    QString lastName;
-    std::optional<QString> email;
-    std::optional<QString> phone;
-    std::optional<double> hourlyRate;
+    QString id{};
+    QString userId{};
+    QString firstName{};
+    QString lastName{};
+    std::optional<QString> email{};
+    std::optional<QString> phone{};
+    std::optional<double> hourlyRate{};
     CleanerStatus status = CleanerStatus::active;
-    std::vector<CleanerAvailability> availability;
-    DateTime createdAt;
-    DateTime updatedAt;
+    std::vector<CleanerAvailability> availability{};
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static Cleaner fromJson(const RecordMap& map);

@@ -14,23 +14,23 @@ namespace brightwick {
 
 // Changes for Client::copyWith: a value not given keeps the current one.
 struct ClientChanges {
-    std::optional<ClientStatus> status;
+    std::optional<ClientStatus> status{};
 };
 
 struct Client {
-    QString id;
-    std::optional<QString> userId;
-    QString email;
-    QString firstName;
-    QString lastName;
-    QString phone;
-    std::optional<QString> businessName;
+    QString id{};
+    std::optional<QString> userId{};
+    QString email{};
+    QString firstName{};
+    QString lastName{};
+    QString phone{};
+    std::optional<QString> businessName{};
     ClientType clientType = ClientType::residential;
     ClientStatus status = ClientStatus::lead;
-    std::optional<QString> leadSource;
-    QStringList tags;
-    DateTime createdAt;
-    DateTime updatedAt;
+    std::optional<QString> leadSource{};
+    QStringList tags{};
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static Client fromJson(const RecordMap& map);

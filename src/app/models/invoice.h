@@ -15,8 +15,8 @@ namespace brightwick {
 
 // One billed line.
 struct InvoiceItem {
-    QString id;
-    QString description;
+    QString id{};
+    QString description{};
     int quantity = 1;
     double unitPrice = 0.0;
     double total = 0.0; // the line total as stored
@@ -32,14 +32,14 @@ struct InvoiceItem {
 
 // One amount received against an invoice.
 struct Payment {
-    QString id;
-    QString invoiceId;
+    QString id{};
+    QString invoiceId{};
     double amount = 0.0;
     PaymentMethod paymentMethod = PaymentMethod::other;
-    std::optional<QString> transactionId;
-    std::optional<QString> notes;
-    DateTime receivedAt;
-    QString createdBy; // who recorded the payment
+    std::optional<QString> transactionId{};
+    std::optional<QString> notes{};
+    DateTime receivedAt{};
+    QString createdBy{}; // who recorded the payment
 
     // Throws RecordFormatError.
     static Payment fromJson(const RecordMap& map);
@@ -50,22 +50,22 @@ struct Payment {
 };
 
 struct Invoice {
-    QString id;
-    QString invoiceNumber;
-    QString clientId;
-    std::optional<QString> jobId;
-    std::vector<InvoiceItem> lineItems;
+    QString id{};
+    QString invoiceNumber{};
+    QString clientId{};
+    std::optional<QString> jobId{};
+    std::vector<InvoiceItem> lineItems{};
     double subtotal = 0.0;
     double tax = 0.0;
     double total = 0.0;
     InvoiceStatus status = InvoiceStatus::draft;
-    DateTime dueDate;
-    std::optional<DateTime> paidAt;
-    std::optional<DateTime> sentAt;
-    std::optional<QString> notes;
-    std::vector<Payment> payments;
-    DateTime createdAt;
-    DateTime updatedAt;
+    DateTime dueDate{};
+    std::optional<DateTime> paidAt{};
+    std::optional<DateTime> sentAt{};
+    std::optional<QString> notes{};
+    std::vector<Payment> payments{};
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static Invoice fromJson(const RecordMap& map);

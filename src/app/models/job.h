@@ -16,11 +16,11 @@ namespace brightwick {
 
 // One task of a job's checklist.
 struct ChecklistItem {
-    QString id;
-    QString task;
+    QString id{};
+    QString task{};
     bool completed = false;
     int order = 0; // position in the checklist
-    std::optional<QString> notes;
+    std::optional<QString> notes{};
 
     // Throws RecordFormatError.
     static ChecklistItem fromJson(const RecordMap& map);
@@ -33,31 +33,31 @@ struct ChecklistItem {
 // Changes for Job::copyWith: a value not given keeps the current one (so a copy cannot clear
 // "completedAt").
 struct JobChanges {
-    std::optional<JobStatus> status;
-    std::optional<DateTime> completedAt;
-    std::optional<QStringList> assignedCleanerIds;
+    std::optional<JobStatus> status{};
+    std::optional<DateTime> completedAt{};
+    std::optional<QStringList> assignedCleanerIds{};
 };
 
 struct Job {
-    QString id;
-    QString jobNumber;
-    QString clientId;
-    QString propertyId;
+    QString id{};
+    QString jobNumber{};
+    QString clientId{};
+    QString propertyId{};
     ServiceType serviceType = ServiceType::standardClean;
     JobStatus status = JobStatus::scheduled;
-    DateTime scheduledDate;     // the day of the job
-    QString scheduledTime;      // time of day, as the scheduling screen wrote it
+    DateTime scheduledDate{};     // the day of the job
+    QString scheduledTime{};      // time of day, as the scheduling screen wrote it
     double estimatedHours = 2.0;
-    std::optional<DateTime> actualStartTime;
-    std::optional<DateTime> actualEndTime;
-    QStringList assignedCleanerIds;
-    std::vector<ChecklistItem> checklist;
-    std::optional<QString> clientNotes;
-    std::optional<QString> internalNotes;
-    std::optional<QString> recurringJobId;
-    std::optional<DateTime> completedAt;
-    DateTime createdAt;
-    DateTime updatedAt;
+    std::optional<DateTime> actualStartTime{};
+    std::optional<DateTime> actualEndTime{};
+    QStringList assignedCleanerIds{};
+    std::vector<ChecklistItem> checklist{};
+    std::optional<QString> clientNotes{};
+    std::optional<QString> internalNotes{};
+    std::optional<QString> recurringJobId{};
+    std::optional<DateTime> completedAt{};
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static Job fromJson(const RecordMap& map);

@@ -13,24 +13,24 @@
 namespace brightwick {
 
 struct Property {
-    QString id;
-    QString clientId;
-    QString name;
-    QString address; // street line
-    QString city;
+    QString id{};
+    QString clientId{};
+    QString name{};
+    QString address{}; // street line
+    QString city{};
     QString state = QStringLiteral("ME"); // state code
-    QString zipCode;
+    QString zipCode{};
     PropertyType propertyType = PropertyType::house;
-    std::optional<int> squareFeet;
-    std::optional<int> bedrooms;
-    std::optional<double> bathrooms;
-    std::optional<QString> accessNotes;
-    std::optional<QString> cleaningNotes;
-    QStringList photos;
-    std::optional<double> latitude;
-    std::optional<double> longitude;
-    DateTime createdAt;
-    DateTime updatedAt;
+    std::optional<int> squareFeet{};
+    std::optional<int> bedrooms{};
+    std::optional<double> bathrooms{};
+    std::optional<QString> accessNotes{};
+    std::optional<QString> cleaningNotes{};
+    QStringList photos{};
+    std::optional<double> latitude{};
+    std::optional<double> longitude{};
+    DateTime createdAt{};
+    DateTime updatedAt{};
 
     // Throws RecordFormatError.
     static Property fromJson(const RecordMap& map);
