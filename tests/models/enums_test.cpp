@@ -11,8 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-template <typename E>
-void expectEveryValueRoundTrips()
+template <typename E> void expectEveryValueRoundTrips()
 {
     std::set<std::string_view> names;
     for (const E value : enumValues<E>()) {
@@ -22,8 +21,7 @@ void expectEveryValueRoundTrips()
 }
 
 // Values that are not one of the names: missing key, null, other kinds, other case, a label, a position.
-template <typename E>
-void expectUnreadableValuesGiveTheDefault(E fallback)
+template <typename E> void expectUnreadableValuesGiveTheDefault(E fallback)
 {
     EXPECT_EQ(enumDefault<E>(), fallback);
     EXPECT_EQ(enumFromJson<E>(nullptr), fallback);

@@ -16,8 +16,7 @@ RecordMap parse(const char* text)
 
 // Reads a record map and writes it again; the JSON text must come back byte for byte, and reading the
 // written map must give an equal record.
-template <typename T>
-void expectRoundTrip(const char* text)
+template <typename T> void expectRoundTrip(const char* text)
 {
     const T record = T::fromJson(parse(text));
     EXPECT_EQ(record.toJson().dump(), text);
@@ -58,8 +57,9 @@ TEST(RecordsTest, MissingKeysReadWithTheirDefaults)
 {
     const Client client = Client::fromJson(parse(
         R"({"updatedAt":"2025-03-14","createdAt":"2025-03-14","phone":"1","lastName":"Li","firstName":"Bo","email":"e","id":"c"})"));
-    EXPECT_EQ(client.toJson().dump(),
-              R"({"id":"c","userId":null,"email":"e","firstName":"Bo","lastName":"Li","phone":"1","businessName":null,"clientType":"residential","status":"lead","leadSource":null,"tags":[],"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
+    EXPECT_EQ(
+        client.toJson().dump(),
+        R"({"id":"c","userId":null,"email":"e","firstName":"Bo","lastName":"Li","phone":"1","businessName":null,"clientType":"residential","status":"lead","leadSource":null,"tags":[],"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
 
     const Property property = Property::fromJson(parse(
         R"({"id":"p","clientId":"c","name":"n","address":"1 Fore St","city":"Portland","state":null,"zipCode":"04101","bathrooms":2,"photos":null,"createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));
@@ -71,15 +71,18 @@ TEST(RecordsTest, MissingKeysReadWithTheirDefaults)
 
     const Cleaner cleaner =
         Cleaner::fromJson(parse(R"({"id":"k","userId":"u","createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));
-    EXPECT_EQ(cleaner.toJson().dump(),
-              R"({"id":"k","userId":"u","firstName":"","lastName":"","email":null,"phone":null,"hourlyRate":null,"status":"active","availability":[],"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
+    EXPECT_EQ(
+        cleaner.toJson().dump(),
+        R"({"id":"k","userId":"u","firstName":"","lastName":"","email":null,"phone":null,"hourlyRate":null,"status":"active","availability":[],"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
     EXPECT_EQ(cleaner.fullName(), "");
-    EXPECT_TRUE(CleanerAvailability::fromJson(parse(R"({"id":"a","dayOfWeek":0,"startTime":"8","endTime":"9"})")).available);
+    EXPECT_TRUE(
+        CleanerAvailability::fromJson(parse(R"({"id":"a","dayOfWeek":0,"startTime":"8","endTime":"9"})")).available);
 
     const Job job = Job::fromJson(parse(
         R"({"id":"j","jobNumber":"J","clientId":"c","propertyId":"p","scheduledDate":"2025-03-14","scheduledTime":"9:00 AM","completedAt":null,"checklist":[{"id":"t","task":"x","order":0}],"createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));
-    EXPECT_EQ(job.toJson().dump(),
-              R"({"id":"j","jobNumber":"J","clientId":"c","propertyId":"p","serviceType":"standardClean","status":"scheduled","scheduledDate":"2025-03-14T00:00:00.000","scheduledTime":"9:00 AM","estimatedHours":2.0,"actualStartTime":null,"actualEndTime":null,"assignedCleanerIds":[],"checklist":[{"id":"t","task":"x","completed":false,"order":0,"notes":null}],"clientNotes":null,"internalNotes":null,"recurringJobId":null,"completedAt":null,"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
+    EXPECT_EQ(
+        job.toJson().dump(),
+        R"({"id":"j","jobNumber":"J","clientId":"c","propertyId":"p","serviceType":"standardClean","status":"scheduled","scheduledDate":"2025-03-14T00:00:00.000","scheduledTime":"9:00 AM","estimatedHours":2.0,"actualStartTime":null,"actualEndTime":null,"assignedCleanerIds":[],"checklist":[{"id":"t","task":"x","completed":false,"order":0,"notes":null}],"clientNotes":null,"internalNotes":null,"recurringJobId":null,"completedAt":null,"createdAt":"2025-03-14T00:00:00.000","updatedAt":"2025-03-14T00:00:00.000"})");
 
     const CatalogService service = CatalogService::fromJson(parse(
         R"({"id":"s","name":"n","description":"d","basePrice":120,"estimatedHours":2,"createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));
@@ -118,10 +121,13 @@ TEST(RecordsTest, ReadingFailsOnMissingKeysAndWrongKinds)
 
     const std::string stamps = R"("createdAt":"2025-03-14","updatedAt":"2025-03-14")";
     const std::string clientBase = R"("id":"c","firstName":"A","lastName":"B","phone":"1",)" + stamps;
-    const std::string propertyBase = R"("id":"p","clientId":"c","name":"n","address":"a","city":"c","zipCode":"z",)" + stamps;
+    const std::string propertyBase =
+        R"("id":"p","clientId":"c","name":"n","address":"a","city":"c","zipCode":"z",)" + stamps;
     const std::string jobBase =
         R"("id":"j","jobNumber":"J","clientId":"c","propertyId":"p","scheduledTime":"9",)" + stamps;
-    const std::string invoiceBase = R"("id":"i","invoiceNumber":"N","clientId":"c","subtotal":1,"tax":0,"total":1,"dueDate":"2025-04-01",)" + stamps;
+    const std::string invoiceBase =
+        R"("id":"i","invoiceNumber":"N","clientId":"c","subtotal":1,"tax":0,"total":1,"dueDate":"2025-04-01",)" +
+        stamps;
 
     struct Case {
         Read read;
@@ -132,37 +138,60 @@ TEST(RecordsTest, ReadingFailsOnMissingKeysAndWrongKinds)
         {client, "[]", "clients: expected object, found array"},
         {client, "{" + clientBase + "}", R"(clients "email": missing)"},
         {client, "{" + clientBase + R"(,"email":null})", R"(clients "email": expected text, found null)"},
-        {client, "{" + clientBase + R"(,"email":"e","businessName":7})", R"(clients "businessName": expected text, found number)"},
+        {client, "{" + clientBase + R"(,"email":"e","businessName":7})",
+         R"(clients "businessName": expected text, found number)"},
         {client, "{" + clientBase + R"(,"email":"e","tags":"vip"})", R"(clients "tags": expected array, found text)"},
-        {client, R"({"id":"c","email":"e","firstName":"A","lastName":"B","phone":"1","createdAt":"14/03/2025","updatedAt":"2025-03-14"})",
+        {client,
+         R"({"id":"c","email":"e","firstName":"A","lastName":"B","phone":"1","createdAt":"14/03/2025","updatedAt":"2025-03-14"})",
          R"(clients "createdAt": not an ISO 8601 date-time: "14/03/2025")"},
-        {client, R"({"id":"c","email":"e","firstName":"A","lastName":"B","phone":"1","createdAt":1741957507,"updatedAt":"2025-03-14"})",
+        {client,
+         R"({"id":"c","email":"e","firstName":"A","lastName":"B","phone":"1","createdAt":1741957507,"updatedAt":"2025-03-14"})",
          R"(clients "createdAt": expected date-time text, found number)"},
-        {property, "{" + propertyBase + R"(,"squareFeet":1200.0})", R"(properties "squareFeet": expected whole number, found real number 1200.0)"},
-        {property, "{" + propertyBase + R"(,"bedrooms":"3"})", R"(properties "bedrooms": expected whole number, found text)"},
-        {property, "{" + propertyBase + R"(,"bedrooms":4294967296})", R"(properties "bedrooms": whole number out of range: 4294967296)"},
-        {property, "{" + propertyBase + R"(,"latitude":"43.6"})", R"(properties "latitude": expected number, found text)"},
+        {property, "{" + propertyBase + R"(,"squareFeet":1200.0})",
+         R"(properties "squareFeet": expected whole number, found real number 1200.0)"},
+        {property, "{" + propertyBase + R"(,"bedrooms":"3"})",
+         R"(properties "bedrooms": expected whole number, found text)"},
+        {property, "{" + propertyBase + R"(,"bedrooms":4294967296})",
+         R"(properties "bedrooms": whole number out of range: 4294967296)"},
+        {property, "{" + propertyBase + R"(,"latitude":"43.6"})",
+         R"(properties "latitude": expected number, found text)"},
         {cleaner, R"({"id":"k",)" + stamps + "}", R"(cleaners "userId": missing)"},
-        {cleaner, R"({"id":"k","userId":"u","availability":[{"id":"a","dayOfWeek":1,"startTime":"8","endTime":"9"},"x"],)" + stamps + "}",
+        {cleaner,
+         R"({"id":"k","userId":"u","availability":[{"id":"a","dayOfWeek":1,"startTime":"8","endTime":"9"},"x"],)" +
+             stamps + "}",
          R"(cleaners "availability"[1]: expected object, found text)"},
-        {cleaner, R"({"id":"k","userId":"u","availability":[{"id":"a","dayOfWeek":1,"startTime":"8","endTime":"9","available":"yes"}],)" + stamps + "}",
+        {cleaner,
+         R"({"id":"k","userId":"u","availability":[{"id":"a","dayOfWeek":1,"startTime":"8","endTime":"9","available":"yes"}],)" +
+             stamps + "}",
          R"(cleaners "availability"[0] "available": expected boolean, found text)"},
-        {job, "{" + jobBase + R"(,"scheduledDate":20250314})", R"(jobs "scheduledDate": expected date-time text, found number)"},
+        {job, "{" + jobBase + R"(,"scheduledDate":20250314})",
+         R"(jobs "scheduledDate": expected date-time text, found number)"},
         {job, "{" + jobBase + "}", R"(jobs "scheduledDate": missing)"},
-        {job, "{" + jobBase + R"(,"scheduledDate":"2025-03-14","estimatedHours":"2"})", R"(jobs "estimatedHours": expected number, found text)"},
-        {job, "{" + jobBase + R"(,"scheduledDate":"2025-03-14","checklist":[{"id":"t","task":"x","order":0},{"id":"t2","task":"y"}]})",
+        {job, "{" + jobBase + R"(,"scheduledDate":"2025-03-14","estimatedHours":"2"})",
+         R"(jobs "estimatedHours": expected number, found text)"},
+        {job,
+         "{" + jobBase +
+             R"(,"scheduledDate":"2025-03-14","checklist":[{"id":"t","task":"x","order":0},{"id":"t2","task":"y"}]})",
          R"(jobs "checklist"[1] "order": missing)"},
-        {job, "{" + jobBase + R"(,"scheduledDate":"2025-03-14","checklist":{}})", R"(jobs "checklist": expected array, found object)"},
-        {service, R"({"id":"s","name":"n","description":"d","estimatedHours":1,)" + stamps + "}", R"(service_catalog "basePrice": missing)"},
-        {service, R"({"id":"s","name":"n","description":"d","basePrice":1,"estimatedHours":1,"sortOrder":1.0,)" + stamps + "}",
+        {job, "{" + jobBase + R"(,"scheduledDate":"2025-03-14","checklist":{}})",
+         R"(jobs "checklist": expected array, found object)"},
+        {service, R"({"id":"s","name":"n","description":"d","estimatedHours":1,)" + stamps + "}",
+         R"(service_catalog "basePrice": missing)"},
+        {service,
+         R"({"id":"s","name":"n","description":"d","basePrice":1,"estimatedHours":1,"sortOrder":1.0,)" + stamps + "}",
          R"(service_catalog "sortOrder": expected whole number, found real number 1.0)"},
-        {invoice, R"({"id":"i","invoiceNumber":"N","clientId":"c","subtotal":1,"tax":0,"total":1,)" + stamps + "}", R"(invoices "dueDate": missing)"},
+        {invoice, R"({"id":"i","invoiceNumber":"N","clientId":"c","subtotal":1,"tax":0,"total":1,)" + stamps + "}",
+         R"(invoices "dueDate": missing)"},
         {invoice, "{" + invoiceBase + R"(,"total":"1"})", R"(invoices "total": expected number, found text)"},
-        {invoice, "{" + invoiceBase + R"(,"lineItems":[{"id":"l","description":"d","quantity":2.0,"unitPrice":1,"total":2,"order":0}]})",
+        {invoice,
+         "{" + invoiceBase +
+             R"(,"lineItems":[{"id":"l","description":"d","quantity":2.0,"unitPrice":1,"total":2,"order":0}]})",
          R"(invoices "lineItems"[0] "quantity": expected whole number, found real number 2.0)"},
-        {invoice, "{" + invoiceBase + R"(,"payments":[{"id":"y","invoiceId":"i","amount":1,"receivedAt":"2025-03-14"}]})",
+        {invoice,
+         "{" + invoiceBase + R"(,"payments":[{"id":"y","invoiceId":"i","amount":1,"receivedAt":"2025-03-14"}]})",
          R"(invoices "payments"[0] "createdBy": missing)"},
-        {invoice, "{" + invoiceBase + R"(,"payments":[null]})", R"(invoices "payments"[0]: expected object, found null)"},
+        {invoice, "{" + invoiceBase + R"(,"payments":[null]})",
+         R"(invoices "payments"[0]: expected object, found null)"},
     };
     for (const Case& c : cases) {
         // Later keys repeat earlier ones in some maps: nlohmann keeps the first, so build them as texts.
@@ -242,7 +271,8 @@ TEST(RecordsTest, CopiesChangeOnlyWhatIsGivenAndRefreshUpdatedAt)
     EXPECT_EQ(changed.hourlyRate, 25.0);
     EXPECT_EQ(changed.status, CleanerStatus::active);
     EXPECT_GE(changed.updatedAt, before);
-    const Cleaner cleared = cleaner.copyWith({.clearPhone = true, .clearHourlyRate = true, .status = CleanerStatus::onLeave});
+    const Cleaner cleared =
+        cleaner.copyWith({.clearPhone = true, .clearHourlyRate = true, .status = CleanerStatus::onLeave});
     EXPECT_EQ(cleared.email, "rae@example.com");
     EXPECT_EQ(cleared.phone, std::nullopt);
     EXPECT_EQ(cleared.hourlyRate, std::nullopt);
@@ -258,7 +288,8 @@ TEST(RecordsTest, CopiesChangeOnlyWhatIsGivenAndRefreshUpdatedAt)
     EXPECT_EQ(started.completedAt, past);
     EXPECT_GE(started.updatedAt, before);
     const DateTime done = DateTime::fromLocal(2025, 3, 14, 13);
-    const Job finished = job.copyWith({.status = JobStatus::completed, .completedAt = done, .assignedCleanerIds = QStringList{}});
+    const Job finished =
+        job.copyWith({.status = JobStatus::completed, .completedAt = done, .assignedCleanerIds = QStringList{}});
     EXPECT_EQ(finished.completedAt, done);
     EXPECT_TRUE(finished.assignedCleanerIds.isEmpty());
 }

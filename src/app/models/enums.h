@@ -52,22 +52,19 @@ enum class InvoiceStatus { draft, sent, viewed, paid, partiallyPaid, overdue, ca
 enum class PaymentMethod { cash, check, creditCard, debitCard, bankTransfer, venmo, paypal, zelle, other };
 enum class CleanerStatus { active, inactive, onLeave };
 
-template <typename E>
-struct EnumEntry {
+template <typename E> struct EnumEntry {
     E value;
-    std::string_view name;  // JSON form
-    const char* label;      // nullptr: shown by its name
-    ColorRole color;        // status colour; accent where the enumeration has none
-    const char* icon;       // Material Icons name; nullptr where none is shown
+    std::string_view name; // JSON form
+    const char* label;     // nullptr: shown by its name
+    ColorRole color;       // status colour; accent where the enumeration has none
+    const char* icon;      // Material Icons name; nullptr where none is shown
 };
 
 // Specialised below for each enumeration: typeName, fallback (the reading default) and entries.
-template <typename E>
-struct EnumTable;
+template <typename E> struct EnumTable;
 
 namespace detail {
-template <typename E, std::size_t N>
-constexpr bool inDeclarationOrder(const std::array<EnumEntry<E>, N>& entries)
+template <typename E, std::size_t N> constexpr bool inDeclarationOrder(const std::array<EnumEntry<E>, N>& entries)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (static_cast<std::size_t>(entries[i].value) != i)
@@ -77,6 +74,7 @@ constexpr bool inDeclarationOrder(const std::array<EnumEntry<E>, N>& entries)
 }
 } // namespace detail
 
+// clang-format off
 #define BRIGHTWICK_ENUM_TABLE(Type, Fallback, ...)                                                                 \
     template <>                                                                                                    \
     struct EnumTable<Type> {                                                                                       \
@@ -159,16 +157,15 @@ BRIGHTWICK_ENUM_TABLE(CleanerStatus, active,
                       {CleanerStatus::onLeave, "onLeave", "On Leave", ColorRole::warning, nullptr})
 
 #undef BRIGHTWICK_ENUM_TABLE
+// clang-format on
 
-template <typename E>
-constexpr const EnumEntry<E>& enumEntry(E value)
+template <typename E> constexpr const EnumEntry<E>& enumEntry(E value)
 {
     return EnumTable<E>::entries[static_cast<std::size_t>(value)];
 }
 
 // All values in declaration order (the order of drop-downs and filter menus).
-template <typename E>
-constexpr auto enumValues()
+template <typename E> constexpr auto enumValues()
 {
     constexpr auto& entries = EnumTable<E>::entries;
     std::array<E, entries.size()> values{};
@@ -177,28 +174,24 @@ constexpr auto enumValues()
     return values;
 }
 
-template <typename E>
-constexpr E enumDefault()
+template <typename E> constexpr E enumDefault()
 {
     return EnumTable<E>::fallback;
 }
 
-template <typename E>
-constexpr std::string_view enumJsonName(E value)
+template <typename E> constexpr std::string_view enumJsonName(E value)
 {
     return enumEntry(value).name;
 }
 
-template <typename E>
-QString enumName(E value)
+template <typename E> QString enumName(E value)
 {
     const std::string_view name = enumJsonName(value);
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // The value with exactly this name, if any.
-template <typename E>
-constexpr std::optional<E> enumFromName(std::string_view name)
+template <typename E> constexpr std::optional<E> enumFromName(std::string_view name)
 {
     for (const auto& entry : EnumTable<E>::entries) {
         if (entry.name == name)
@@ -207,58 +200,50 @@ constexpr std::optional<E> enumFromName(std::string_view name)
     return std::nullopt;
 }
 
-template <typename E>
-std::optional<E> enumFromName(const QString& name)
+template <typename E> std::optional<E> enumFromName(const QString& name)
 {
     return enumFromName<E>(std::string_view(name.toStdString()));
 }
 
 // Reads a stored value; anything that is not one of the names gives the reading default.
-template <typename E>
-E enumFromJson(const nlohmann::ordered_json* value)
+template <typename E> E enumFromJson(const nlohmann::ordered_json* value)
 {
     if (!value || !value->is_string())
         return EnumTable<E>::fallback;
     return enumFromName<E>(std::string_view(value->get_ref<const std::string&>())).value_or(EnumTable<E>::fallback);
 }
 
-template <typename E>
-E enumFromJson(const nlohmann::ordered_json& value)
+template <typename E> E enumFromJson(const nlohmann::ordered_json& value)
 {
     return enumFromJson<E>(&value);
 }
 
-template <typename E>
-nlohmann::ordered_json enumToJson(E value)
+template <typename E> nlohmann::ordered_json enumToJson(E value)
 {
     return std::string(enumJsonName(value));
 }
 
 // Display text: the label, or the name where the value has no label.
-template <typename E>
-QString enumLabel(E value)
+template <typename E> QString enumLabel(E value)
 {
     const auto& entry = enumEntry(value);
     return entry.label ? QString::fromUtf8(entry.label) : enumName(value);
 }
 
-template <typename E>
-constexpr ColorRole enumColor(E value)
+template <typename E> constexpr ColorRole enumColor(E value)
 {
     return enumEntry(value).color;
 }
 
 // Material Icons name of the status icon, empty where none is shown.
-template <typename E>
-QString enumIcon(E value)
+template <typename E> QString enumIcon(E value)
 {
     const char* icon = enumEntry(value).icon;
     return icon ? QString::fromLatin1(icon) : QString();
 }
 
 // Diagnostic form, never stored or shown: "JobStatus.noShow".
-template <typename E>
-QString enumDebugText(E value)
+template <typename E> QString enumDebugText(E value)
 {
     const std::string text = std::string(EnumTable<E>::typeName) + "." + std::string(enumJsonName(value));
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

@@ -45,8 +45,8 @@ struct Job {
     QString propertyId{};
     ServiceType serviceType = ServiceType::standardClean;
     JobStatus status = JobStatus::scheduled;
-    DateTime scheduledDate{};     // the day of the job
-    QString scheduledTime{};      // time of day, as the scheduling screen wrote it
+    DateTime scheduledDate{}; // the day of the job
+    QString scheduledTime{};  // time of day, as the scheduling screen wrote it
     double estimatedHours = 2.0;
     std::optional<DateTime> actualStartTime{};
     std::optional<DateTime> actualEndTime{};

@@ -45,8 +45,9 @@ TEST(RecordReaderTest, WriterKeepsTheOrderAndWritesRealsWithAFraction)
         .optText("text", QString())
         .textList("tags", {"a", "b"})
         .dateTime("at", DateTime::fromLocal(2025, 3, 14, 9, 5, 7, 250000));
-    EXPECT_EQ(w.take().dump(),
-              R"({"id":"Grüße","whole":120.0,"tiny":1e-07,"count":3,"none":null,"text":"","tags":["a","b"],"at":"2025-03-14T09:05:07.250"})");
+    EXPECT_EQ(
+        w.take().dump(),
+        R"({"id":"Grüße","whole":120.0,"tiny":1e-07,"count":3,"none":null,"text":"","tags":["a","b"],"at":"2025-03-14T09:05:07.250"})");
 }
 
 } // namespace

@@ -70,8 +70,7 @@ public:
 
     // Missing or null gives an empty list; anything but an array fails; each element must be an object and
     // is read by `read(const Reader&)`.
-    template <typename T, typename Read>
-    std::vector<T> objects(const char* key, Read&& read) const
+    template <typename T, typename Read> std::vector<T> objects(const char* key, Read&& read) const
     {
         std::vector<T> out;
         const RecordMap* value = find(key);
@@ -122,8 +121,7 @@ public:
     Writer& dateTime(const char* key, const DateTime& value) { return add(key, value.toIsoString()); }
     Writer& optDateTime(const char* key, const std::optional<DateTime>& value);
     Writer& textList(const char* key, const QStringList& values);
-    template <typename T>
-    Writer& objects(const char* key, const std::vector<T>& values)
+    template <typename T> Writer& objects(const char* key, const std::vector<T>& values)
     {
         RecordMap array = RecordMap::array();
         array.get_ref<RecordMap::array_t&>().reserve(values.size());

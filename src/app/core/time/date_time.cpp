@@ -57,8 +57,8 @@ Fields split(std::int64_t micros)
 
 std::int64_t join(int year, int month, int day, int hour, int minute, int second, int micro)
 {
-    return DateTime::daysFromCivil(year, month, day) * kMicrosPerDay
-        + ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * kMicrosPerSecond + micro;
+    return DateTime::daysFromCivil(year, month, day) * kMicrosPerDay +
+           ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * kMicrosPerSecond + micro;
 }
 
 // Wall-clock microseconds of an instant.
@@ -182,8 +182,8 @@ void DateTime::civilFromDays(std::int64_t days, int& year, int& month, int& day)
 
 bool DateTime::isValidCivil(int year, int month, int day, int hour, int minute, int second)
 {
-    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 && hour <= 23
-        && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 && hour <= 23 &&
+           minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
 std::int64_t localUtcOffsetAt(std::int64_t epochSeconds)
