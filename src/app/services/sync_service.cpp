@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include "core/json/record_reader.h"
+#include "models/models.h"
 #include "platform/folder_watcher.h"
 
 namespace brightwick {
@@ -298,9 +300,30 @@ void appendRecord(std::string& out, const std::string& text, int depth)
 // Incoming records of the typed collections must read as their record type before they are stored.
 using RecordCheck = bool (*)(const RecordMap&);
 
+template <typename Record>
+bool readsAs(const RecordMap& map)
+{
+    try {
+        (void)Record::fromJson(map);
+        return true;
+    } catch (const RecordFormatError&) {
+        return false;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+// None for "notes", whose entries are stored unchecked.
 RecordCheck recordCheckFor(const QString& collection)
 {
-    Q_UNUSED(collection);
+    static const std::pair<QString, RecordCheck> checks[] = {
+        {QStringLiteral("clients"), &readsAs<Client>},   {QStringLiteral("properties"), &readsAs<Property>},
+        {QStringLiteral("jobs"), &readsAs<Job>},         {QStringLiteral("invoices"), &readsAs<Invoice>},
+        {QStringLiteral("cleaners"), &readsAs<Cleaner>}, {QStringLiteral("service_catalog"), &readsAs<CatalogService>},
+    };
+    for (const auto& [name, check] : checks)
+        if (name == collection)
+            return check;
     return nullptr;
 }
 

@@ -23,10 +23,9 @@
 
 #include "core/storage/storage_service.h"
 #include "core/time/date_time.h"
+#include "platform/folder_watcher.h"
 
 namespace brightwick {
-
-class FolderWatcher;
 
 // A failure that reaches the caller of a sync operation (shown after "Sync failed: ").
 class SyncError : public std::runtime_error {
