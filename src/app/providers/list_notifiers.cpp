@@ -1,0 +1,126 @@
+#include "providers/list_notifiers.h"
+
+namespace brightwick {
+
+Client ClientListNotifier::add(const QString& firstName, const QString& lastName, const QString& email,
+                               const QString& phone, ClientType clientType,
+                               const std::optional<QString>& businessName)
+{
+    Client client = service().create(firstName, lastName, email, phone, clientType, businessName);
+    refresh();
+    return client;
+}
+
+Client ClientListNotifier::updateClient(const Client& client)
+{
+    Client stored = service().update(client);
+    refresh();
+    return stored;
+}
+
+void ClientListNotifier::remove(const QString& id)
+{
+    service().remove(id);
+    refresh();
+}
+
+Property PropertyListNotifier::add(const QString& clientId, const QString& name, const QString& address,
+                                   const QString& city, const QString& state, const QString& zipCode,
+                                   PropertyType propertyType, std::optional<int> squareFeet,
+                                   std::optional<int> bedrooms, std::optional<double> bathrooms)
+{
+    Property property =
+        service().create(clientId, name, address, city, state, zipCode, propertyType, squareFeet, bedrooms, bathrooms);
+    refresh();
+    return property;
+}
+
+void PropertyListNotifier::remove(const QString& id)
+{
+    service().remove(id);
+    refresh();
+}
+
+Job JobListNotifier::add(const QString& clientId, const QString& propertyId, const DateTime& scheduledDate,
+                         const QString& scheduledTime, ServiceType serviceType, double estimatedHours)
+{
+    Job job = service().create(clientId, propertyId, serviceType, scheduledDate, scheduledTime, estimatedHours);
+    refresh();
+    return job;
+}
+
+Job JobListNotifier::updateStatus(const QString& jobId, JobStatus status)
+{
+    Job job = service().updateStatus(jobId, status);
+    refresh();
+    return job;
+}
+
+void JobListNotifier::assignCleaner(const QString& jobId, const QString& cleanerId)
+{
+    const auto job = service().getById(jobId);
+    if (!job)
+        return;
+    JobChanges changes;
+    QStringList ids = job->assignedCleanerIds;
+    if (!ids.contains(cleanerId))
+        ids.append(cleanerId);
+    changes.assignedCleanerIds = ids;
+    if (job->status == JobStatus::scheduled)
+        changes.status = JobStatus::assigned;
+    service().update(job->copyWith(changes));
+    refresh();
+}
+
+void JobListNotifier::unassignCleaner(const QString& jobId, const QString& cleanerId)
+{
+    const auto job = service().getById(jobId);
+    if (!job)
+        return;
+    JobChanges changes;
+    QStringList ids = job->assignedCleanerIds;
+    ids.removeOne(cleanerId);
+    changes.assignedCleanerIds = ids;
+    if (ids.isEmpty() && job->status == JobStatus::assigned)
+        changes.status = JobStatus::scheduled;
+    service().update(job->copyWith(changes));
+    refresh();
+}
+
+Invoice InvoiceListNotifier::add(const QString& clientId, const DateTime& dueDate,
+                                 const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total)
+{
+    Invoice invoice = service().create(clientId, dueDate, lineItems, subtotal, tax, total);
+    refresh();
+    return invoice;
+}
+
+void InvoiceListNotifier::remove(const QString& id)
+{
+    service().remove(id);
+    refresh();
+}
+
+Cleaner CleanerListNotifier::add(const QString& firstName, const QString& lastName,
+                                 const std::optional<QString>& email, const std::optional<QString>& phone,
+                                 std::optional<double> hourlyRate)
+{
+    Cleaner cleaner = service().create(firstName, lastName, email, phone, hourlyRate);
+    refresh();
+    return cleaner;
+}
+
+Cleaner CleanerListNotifier::updateCleaner(const Cleaner& cleaner)
+{
+    Cleaner stored = service().update(cleaner);
+    refresh();
+    return stored;
+}
+
+void CleanerListNotifier::remove(const QString& id)
+{
+    service().remove(id);
+    refresh();
+}
+
+} // namespace brightwick

@@ -1,0 +1,260 @@
+#include "services/collection_services.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace brightwick {
+
+namespace {
+
+// Sorts by a key taken once per record; equal keys keep id order, so the order is repeatable.
+template <typename T, typename Key, typename Less>
+void sortByKey(std::vector<RecordPtr<T>>& records, Key key, Less less)
+{
+    using K = decltype(key(*records.front()));
+    if (records.size() < 2)
+        return;
+    std::vector<std::pair<K, RecordPtr<T>>> keyed;
+    keyed.reserve(records.size());
+    for (auto& record : records)
+        keyed.emplace_back(key(*record), std::move(record));
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        records[i] = std::move(keyed[i].second);
+}
+
+template <typename T>
+void newestFirst(std::vector<RecordPtr<T>>& records)
+{
+    sortByKey(records, [](const T& r) { return r.createdAt.toMicrosecondsSinceEpoch(); }, std::greater<>());
+}
+
+struct DefaultEntry {
+    const char* name;
+    double basePrice;
+    double estimatedHours;
+    const char* description;
+};
+
+constexpr DefaultEntry kDefaultCatalog[] = {
+    {"Regular Clean", 120.0, 2.0,
+     "Standard recurring cleaning service \u2014 dusting, vacuuming, mopping, kitchen and bathroom sanitization."},
+    {"Deep Clean", 200.0, 4.0,
+     "Thorough top-to-bottom cleaning including baseboards, inside appliances, detailed scrubbing of all surfaces."},
+    {"Move-In/Out Clean", 250.0, 5.0,
+     "Comprehensive cleaning for empty properties \u2014 inside cabinets, closets, appliances, windows, and all "
+     "surfaces."},
+    {"Window Cleaning", 80.0, 1.5, "Interior and exterior window cleaning, screens, sills, and tracks."},
+    {"Post Construction", 300.0, 6.0,
+     "Heavy-duty cleaning after renovation or construction \u2014 debris removal, dust elimination, surface "
+     "polishing."},
+    {"Carpet Cleaning", 150.0, 3.0, "Professional carpet shampooing and stain treatment for all rooms."},
+    {"Turnover Clean", 100.0, 1.5, "Quick turnaround cleaning for short-term rental properties between guests."},
+};
+
+} // namespace
+
+QString makeRecordNumber(const QString& prefix, const DateTime& now)
+{
+    const QString millis = QString::number(now.toMSecsSinceEpoch());
+    return prefix + QString::number(now.year()) + "-" + millis.mid(7);
+}
+
+QString newRecordId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// ---- clients
+
+Client ClientService::create(const QString& firstName, const QString& lastName, const QString& email,
+                             const QString& phone, ClientType clientType, const std::optional<QString>& businessName)
+{
+    const DateTime now = DateTime::now();
+    Client client;
+    client.id = newRecordId();
+    client.email = email.toLower();
+    client.firstName = firstName;
+    client.lastName = lastName;
+    client.phone = phone;
+    client.businessName = businessName;
+    client.clientType = clientType;
+    client.status = ClientStatus::lead;
+    client.createdAt = now;
+    client.updatedAt = now;
+    return write(client);
+}
+
+Client ClientService::update(const Client& client)
+{
+    return write(client.copyWith());
+}
+
+void ClientService::sortRecords(std::vector<RecordPtr<Client>>& records) const
+{
+    newestFirst(records);
+}
+
+// ---- properties
+
+Property PropertyService::create(const QString& clientId, const QString& name, const QString& address,
+                                 const QString& city, const QString& state, const QString& zipCode,
+                                 PropertyType propertyType, std::optional<int> squareFeet,
+                                 std::optional<int> bedrooms, std::optional<double> bathrooms)
+{
+    const DateTime now = DateTime::now();
+    Property property;
+    property.id = newRecordId();
+    property.clientId = clientId;
+    property.name = name;
+    property.address = address;
+    property.city = city;
+    property.state = state;
+    property.zipCode = zipCode;
+    property.propertyType = propertyType;
+    property.squareFeet = squareFeet;
+    property.bedrooms = bedrooms;
+    property.bathrooms = bathrooms;
+    property.createdAt = now;
+    property.updatedAt = now;
+    return write(property);
+}
+
+void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) const
+{
+    newestFirst(records);
+}
+
+// ---- jobs
+
+Job JobService::create(const QString& clientId, const QString& propertyId, ServiceType serviceType,
+                       const DateTime& scheduledDate, const QString& scheduledTime, double estimatedHours,
+                       const std::optional<QString>& clientNotes)
+{
+    const DateTime now = DateTime::now();
+    Job job;
+    job.id = newRecordId();
+    job.jobNumber = makeRecordNumber("JOB-", now);
+    job.clientId = clientId;
+    job.propertyId = propertyId;
+    job.serviceType = serviceType;
+    job.status = JobStatus::scheduled;
+    job.scheduledDate = scheduledDate;
+    job.scheduledTime = scheduledTime;
+    job.estimatedHours = estimatedHours;
+    job.clientNotes = clientNotes;
+    job.createdAt = now;
+    job.updatedAt = now;
+    return write(job);
+}
+
+Job JobService::updateStatus(const QString& id, JobStatus status)
+{
+    const auto job = getById(id);
+    if (!job)
+        throw JobNotFoundError(QString("Job not found: " + id).toStdString());
+    JobChanges changes;
+    changes.status = status;
+    if (status == JobStatus::completed)
+        changes.completedAt = DateTime::now();
+    return write(job->copyWith(changes));
+}
+
+void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
+{
+    sortByKey(records, [](const Job& j) { return j.scheduledDate.toMicrosecondsSinceEpoch(); }, std::less<>());
+}
+
+// ---- invoices
+
+Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
+                               const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total)
+{
+    const DateTime now = DateTime::now();
+    Invoice invoice;
+    invoice.id = newRecordId();
+    invoice.invoiceNumber = makeRecordNumber("INV-", now);
+    invoice.clientId = clientId;
+    invoice.lineItems = lineItems;
+    invoice.subtotal = subtotal;
+    invoice.tax = tax;
+    invoice.total = total;
+    invoice.status = InvoiceStatus::draft;
+    invoice.dueDate = dueDate;
+    invoice.createdAt = now;
+    invoice.updatedAt = now;
+    return write(invoice);
+}
+
+void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
+{
+    newestFirst(records);
+}
+
+// ---- cleaners
+
+Cleaner CleanerService::create(const QString& firstName, const QString& lastName, const std::optional<QString>& email,
+                               const std::optional<QString>& phone, std::optional<double> hourlyRate)
+{
+    const DateTime now = DateTime::now();
+    Cleaner cleaner;
+    cleaner.id = newRecordId();
+    cleaner.userId = newRecordId();
+    cleaner.firstName = firstName;
+    cleaner.lastName = lastName;
+    cleaner.email = email;
+    cleaner.phone = phone;
+    cleaner.hourlyRate = hourlyRate;
+    cleaner.status = CleanerStatus::active;
+    cleaner.createdAt = now;
+    cleaner.updatedAt = now;
+    return write(cleaner);
+}
+
+Cleaner CleanerService::update(const Cleaner& cleaner)
+{
+    return write(cleaner.copyWith());
+}
+
+void CleanerService::sortRecords(std::vector<RecordPtr<Cleaner>>& records) const
+{
+    newestFirst(records);
+}
+
+// ---- service catalog
+
+CatalogService ServiceCatalogService::create(const QString& name, const QString& description, double basePrice,
+                                             double estimatedHours, int sortOrder)
+{
+    const DateTime now = DateTime::now();
+    CatalogService entry;
+    entry.id = newRecordId();
+    entry.name = name;
+    entry.description = description;
+    entry.basePrice = basePrice;
+    entry.estimatedHours = estimatedHours;
+    entry.active = true;
+    entry.sortOrder = sortOrder;
+    entry.createdAt = now;
+    entry.updatedAt = now;
+    return write(entry);
+}
+
+void ServiceCatalogService::seedDefaults()
+{
+    // Any stored entry, readable or not, counts: a catalog is filled only when it is empty.
+    if (store().count(collection()) > 0)
+        return;
+    int sortOrder = 0;
+    for (const auto& entry : kDefaultCatalog)
+        create(QString::fromUtf8(entry.name), QString::fromUtf8(entry.description), entry.basePrice,
+               entry.estimatedHours, sortOrder++);
+}
+
+void ServiceCatalogService::sortRecords(std::vector<RecordPtr<CatalogService>>& records) const
+{
+    sortByKey(records, [](const CatalogService& c) { return c.sortOrder; }, std::less<>());
+}
+
+} // namespace brightwick

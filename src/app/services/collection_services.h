@@ -1,0 +1,141 @@
+#pragma once
+// The six collection services: each turns the record maps of one collection into records and back,
+// gives its list its order, makes new records with their ids, numbers and defaults, and writes changes.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "models/models.h"
+#include "services/record_cache.h"
+
+namespace brightwick {
+
+// "JOB-2026-123456": the prefix, the local year and the last six digits of the millisecond clock.
+QString makeRecordNumber(const QString& prefix, const DateTime& now);
+QString newRecordId();
+
+// Thrown by JobService::updateStatus for an id that is not stored ("Job not found: " and the id).
+class JobNotFoundError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// What every service shares: the store, the collection and the cache of decoded records.
+template <typename T>
+class CollectionService {
+public:
+    CollectionService(StorageService& store, const char* collection) : m_cache(store, collection) {}
+
+    // Every readable record in the service's order; unreadable ones are passed over and counted.
+    RecordLoad<T> load()
+    {
+        RecordLoad<T> result = m_cache.loadAll();
+        sortRecords(result.records);
+        return result;
+    }
+
+    std::vector<T> getAll()
+    {
+        std::vector<T> out;
+        for (const auto& record : load().records)
+            out.push_back(*record);
+        return out;
+    }
+
+protected:
+    virtual ~CollectionService() = default;
+    virtual void sortRecords(std::vector<RecordPtr<T>>& records) const = 0;
+    StorageService& store() const { return m_cache.store(); }
+    const QString& collection() const { return m_cache.collection(); }
+    std::optional<T> find(const QString& id) const { return m_cache.get(id); }
+    T write(const T& record)
+    {
+        store().put(collection(), record.id, record.toJson());
+        return record;
+    }
+    void erase(const QString& id) { store().remove(collection(), id); }
+
+private:
+    RecordCache<T> m_cache;
+};
+
+class ClientService final : public CollectionService<Client> {
+public:
+    explicit ClientService(StorageService& store) : CollectionService(store, "clients") {}
+    Client create(const QString& firstName, const QString& lastName, const QString& email, const QString& phone,
+                  ClientType clientType, const std::optional<QString>& businessName = std::nullopt);
+    Client update(const Client& client);
+    void remove(const QString& id) { erase(id); }
+
+private:
+    void sortRecords(std::vector<RecordPtr<Client>>& records) const override;
+};
+
+class PropertyService final : public CollectionService<Property> {
+public:
+    explicit PropertyService(StorageService& store) : CollectionService(store, "properties") {}
+    Property create(const QString& clientId, const QString& name, const QString& address, const QString& city,
+                    const QString& state, const QString& zipCode, PropertyType propertyType,
+                    std::optional<int> squareFeet = std::nullopt, std::optional<int> bedrooms = std::nullopt,
+                    std::optional<double> bathrooms = std::nullopt);
+    void remove(const QString& id) { erase(id); }
+
+private:
+    void sortRecords(std::vector<RecordPtr<Property>>& records) const override;
+};
+
+class JobService final : public CollectionService<Job> {
+public:
+    explicit JobService(StorageService& store) : CollectionService(store, "jobs") {}
+    std::optional<Job> getById(const QString& id) const { return find(id); }
+    Job create(const QString& clientId, const QString& propertyId, ServiceType serviceType,
+               const DateTime& scheduledDate, const QString& scheduledTime, double estimatedHours,
+               const std::optional<QString>& clientNotes = std::nullopt);
+    Job update(const Job& job) { return write(job); }
+    Job updateStatus(const QString& id, JobStatus status);
+
+private:
+    void sortRecords(std::vector<RecordPtr<Job>>& records) const override;
+};
+
+class InvoiceService final : public CollectionService<Invoice> {
+public:
+    explicit InvoiceService(StorageService& store) : CollectionService(store, "invoices") {}
+    Invoice create(const QString& clientId, const DateTime& dueDate, const std::vector<InvoiceItem>& lineItems,
+                   double subtotal, double tax, double total);
+    void remove(const QString& id) { erase(id); }
+
+private:
+    void sortRecords(std::vector<RecordPtr<Invoice>>& records) const override;
+};
+
+class CleanerService final : public CollectionService<Cleaner> {
+public:
+    explicit CleanerService(StorageService& store) : CollectionService(store, "cleaners") {}
+    Cleaner create(const QString& firstName, const QString& lastName,
+                   const std::optional<QString>& email = std::nullopt,
+                   const std::optional<QString>& phone = std::nullopt,
+                   std::optional<double> hourlyRate = std::nullopt);
+    Cleaner update(const Cleaner& cleaner);
+    void remove(const QString& id) { erase(id); }
+
+private:
+    void sortRecords(std::vector<RecordPtr<Cleaner>>& records) const override;
+};
+
+class ServiceCatalogService final : public CollectionService<CatalogService> {
+public:
+    explicit ServiceCatalogService(StorageService& store) : CollectionService(store, "service_catalog") {}
+    CatalogService create(const QString& name, const QString& description, double basePrice, double estimatedHours,
+                          int sortOrder);
+    // Fills an empty catalog with the seven default entries; a catalog with any entry is left alone.
+    void seedDefaults();
+
+private:
+    void sortRecords(std::vector<RecordPtr<CatalogService>>& records) const override;
+};
+
+} // namespace brightwick
