@@ -8,6 +8,10 @@
 
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
+#include "platform/folder_watcher.h"
+#include "providers/providers.h"
+#include "services/collection_services.h"
+#include "services/sync_service.h"
 
 namespace brightwick {
 
@@ -44,10 +48,19 @@ Startup::~Startup() = default;
 bool Startup::run()
 {
     prepareWindow(m_window);
+    if (!openStore())
+        return false;
+    startSync();
+    m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
+    return true;
+}
 
+bool Startup::openStore()
+{
     auto store = std::make_unique<StorageService>(m_documents);
     try {
         store->init();
+        ServiceCatalogService(*store).seedDefaults();
     } catch (const std::exception& e) {
         m_presentError(QStringLiteral("Brightwick cannot start"),
                        QStringLiteral("Brightwick could not open its data store, so it will close without "
@@ -57,6 +70,14 @@ bool Startup::run()
     }
     m_store = std::move(store);
     return true;
+}
+
+void Startup::startSync()
+{
+    m_sync = std::make_unique<SyncService>(*m_store);
+    if (m_store->getSetting(QStringLiteral("sync_enabled")) == QStringLiteral("true") &&
+        m_store->getSetting(QStringLiteral("sync_directory")).has_value())
+        m_sync->startWatching();
 }
 
 } // namespace brightwick

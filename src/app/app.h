@@ -1,5 +1,7 @@
 #pragma once
-// Start-up of the application library: window options, then the store.
+// Start-up of the application library, in order: the window options (the window shows while the rest
+// runs), the store, the service catalog's defaults, the sync service (watching the sync folder when
+// sync is on and a folder is set), and the provider container over the store and the sync service.
 
 #include <QSize>
 #include <QString>
@@ -12,7 +14,9 @@ class QWidget;
 namespace brightwick {
 
 class DocumentsFolder;
+class ProviderContainer;
 class StorageService;
+class SyncService;
 
 struct WindowOptions {
     QString title = QStringLiteral("Brightwick");
@@ -38,12 +42,19 @@ public:
     bool run();
 
     StorageService* store() const { return m_store.get(); }
+    SyncService* syncService() const { return m_sync.get(); }
+    ProviderContainer* container() const { return m_container.get(); }
 
 private:
+    bool openStore();
+    void startSync();
+
     QWidget& m_window;
     const DocumentsFolder& m_documents;
     StartupErrorPresenter m_presentError;
     std::unique_ptr<StorageService> m_store;
+    std::unique_ptr<SyncService> m_sync;
+    std::unique_ptr<ProviderContainer> m_container;
 };
 
 } // namespace brightwick

@@ -5,6 +5,8 @@
 #include "app.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
+#include "providers/providers.h"
+#include "services/sync_service.h"
 
 using namespace brightwick;
 
@@ -94,4 +96,43 @@ TEST(Startup, AnUnreadableFrameEndsStartUpAndLeavesTheFile)
     EXPECT_TRUE(shown.text.contains(tmp.path() + "/jobs.box")) << shown.text.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), frame);
+}
+
+TEST(Startup, FillsTheCatalogAndWatchesTheSyncFolderOnlyWhenSyncIsOn)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> enabled;
+        bool setFolder;
+        bool folderExists;
+        bool watching;
+    };
+    const Case cases[] = {
+        {"first start", std::nullopt, false, false, false},
+        {"enabled without folder", QString("true"), false, false, false},
+        {"capitalised", QString("TRUE"), true, true, false},
+        {"digit", QString("1"), true, true, false},
+        {"enabled with folder", QString("true"), true, true, true},
+        {"folder gone", QString("true"), true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        QTemporaryDir shared;
+        FixedDocumentsFolder documents(tmp.path());
+        if (c.enabled || c.setFolder) {
+            StorageService store(documents);
+            store.init();
+            if (c.enabled)
+                store.setSetting("sync_enabled", *c.enabled);
+            if (c.setFolder)
+                store.setSetting("sync_directory", c.folderExists ? shared.path() : tmp.path() + "/gone");
+        }
+        QMainWindow window;
+        Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+        ASSERT_TRUE(startup.run());
+        EXPECT_EQ(startup.container()->serviceCatalogProvider().state().size(), 7u);
+        EXPECT_EQ(&startup.container()->syncServiceProvider(), startup.syncService());
+        EXPECT_EQ(startup.syncService()->isWatching(), c.watching);
+    }
 }
