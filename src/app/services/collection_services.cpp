@@ -8,7 +8,8 @@ namespace brightwick {
 
 namespace {
 
-// Sorts by a key taken once per record; equal keys keep id order, so the order is repeatable.
+// Sorts by a key taken once per record; equal keys keep id order, so the order is repeatable. Times are
+// compared as DateTime values: two local times compare by their fields, without a time-zone lookup.
 template <typename T, typename Key, typename Less>
 void sortByKey(std::vector<RecordPtr<T>>& records, Key key, Less less)
 {
@@ -27,7 +28,7 @@ void sortByKey(std::vector<RecordPtr<T>>& records, Key key, Less less)
 template <typename T>
 void newestFirst(std::vector<RecordPtr<T>>& records)
 {
-    sortByKey(records, [](const T& r) { return r.createdAt.toMicrosecondsSinceEpoch(); }, std::greater<>());
+    sortByKey(records, [](const T& r) { return r.createdAt; }, std::greater<>());
 }
 
 struct DefaultEntry {
@@ -163,7 +164,7 @@ Job JobService::updateStatus(const QString& id, JobStatus status)
 
 void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
 {
-    sortByKey(records, [](const Job& j) { return j.scheduledDate.toMicrosecondsSinceEpoch(); }, std::less<>());
+    sortByKey(records, [](const Job& j) { return j.scheduledDate; }, std::less<>());
 }
 
 // ---- invoices

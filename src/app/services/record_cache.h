@@ -1,6 +1,7 @@
 #pragma once
-// Reads the records of one collection and keeps each decoded record for as long as its stored text is
-// unchanged, so that reloading a large collection after one change decodes only that change.
+// Reads the records of one collection and keeps each decoded record beside its stored text for as long
+// as that text is unchanged, so that reloading a large collection after one change decodes only that
+// change.
 // A stored value that does not read as a record is passed over: it stays stored as it is, and the
 // load reports how many were passed over and the first error.
 
@@ -9,7 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "core/storage/storage_service.h"
@@ -48,39 +49,29 @@ public:
     StorageService& store() const { return m_store; }
     const QString& collection() const { return m_collection; }
 
+    // Every readable record in id order. A record is decoded once and kept beside its stored text until
+    // that text is replaced or deleted.
     RecordLoad<T> loadAll()
     {
         RecordLoad<T> out;
-        ++m_generation;
         out.records.reserve(m_store.count(m_collection));
-        m_store.forEachEntry(m_collection, [&](const std::string& id, const std::string* text, std::uint64_t version) {
-            auto it = m_cache.find(id);
-            if (it == m_cache.end())
-                it = m_cache.emplace(id, Cached{}).first;
-            Cached& cached = it->second;
-            if (cached.version != version || version == 0) {
-                cached.version = version;
-                cached.record.reset();
-                cached.error.clear();
+        m_store.forEachDecoded(m_collection, [&](const std::string& id, const std::string* text, box::DecodedSlot& slot) {
+            if (slot.type != &typeid(T)) {
+                slot.type = &typeid(T);
+                slot.value.reset();
+                slot.error.clear();
                 try {
-                    cached.record = decodeRecord<T>(m_collection, id, text);
+                    slot.value = decodeRecord<T>(m_collection, id, text);
                 } catch (const std::exception& e) {
-                    cached.error = QString::fromUtf8(e.what());
+                    slot.error = e.what();
                 }
             }
-            cached.generation = m_generation;
-            if (cached.record) {
-                out.records.push_back(cached.record);
-            } else {
-                if (out.skipped++ == 0)
-                    out.firstError = cached.error;
+            if (slot.value) {
+                out.records.push_back(std::static_pointer_cast<const T>(slot.value));
+            } else if (out.skipped++ == 0) {
+                out.firstError = QString::fromStdString(slot.error);
             }
         });
-        // Forget records that are no longer stored.
-        if (m_cache.size() > out.records.size() + static_cast<std::size_t>(out.skipped)) {
-            for (auto it = m_cache.begin(); it != m_cache.end();)
-                it = it->second.generation == m_generation ? std::next(it) : m_cache.erase(it);
-        }
         return out;
     }
 
@@ -94,17 +85,8 @@ public:
     }
 
 private:
-    struct Cached {
-        std::uint64_t version = 0;
-        std::uint64_t generation = 0;
-        RecordPtr<T> record;
-        QString error;
-    };
-
     StorageService& m_store;
     QString m_collection;
-    std::unordered_map<std::string, Cached> m_cache;
-    std::uint64_t m_generation = 0;
 };
 
 } // namespace brightwick

@@ -207,6 +207,10 @@ private:
         const char* start = m_p++;
         while (m_p != m_end) {
             const auto c = static_cast<unsigned char>(*m_p);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                ++m_p;
+                continue;
+            }
             if (c == '"') {
                 ++m_p;
                 m_out.append(start, m_p);
@@ -288,7 +292,8 @@ void appendRecord(std::string& out, const std::string& text, int depth)
         return;
     out.resize(mark);
     const std::string pretty = dumpIndented(StorageService::decode(text));
-    const std::string indent = "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ');
+    std::string indent(1 + static_cast<std::size_t>(depth) * 2, ' ');
+    indent.front() = '\n';
     for (const char c : pretty) {
         if (c == '\n')
             out += indent;
@@ -451,7 +456,13 @@ void SyncService::writeFileAtomically(const QString& path, const std::string& by
 
 std::string SyncService::buildSnapshotText(const StorageService& store, const RecordMap& header)
 {
-    std::string out = "{";
+    // Indenting adds about half again to compact record text; reserve once instead of growing by copies.
+    std::size_t compact = 0;
+    for (const QString& collection : snapshotCollections())
+        store.forEachText(collection, [&](const std::string&, const std::string& text) { compact += text.size(); });
+    std::string out;
+    out.reserve(compact + compact / 2 + 4096);
+    out += '{';
     bool first = true;
     const auto key = [&](const std::string& name) {
         out += first ? "\n  " : ",\n  ";

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/storage/box_format.h"
@@ -45,6 +46,14 @@ inline constexpr std::size_t kCompactionBufferSize = 64000;
 using BoxReporter = std::function<void(const std::string& message)>;
 void printToStderr(const std::string& message);
 
+// A decoded form of a value that a reader keeps beside it: it goes with the value, so a value that is
+// replaced or deleted takes its decoded form along. `type` tells which reader made it.
+struct DecodedSlot {
+    const std::type_info* type = nullptr;
+    std::shared_ptr<const void> value; // the decoded value, or empty when it could not be decoded
+    std::string error;                 // why it could not be decoded
+};
+
 struct BoxEntry {
     BoxValue value;
     std::uint64_t offset = 0;
@@ -52,6 +61,7 @@ struct BoxEntry {
     // A number given to every value a box takes in, never reused in this process: readers that keep
     // decoded copies can tell an unchanged value by it.
     std::uint64_t version = 0;
+    mutable DecodedSlot decoded;
 };
 
 // One change of a batch: a text value to store, or absent to delete the key.

@@ -134,6 +134,14 @@ void StorageService::forEachEntry(
         visit(key.textValue(), std::get_if<std::string>(&entry.value), entry.version);
 }
 
+void StorageService::forEachDecoded(
+    const QString& collection,
+    const std::function<void(const std::string&, const std::string*, box::DecodedSlot&)>& visit) const
+{
+    for (const auto& [key, entry] : boxFor(collection).entries())
+        visit(key.textValue(), std::get_if<std::string>(&entry.value), entry.decoded);
+}
+
 std::size_t StorageService::count(const QString& collection) const
 {
     return boxFor(collection).size();

@@ -74,6 +74,10 @@ public:
     void forEachEntry(const QString& collection,
                       const std::function<void(const std::string& id, const std::string* text,
                                                std::uint64_t version)>& visit) const;
+    // Visits every stored value in key order with the slot where a reader may keep its decoded form.
+    void forEachDecoded(const QString& collection,
+                        const std::function<void(const std::string& id, const std::string* text,
+                                                 box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
     std::size_t count(const QString& collection) const;
 
