@@ -72,11 +72,13 @@ struct JobStore {
     std::size_t textBytes = 0;
 };
 
-double parseAll(const std::vector<std::string>& texts)
+// Parses every stored text where the store holds it, as a load reads it.
+double parseAll(StorageService& store)
 {
     const auto start = Clock::now();
-    for (const auto& text : texts)
+    store.forEachText("jobs", [](const std::string&, const std::string& text) {
         benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
+    });
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -89,7 +91,7 @@ void BM_FirstLoadVsParse(benchmark::State& state)
         state.PauseTiming();
         data.reopen();
         state.ResumeTiming();
-        parse += parseAll(data.texts);
+        parse += parseAll(data.store());
         const auto start = Clock::now();
         JobService service(data.store());
         benchmark::DoNotOptimize(service.load());
