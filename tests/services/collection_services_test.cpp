@@ -33,8 +33,8 @@ TEST(CollectionServices, ClientsAreCreatedWithDefaultsAndListedNewestFirst)
     TempStore t;
     ClientService clients(t.store());
     const Client first = clients.create("Ada", "Lovelace", "Ada.L@Example.COM", "555-0100", ClientType::commercial);
-    const Client second = clients.create("Grace ", " Hopper", "g@example.com", "555-0101", ClientType::residential,
-                                         QString("Navy"));
+    const Client second =
+        clients.create("Grace ", " Hopper", "g@example.com", "555-0101", ClientType::residential, QString("Navy"));
     EXPECT_EQ(first.email, "ada.l@example.com");
     EXPECT_EQ(second.firstName, "Grace ");
     EXPECT_EQ(second.lastName, " Hopper");
@@ -115,7 +115,7 @@ TEST(CollectionServices, SeedDefaultsFillsOnlyAnEmptyCatalog)
     catalog.seedDefaults();
     const auto entries = catalog.getAll();
     ASSERT_EQ(entries.size(), 7u);
-    const char* names[] = {"Regular Clean",  "Deep Clean",      "Move-In/Out Clean", "Window Cleaning",
+    const char* names[] = {"Regular Clean",     "Deep Clean",      "Move-In/Out Clean", "Window Cleaning",
                            "Post Construction", "Carpet Cleaning", "Turnover Clean"};
     const double prices[] = {120.0, 200.0, 250.0, 80.0, 300.0, 150.0, 100.0};
     const double hours[] = {2.0, 4.0, 5.0, 1.5, 6.0, 3.0, 1.5};
@@ -126,8 +126,9 @@ TEST(CollectionServices, SeedDefaultsFillsOnlyAnEmptyCatalog)
         EXPECT_EQ(entries[i].estimatedHours, hours[i]);
         EXPECT_TRUE(entries[i].active);
     }
-    EXPECT_EQ(entries[0].description, QString::fromUtf8("Standard recurring cleaning service \u2014 dusting, vacuuming, "
-                                                         "mopping, kitchen and bathroom sanitization."));
+    EXPECT_EQ(entries[0].description,
+              QString::fromUtf8("Standard recurring cleaning service \u2014 dusting, vacuuming, "
+                                "mopping, kitchen and bathroom sanitization."));
     EXPECT_TRUE(entries[2].description.contains(QChar(0x2014)));
     EXPECT_TRUE(entries[4].description.contains(QChar(0x2014)));
     EXPECT_NE(t.store().getText("service_catalog", entries[0].id)->find("\"basePrice\":120.0"), std::string::npos);

@@ -3,8 +3,7 @@
 namespace brightwick {
 
 Client ClientListNotifier::add(const QString& firstName, const QString& lastName, const QString& email,
-                               const QString& phone, ClientType clientType,
-                               const std::optional<QString>& businessName)
+                               const QString& phone, ClientType clientType, const std::optional<QString>& businessName)
 {
     Client client = service().create(firstName, lastName, email, phone, clientType, businessName);
     refresh();
@@ -101,9 +100,8 @@ void InvoiceListNotifier::remove(const QString& id)
     refresh();
 }
 
-Cleaner CleanerListNotifier::add(const QString& firstName, const QString& lastName,
-                                 const std::optional<QString>& email, const std::optional<QString>& phone,
-                                 std::optional<double> hourlyRate)
+Cleaner CleanerListNotifier::add(const QString& firstName, const QString& lastName, const std::optional<QString>& email,
+                                 const std::optional<QString>& phone, std::optional<double> hourlyRate)
 {
     Cleaner cleaner = service().create(firstName, lastName, email, phone, hourlyRate);
     refresh();

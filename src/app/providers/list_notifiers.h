@@ -38,8 +38,7 @@ private:
     QString m_firstError;
 };
 
-template <typename T, typename Service>
-class RecordListNotifier : public ListNotifier {
+template <typename T, typename Service> class RecordListNotifier : public ListNotifier {
 public:
     using Record = T;
     using List = std::vector<RecordPtr<T>>;

@@ -25,10 +25,10 @@ void sortByKey(std::vector<RecordPtr<T>>& records, Key key, Less less)
         records[i] = std::move(keyed[i].second);
 }
 
-template <typename T>
-void newestFirst(std::vector<RecordPtr<T>>& records)
+template <typename T> void newestFirst(std::vector<RecordPtr<T>>& records)
 {
-    sortByKey(records, [](const T& r) { return r.createdAt; }, std::greater<>());
+    sortByKey(
+        records, [](const T& r) { return r.createdAt; }, std::greater<>());
 }
 
 struct DefaultEntry {
@@ -101,8 +101,8 @@ void ClientService::sortRecords(std::vector<RecordPtr<Client>>& records) const
 
 Property PropertyService::create(const QString& clientId, const QString& name, const QString& address,
                                  const QString& city, const QString& state, const QString& zipCode,
-                                 PropertyType propertyType, std::optional<int> squareFeet,
-                                 std::optional<int> bedrooms, std::optional<double> bathrooms)
+                                 PropertyType propertyType, std::optional<int> squareFeet, std::optional<int> bedrooms,
+                                 std::optional<double> bathrooms)
 {
     const DateTime now = DateTime::now();
     Property property;
@@ -164,7 +164,8 @@ Job JobService::updateStatus(const QString& id, JobStatus status)
 
 void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
 {
-    sortByKey(records, [](const Job& j) { return j.scheduledDate; }, std::less<>());
+    sortByKey(
+        records, [](const Job& j) { return j.scheduledDate; }, std::less<>());
 }
 
 // ---- invoices
@@ -255,7 +256,8 @@ void ServiceCatalogService::seedDefaults()
 
 void ServiceCatalogService::sortRecords(std::vector<RecordPtr<CatalogService>>& records) const
 {
-    sortByKey(records, [](const CatalogService& c) { return c.sortOrder; }, std::less<>());
+    sortByKey(
+        records, [](const CatalogService& c) { return c.sortOrder; }, std::less<>());
 }
 
 } // namespace brightwick

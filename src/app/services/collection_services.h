@@ -24,8 +24,7 @@ public:
 };
 
 // What every service shares: the store, the collection and the cache of decoded records.
-template <typename T>
-class CollectionService {
+template <typename T> class CollectionService {
 public:
     CollectionService(StorageService& store, const char* collection) : m_cache(store, collection) {}
 
@@ -117,8 +116,7 @@ public:
     explicit CleanerService(StorageService& store) : CollectionService(store, "cleaners") {}
     Cleaner create(const QString& firstName, const QString& lastName,
                    const std::optional<QString>& email = std::nullopt,
-                   const std::optional<QString>& phone = std::nullopt,
-                   std::optional<double> hourlyRate = std::nullopt);
+                   const std::optional<QString>& phone = std::nullopt, std::optional<double> hourlyRate = std::nullopt);
     Cleaner update(const Cleaner& cleaner);
     void remove(const QString& id) { erase(id); }
 

@@ -17,11 +17,9 @@
 
 namespace brightwick {
 
-template <typename T>
-using RecordPtr = std::shared_ptr<const T>;
+template <typename T> using RecordPtr = std::shared_ptr<const T>;
 
-template <typename T>
-struct RecordLoad {
+template <typename T> struct RecordLoad {
     std::vector<RecordPtr<T>> records; // in id order until the caller sorts them
     int skipped = 0;
     QString firstError;
@@ -36,13 +34,11 @@ RecordPtr<T> decodeRecord(const QString& collection, const std::string& id, cons
             throw RecordDecodeError("the stored value is not text");
         return std::make_shared<const T>(T::fromJson(StorageService::decode(*text)));
     } catch (const std::exception& e) {
-        throw RecordDecodeError(QString(collection + "/" + QString::fromStdString(id) + ": ").toStdString() +
-                                e.what());
+        throw RecordDecodeError(QString(collection + "/" + QString::fromStdString(id) + ": ").toStdString() + e.what());
     }
 }
 
-template <typename T>
-class RecordCache final {
+template <typename T> class RecordCache final {
 public:
     RecordCache(StorageService& store, QString collection) : m_store(store), m_collection(std::move(collection)) {}
 
@@ -55,23 +51,24 @@ public:
     {
         RecordLoad<T> out;
         out.records.reserve(m_store.count(m_collection));
-        m_store.forEachDecoded(m_collection, [&](const std::string& id, const std::string* text, box::DecodedSlot& slot) {
-            if (slot.type != &typeid(T)) {
-                slot.type = &typeid(T);
-                slot.value.reset();
-                slot.error.clear();
-                try {
-                    slot.value = decodeRecord<T>(m_collection, id, text);
-                } catch (const std::exception& e) {
-                    slot.error = e.what();
-                }
-            }
-            if (slot.value) {
-                out.records.push_back(std::static_pointer_cast<const T>(slot.value));
-            } else if (out.skipped++ == 0) {
-                out.firstError = QString::fromStdString(slot.error);
-            }
-        });
+        m_store.forEachDecoded(m_collection,
+                               [&](const std::string& id, const std::string* text, box::DecodedSlot& slot) {
+                                   if (slot.type != &typeid(T)) {
+                                       slot.type = &typeid(T);
+                                       slot.value.reset();
+                                       slot.error.clear();
+                                       try {
+                                           slot.value = decodeRecord<T>(m_collection, id, text);
+                                       } catch (const std::exception& e) {
+                                           slot.error = e.what();
+                                       }
+                                   }
+                                   if (slot.value) {
+                                       out.records.push_back(std::static_pointer_cast<const T>(slot.value));
+                                   } else if (out.skipped++ == 0) {
+                                       out.firstError = QString::fromStdString(slot.error);
+                                   }
+                               });
         return out;
     }
 

@@ -58,8 +58,7 @@ std::string textKey(const std::string& k)
 TEST(BoxFormat, WorkedExampleFramesMatchByteForByte)
 {
     const std::string put = encodeFrame(BoxKey::text("sync_enabled"), std::string_view("true"));
-    EXPECT_EQ(hex(put), "1F 00 00 00 01 0C " + hex("sync_enabled") + " 04 04 00 00 00 " + hex("true") +
-                            " C3 51 AD 72");
+    EXPECT_EQ(hex(put), "1F 00 00 00 01 0C " + hex("sync_enabled") + " 04 04 00 00 00 " + hex("true") + " C3 51 AD 72");
     const std::string del = encodeFrame(BoxKey::text("sync_enabled"), std::nullopt);
     EXPECT_EQ(hex(del), "16 00 00 00 01 0C " + hex("sync_enabled") + " 1D 44 99 7D");
 
@@ -105,7 +104,14 @@ TEST(BoxFormat, ReadsEveryValueType)
         {"text list", "\x09"s + u32(2) + u32(1) + "a" + u32(2) + "bc", J::array({"a", "bc"})},
         {"value list", "\x0A"s + u32(2) + "\x04"s + u32(1) + "x" + "\x03\x00"s, J::array({"x", false})},
         {"map", "\x0B"s + u32(1) + "\x04"s + u32(1) + "k" + "\x01"s + f64(5), J{{"k", 5}}},
-        {"references", "\x0C"s + "\x04" "jobs"s + u32(2) + "\x01\x02" "id"s + "\x00"s + u32(9),
+        {"references",
+         "\x0C"s +
+             "\x04"
+             "jobs"s +
+             u32(2) +
+             "\x01\x02"
+             "id"s +
+             "\x00"s + u32(9),
          J{{"box", "jobs"}, {"keys", J::array({"id", 9})}}},
     };
     for (const auto& c : cases) {

@@ -229,7 +229,7 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     ignore.sa_handler = SIG_IGN;
     struct sigaction old {};
     sigaction(SIGXFSZ, &ignore, &old);
-    rlimit oldLimit {};
+    rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     rlimit limit = oldLimit;
     limit.rlim_cur = before.size() + 100;

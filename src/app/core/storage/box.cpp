@@ -105,7 +105,7 @@ std::string timeStamp()
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm {};
+    std::tm tm{};
     ::localtime_r(&t, &tm);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
@@ -288,8 +288,8 @@ void Box::write(std::vector<BoxWrite> batch)
         auto it = m_index.find(change.key);
         if (!change.value && it == m_index.end())
             continue; // deleting an absent key writes nothing
-        std::string frame = encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value)
-                                                                 : std::nullopt);
+        std::string frame =
+            encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
         undo.push_back({change.key, it == m_index.end() ? std::nullopt : std::optional<BoxEntry>(it->second)});
         if (it != m_index.end())
             ++m_obsolete;

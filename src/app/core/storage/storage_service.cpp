@@ -22,8 +22,8 @@ box::BoxKey keyOf(const QString& id)
 
 const QStringList& StorageService::boxNames()
 {
-    static const QStringList names{"settings", "clients", "properties",      "jobs",
-                                   "invoices", "notes",   "cleaners", "service_catalog"};
+    static const QStringList names{"settings", "clients", "properties", "jobs",
+                                   "invoices", "notes",   "cleaners",   "service_catalog"};
     return names;
 }
 

@@ -44,7 +44,7 @@ public:
 
 class StorageService final {
 public:
-    static const QStringList& boxNames();       // in opening order, "settings" first
+    static const QStringList& boxNames();        // in opening order, "settings" first
     static const QStringList& collectionNames(); // the seven record collections
 
     explicit StorageService(const DocumentsFolder& documents, box::BoxReporter reporter = box::printToStderr);
@@ -71,13 +71,13 @@ public:
                      const std::function<void(const std::string& id, const std::string& text)>& visit) const;
     // Visits every stored value in key order with its version (see BoxEntry::version); a value that is
     // not text is visited with a null text.
-    void forEachEntry(const QString& collection,
-                      const std::function<void(const std::string& id, const std::string* text,
-                                               std::uint64_t version)>& visit) const;
+    void forEachEntry(
+        const QString& collection,
+        const std::function<void(const std::string& id, const std::string* text, std::uint64_t version)>& visit) const;
     // Visits every stored value in key order with the slot where a reader may keep its decoded form.
-    void forEachDecoded(const QString& collection,
-                        const std::function<void(const std::string& id, const std::string* text,
-                                                 box::DecodedSlot& slot)>& visit) const;
+    void forEachDecoded(
+        const QString& collection,
+        const std::function<void(const std::string& id, const std::string* text, box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
     std::size_t count(const QString& collection) const;
 
