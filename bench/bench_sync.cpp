@@ -1,0 +1,230 @@
+// Sync import and export against their floors: importing three snapshots of 20,000 records each, into an
+// empty store and into a store that already holds them, against parsing the same snapshot texts alone;
+// exporting 60,000 records against writing the same bytes (the same whole-file write, and a plain write).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/storage/storage_service.h"
+#include "platform/documents_folder.h"
+#include "services/sync_service.h"
+
+namespace {
+
+using brightwick::RecordMap;
+using brightwick::StorageService;
+using brightwick::SyncService;
+
+constexpr int kRecordsPerSnapshot = 20'000;
+constexpr int kSnapshots = 3;
+
+RecordMap client(int device, int n)
+{
+    RecordMap r = RecordMap::object();
+    r["id"] = "d" + std::to_string(device) + "-client-" + std::to_string(n);
+    r["userId"] = nullptr;
+    r["email"] = "client" + std::to_string(n) + "@example.com";
+    r["firstName"] = "Client";
+    r["lastName"] = "Number " + std::to_string(n);
+    r["phone"] = "207-555-" + std::to_string(1000 + n % 9000);
+    r["businessName"] = n % 3 ? RecordMap(nullptr) : RecordMap("Harbor Views LLC");
+    r["clientType"] = n % 2 ? "residential" : "commercial";
+    r["status"] = "active";
+    r["leadSource"] = "referral";
+    r["tags"] = {"weekly", "pets"};
+    r["createdAt"] = "2025-01-02T08:00:00.000";
+    r["updatedAt"] = "2025-03-14T09:05:07.250";
+    return r;
+}
+
+std::string snapshotText(int device)
+{
+    RecordMap doc = RecordMap::object();
+    doc["deviceId"] = "device-" + std::to_string(device);
+    doc["deviceName"] = "Device";
+    doc["exportedAt"] = "2025-03-14T13:05:07.250Z";
+    doc["version"] = "1.0.8";
+    for (const QString& name : SyncService::snapshotCollections())
+        doc[name.toStdString()] = RecordMap::array();
+    for (int n = 0; n < kRecordsPerSnapshot; ++n)
+        doc["clients"].push_back(client(device, n));
+    return doc.dump(2);
+}
+
+// A store of its own and a SyncService over it, sharing a sync folder.
+struct Device {
+    explicit Device(const QString& folder)
+        : documents(dir.path()), store(documents, [](const std::string&) {})
+    {
+        store.init();
+        sync = std::make_unique<SyncService>(store, nullptr, 2000);
+        sync->setSyncDirectory(folder);
+    }
+    QTemporaryDir dir;
+    brightwick::FixedDocumentsFolder documents;
+    StorageService store;
+    std::unique_ptr<SyncService> sync;
+};
+
+struct ImportFixture {
+    ImportFixture()
+    {
+        for (int d = 0; d < kSnapshots; ++d) {
+            texts.push_back(snapshotText(d));
+            QFile file(folder.path() + "/brightwick_device-" + QString::number(d) + ".json");
+            file.open(QIODevice::WriteOnly);
+            file.write(texts.back().data(), static_cast<qint64>(texts.back().size()));
+        }
+    }
+    QTemporaryDir folder;
+    std::vector<std::string> texts;
+};
+
+ImportFixture& importFixture()
+{
+    static ImportFixture fixture;
+    return fixture;
+}
+
+void BM_ParseSnapshotsAlone(benchmark::State& state)
+{
+    auto& fixture = importFixture();
+    for (auto _ : state) {
+        for (const std::string& text : fixture.texts)
+            benchmark::DoNotOptimize(RecordMap::parse(text));
+    }
+    state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
+}
+BENCHMARK(BM_ParseSnapshotsAlone)->Unit(benchmark::kMillisecond);
+
+void BM_ImportIntoEmptyStore(benchmark::State& state)
+{
+    auto& fixture = importFixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto device = std::make_unique<Device>(fixture.folder.path());
+        state.ResumeTiming();
+        const int merged = device->sync->importData();
+        if (merged != kSnapshots * kRecordsPerSnapshot)
+            state.SkipWithError("not every record was merged");
+        state.PauseTiming();
+        device.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
+}
+BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond);
+
+void BM_ImportIntoStoreHoldingThem(benchmark::State& state)
+{
+    auto& fixture = importFixture();
+    Device device(fixture.folder.path());
+    device.sync->importData();
+    for (auto _ : state) {
+        if (device.sync->importData() != 0)
+            state.SkipWithError("records were merged twice");
+    }
+    state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
+}
+BENCHMARK(BM_ImportIntoStoreHoldingThem)->Unit(benchmark::kMillisecond);
+
+struct ExportFixture {
+    ExportFixture() : device(folder.path())
+    {
+        std::vector<std::pair<QString, RecordMap>> records;
+        for (int d = 0; d < kSnapshots; ++d)
+            for (int n = 0; n < kRecordsPerSnapshot; ++n) {
+                RecordMap r = client(d, n);
+                records.emplace_back(QString::fromStdString(r["id"].get<std::string>()), std::move(r));
+            }
+        device.store.putMany("clients", records);
+        device.sync->exportData();
+        snapshotPath = folder.path() + "/" + SyncService::snapshotFileName(device.sync->deviceId());
+        QFile file(snapshotPath);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll().toStdString();
+    }
+    QTemporaryDir folder;
+    Device device;
+    QString snapshotPath;
+    std::string bytes;
+};
+
+ExportFixture& exportFixture()
+{
+    static ExportFixture fixture;
+    return fixture;
+}
+
+void BM_Export60k(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    for (auto _ : state)
+        fixture.device.sync->exportData();
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_Export60k)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSameBytesWhole(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    const QString path = fixture.folder.path() + "/copy.json";
+    for (auto _ : state)
+        SyncService::writeFileAtomically(path, fixture.bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_WriteSameBytesWhole)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSameBytesPlain(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    const QString path = fixture.folder.path() + "/plain.json";
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(fixture.bytes.data(), static_cast<qint64>(fixture.bytes.size()));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_WriteSameBytesPlain)->Unit(benchmark::kMillisecond);
+
+// The fixed part of every export, whatever the number of records: registering in the manifest (read,
+// written whole and flushed) and storing the time of the export (a flushed store write).
+void BM_ExportFixedCosts(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    for (auto _ : state) {
+        fixture.device.sync->ensureManifest();
+        fixture.device.store.setSetting("sync_last_synced", "2025-03-14T09:05:07.250");
+    }
+}
+BENCHMARK(BM_ExportFixedCosts)->Unit(benchmark::kMillisecond);
+
+// The snapshot text alone, without the file write: what the re-indenting costs.
+void BM_BuildSnapshotText60k(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    RecordMap header = RecordMap::object();
+    header["deviceId"] = "x";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SyncService::buildSnapshotText(fixture.device.store, header));
+}
+BENCHMARK(BM_BuildSnapshotText60k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
