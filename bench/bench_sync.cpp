@@ -60,8 +60,7 @@ std::string snapshotText(int device)
 
 // A store of its own and a SyncService over it, sharing a sync folder.
 struct Device {
-    explicit Device(const QString& folder)
-        : documents(dir.path()), store(documents, [](const std::string&) {})
+    explicit Device(const QString& folder) : documents(dir.path()), store(documents, [](const std::string&) {})
     {
         store.init();
         sync = std::make_unique<SyncService>(store, nullptr, 2000);

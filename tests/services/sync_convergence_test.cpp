@@ -42,9 +42,8 @@ TEST(SyncConvergence, AllDevicesHoldTheLatestVersionAfterAFullRound)
         const auto write = [&](SyncDevice& d, const QString& collection, const std::string& id) {
             const DateTime at = base.addMicroseconds(++clock * 1000 + static_cast<std::int64_t>(pick(999)));
             const std::string stamp = at.toIsoString();
-            const RecordMap record = collection == "clients"
-                                         ? clientRecord(id, stamp, "v" + std::to_string(clock))
-                                         : noteRecord(id, stamp, "v" + std::to_string(clock));
+            const RecordMap record = collection == "clients" ? clientRecord(id, stamp, "v" + std::to_string(clock))
+                                                             : noteRecord(id, stamp, "v" + std::to_string(clock));
             d.put(collection, record);
             Version& best = latest[{collection, id}];
             if (best.text.empty() || best.updatedAt < at)
@@ -62,7 +61,8 @@ TEST(SyncConvergence, AllDevicesHoldTheLatestVersionAfterAFullRound)
             case 1: { // update a record this device holds
                 const QString collection = pick(2) ? "clients" : "notes";
                 std::vector<std::string> ids;
-                d.store().forEachText(collection, [&](const std::string& id, const std::string&) { ids.push_back(id); });
+                d.store().forEachText(collection,
+                                      [&](const std::string& id, const std::string&) { ids.push_back(id); });
                 if (!ids.empty())
                     write(d, collection, ids[pick(ids.size())]);
                 break;

@@ -72,7 +72,8 @@ TEST_F(SyncManifest, LifeCycleOfTheGroup)
     EXPECT_TRUE(a.sync().approveDevice(b.id()));
     m = manifest();
     EXPECT_FALSE(m["pendingDevices"].contains(idb));
-    EXPECT_EQ(m["devices"][idb], RecordMap({{"name", "Unnamed Device"}, {"role", "member"}, {"lastSeen", request["requestedAt"]}}));
+    EXPECT_EQ(m["devices"][idb],
+              RecordMap({{"name", "Unnamed Device"}, {"role", "member"}, {"lastSeen", request["requestedAt"]}}));
     EXPECT_TRUE(b.sync().isApproved());
     EXPECT_FALSE(b.sync().isAdmin());
 
@@ -166,8 +167,8 @@ TEST_F(SyncManifest, AnUnreadableManifestIsNeverReplaced)
 {
     SyncDevice a(m_folder.path(), "Office");
     a.put("notes", noteRecord("mine", "2025-03-14T10:00:00.000"));
-    for (const std::string& bytes : {std::string("{\n  \"createdBy\": \"x\",\n  \"adminDev"), std::string("[1, 2]"),
-                                    std::string("")}) {
+    for (const std::string& bytes :
+         {std::string("{\n  \"createdBy\": \"x\",\n  \"adminDev"), std::string("[1, 2]"), std::string("")}) {
         writeManifestBytes(bytes);
         EXPECT_FALSE(a.sync().readManifest());
         EXPECT_TRUE(a.sync().isApproved());

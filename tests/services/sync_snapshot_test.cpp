@@ -68,9 +68,9 @@ TEST(SyncSnapshot, ExportWritesTheWholeDocumentIndentedAndAtomically)
     std::vector<std::string> keys;
     for (const auto& item : doc.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "deviceName", "exportedAt", "version", "clients",
-                                              "properties", "jobs", "invoices", "notes", "cleaners",
-                                              "service_catalog"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"deviceId", "deviceName", "exportedAt", "version", "clients", "properties",
+                                        "jobs", "invoices", "notes", "cleaners", "service_catalog"}));
     EXPECT_EQ(doc["deviceId"], id.toStdString());
     EXPECT_EQ(doc["deviceName"], "Front desk");
     EXPECT_EQ(doc["version"], "1.0.8");
@@ -109,9 +109,9 @@ TEST(SyncSnapshot, DeviceNameFallsBackToUnknownButKeepsAnEmptyName)
 
 TEST(SyncSnapshot, DeviceIdThatCannotNameAFileIsReplaced)
 {
-    const std::vector<std::pair<QString, bool>> cases{
-        {"", false}, {"../../outside", false}, {"a b", false}, {"x/y", false}, {"id.json", false},
-        {"ÄÖ", false}, {"3f2a-OK-99", true}};
+    const std::vector<std::pair<QString, bool>> cases{{"", false},         {"../../outside", false}, {"a b", false},
+                                                      {"x/y", false},      {"id.json", false},       {"ÄÖ", false},
+                                                      {"3f2a-OK-99", true}};
     for (const auto& [stored, kept] : cases) {
         SharedFolder folder;
         SyncDevice a(folder.path());
@@ -165,7 +165,7 @@ TEST(SyncSnapshot, MergeKeepsTheVersionWithTheLaterInstant)
 {
     struct Case {
         const char* name;
-        RecordMap local;  // null: nothing stored
+        RecordMap local; // null: nothing stored
         RecordMap remote;
         bool remoteWins;
     };
@@ -178,19 +178,31 @@ TEST(SyncSnapshot, MergeKeepsTheVersionWithTheLaterInstant)
     };
     // 06:00 in New York on 14 March 2025 (daylight time) is 10:00 UTC.
     const std::vector<Case> cases{
-        {"later wins", note({{"updatedAt", "2025-03-14T10:00:00.000"}}), note({{"updatedAt", "2025-03-14T11:00:00.000"}}), true},
-        {"earlier loses", note({{"updatedAt", "2025-03-14T11:00:00.000"}}), note({{"updatedAt", "2025-03-14T10:00:00.000"}}), false},
-        {"equal keeps local", note({{"updatedAt", "2025-03-14T10:00:00.000"}, {"v", 1}}), note({{"updatedAt", "2025-03-14T10:00:00.000"}, {"v", 2}}), false},
-        {"microseconds count", note({{"updatedAt", "2025-03-14T10:00:00.000"}}), note({{"updatedAt", "2025-03-14T10:00:00.000001"}}), true},
-        {"createdAt when updatedAt is absent", note({{"createdAt", "2025-03-14T10:00:00.000"}}), note({{"createdAt", "2025-03-14T11:00:00.000"}}), true},
-        {"createdAt when updatedAt is null", note({{"createdAt", "2025-03-14T12:00:00.000"}, {"updatedAt", nullptr}}), note({{"createdAt", "2025-03-14T11:00:00.000"}, {"updatedAt", nullptr}}), false},
+        {"later wins", note({{"updatedAt", "2025-03-14T10:00:00.000"}}),
+         note({{"updatedAt", "2025-03-14T11:00:00.000"}}), true},
+        {"earlier loses", note({{"updatedAt", "2025-03-14T11:00:00.000"}}),
+         note({{"updatedAt", "2025-03-14T10:00:00.000"}}), false},
+        {"equal keeps local", note({{"updatedAt", "2025-03-14T10:00:00.000"}, {"v", 1}}),
+         note({{"updatedAt", "2025-03-14T10:00:00.000"}, {"v", 2}}), false},
+        {"microseconds count", note({{"updatedAt", "2025-03-14T10:00:00.000"}}),
+         note({{"updatedAt", "2025-03-14T10:00:00.000001"}}), true},
+        {"createdAt when updatedAt is absent", note({{"createdAt", "2025-03-14T10:00:00.000"}}),
+         note({{"createdAt", "2025-03-14T11:00:00.000"}}), true},
+        {"createdAt when updatedAt is null", note({{"createdAt", "2025-03-14T12:00:00.000"}, {"updatedAt", nullptr}}),
+         note({{"createdAt", "2025-03-14T11:00:00.000"}, {"updatedAt", nullptr}}), false},
         {"stored without stamps stays", note({{"body", "x"}}), note({{"updatedAt", "2099-01-01T00:00:00.000"}}), false},
-        {"incoming without stamps loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}), note({{"body", "y"}}), false},
-        {"unreadable incoming stamp loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}), note({{"updatedAt", "yesterday"}}), false},
-        {"stamp that is not text loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}), note({{"updatedAt", 20990101}}), false},
-        {"same instant with an offset", note({{"updatedAt", "2025-03-14T10:00:00.000Z"}}), note({{"updatedAt", "2025-03-14T11:00:00.000+01:00"}}), false},
-        {"local wall clock against an offset", note({{"updatedAt", "2025-03-14T06:00:00.000"}}), note({{"updatedAt", "2025-03-14T11:00:00.000+01:00"}}), false},
-        {"a millisecond later with an offset", note({{"updatedAt", "2025-03-14T06:00:00.000"}}), note({{"updatedAt", "2025-03-14T11:00:00.001+01:00"}}), true},
+        {"incoming without stamps loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}), note({{"body", "y"}}),
+         false},
+        {"unreadable incoming stamp loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}),
+         note({{"updatedAt", "yesterday"}}), false},
+        {"stamp that is not text loses", note({{"updatedAt", "2000-01-01T00:00:00.000"}}),
+         note({{"updatedAt", 20990101}}), false},
+        {"same instant with an offset", note({{"updatedAt", "2025-03-14T10:00:00.000Z"}}),
+         note({{"updatedAt", "2025-03-14T11:00:00.000+01:00"}}), false},
+        {"local wall clock against an offset", note({{"updatedAt", "2025-03-14T06:00:00.000"}}),
+         note({{"updatedAt", "2025-03-14T11:00:00.000+01:00"}}), false},
+        {"a millisecond later with an offset", note({{"updatedAt", "2025-03-14T06:00:00.000"}}),
+         note({{"updatedAt", "2025-03-14T11:00:00.001+01:00"}}), true},
         {"new id without stamps is inserted", RecordMap(), note({{"body", "z"}}), true},
     };
     for (const Case& c : cases) {
@@ -237,8 +249,8 @@ TEST(SyncSnapshot, RecordsThatDoNotReadArePassedOverAndTheRestMerges)
     noteOfAnyShape["anything"] = RecordMap::array({1, "two"});
 
     RecordMap doc = snapshotDocument("other", {noteOfAnyShape},
-                                     {noEmail, 5, RecordMap({{"id", 7}}), RecordMap({{"id", nullptr}}),
-                                      newerButBroken, withUnknownKey, clientRecord("good-2", "2025-03-14T10:00:00.000")});
+                                     {noEmail, 5, RecordMap({{"id", 7}}), RecordMap({{"id", nullptr}}), newerButBroken,
+                                      withUnknownKey, clientRecord("good-2", "2025-03-14T10:00:00.000")});
     doc["jobs"] = "not a list";
 
     const MergeResult result = a.sync().mergeData(doc);
@@ -265,7 +277,9 @@ TEST(SyncSnapshot, ImportReadsOnlyOtherDevicesSnapshotsDirectlyInTheFolder)
 {
     SharedFolder folder;
     SyncDevice a(folder.path());
-    const auto doc = [](const std::string& id) { return snapshotDocument("dev-x", {noteRecord(id, "2025-03-14T10:00:00.000")}); };
+    const auto doc = [](const std::string& id) {
+        return snapshotDocument("dev-x", {noteRecord(id, "2025-03-14T10:00:00.000")});
+    };
 
     writeJson(folder.file("brightwick_good.json"), doc("from-good"));
     writeJson(folder.file("brightwick_" + a.id() + ".json"), doc("from-own"));
@@ -274,7 +288,8 @@ TEST(SyncSnapshot, ImportReadsOnlyOtherDevicesSnapshotsDirectlyInTheFolder)
     writeJson(folder.file("brightwick_sync-manifest.json"), doc("from-prefixed-manifest"));
     writeJson(folder.file("brightwick_sync-changelog.json"), doc("from-prefixed-changelog"));
     writeJson(folder.file("brightwick_array.json"), RecordMap::array({doc("from-array")}));
-    writeJson(folder.file("brightwick_badid.json"), RecordMap({{"deviceId", 5}, {"notes", {noteRecord("from-badid", "2025-01-01")}}}));
+    writeJson(folder.file("brightwick_badid.json"),
+              RecordMap({{"deviceId", 5}, {"notes", {noteRecord("from-badid", "2025-01-01")}}}));
     writeFileBytes(folder.file("brightwick_torn.json").toStdString(), doc("from-torn").dump(2).substr(0, 40));
     QDir(folder.path()).mkdir("sub");
     writeJson(folder.path() + "/sub/brightwick_nested.json", doc("from-nested"));
@@ -307,7 +322,8 @@ TEST(SyncSnapshot, WithAManifestOnlyApprovedDevicesAreMerged)
     EXPECT_EQ(c.sync().importData(), 1);
 
     // A snapshot claiming C's id, or no id at all, is not merged.
-    writeJson(folder.file("brightwick_forged.json"), snapshotDocument(c.id().toStdString(), {noteRecord("forged", "2025-01-01")}));
+    writeJson(folder.file("brightwick_forged.json"),
+              snapshotDocument(c.id().toStdString(), {noteRecord("forged", "2025-01-01")}));
     writeJson(folder.file("brightwick_anonymous.json"), snapshotDocument("", {noteRecord("anon", "2025-01-01")}));
     EXPECT_EQ(a.sync().importData(), 1);
     EXPECT_TRUE(a.store().getText(kNotes, "from-b"));
@@ -321,7 +337,8 @@ TEST(SyncSnapshot, CountsEachSnapshotsInsertsAndReplacements)
     const RecordMap r1 = noteRecord("r1", "2025-03-14T10:00:00.000");
     const RecordMap r2 = noteRecord("r2", "2025-03-14T10:00:00.000");
     writeJson(folder.file("brightwick_one.json"), snapshotDocument("one", {r1, r2}));
-    writeJson(folder.file("brightwick_two.json"), snapshotDocument("two", {r2, r1, noteRecord("r3", "2025-03-14T10:00:00.000")}));
+    writeJson(folder.file("brightwick_two.json"),
+              snapshotDocument("two", {r2, r1, noteRecord("r3", "2025-03-14T10:00:00.000")}));
     // Whatever the listing order, the second snapshot brings only what the first did not.
     EXPECT_EQ(a.sync().importData(), 3);
     EXPECT_EQ(a.sync().lastImport().snapshotsMerged, 2);
@@ -331,7 +348,8 @@ TEST(SyncSnapshot, ASecondImportDuringAnImportReturnsZeroAtOnce)
 {
     SharedFolder folder;
     SyncDevice a(folder.path());
-    writeJson(folder.file("brightwick_other.json"), snapshotDocument("other", {noteRecord("n", "2025-03-14T10:00:00.000")}));
+    writeJson(folder.file("brightwick_other.json"),
+              snapshotDocument("other", {noteRecord("n", "2025-03-14T10:00:00.000")}));
     std::optional<int> inner;
     a.sync().setOnDataChanged([&] { inner = a.sync().importData(); });
     EXPECT_EQ(a.sync().importData(), 1);

@@ -17,7 +17,8 @@ constexpr int kQuietMs = 150;
 
 class SyncWatch : public ::testing::Test {
 protected:
-    SyncWatch() : m_device(m_folder.path(), "Watcher", kQuietMs), m_imports(&m_device.sync(), &SyncService::importFinished)
+    SyncWatch()
+        : m_device(m_folder.path(), "Watcher", kQuietMs), m_imports(&m_device.sync(), &SyncService::importFinished)
     {
         m_device.sync().setSyncEnabled(true);
     }
@@ -153,7 +154,8 @@ TEST(SyncChangelog, ReadsEntriesNewestFirstAndRefusesMalformedLogs)
     const auto write = [&](const std::string& bytes) {
         writeFileBytes(folder.file("sync-changelog.json").toStdString(), bytes);
     };
-    write(R"([{"action": "create", "recordId": "1"}, {"action": "update", "changes": {"name": {"from": "a", "to": "b"}}},
+    write(
+        R"([{"action": "create", "recordId": "1"}, {"action": "update", "changes": {"name": {"from": "a", "to": "b"}}},
              {"action": "delete", "recordId": "3"}])");
     const auto entries = d.sync().readChangelog();
     ASSERT_EQ(entries.size(), 3u);

@@ -305,8 +305,7 @@ void appendRecord(std::string& out, const std::string& text, int depth)
 // Incoming records of the typed collections must read as their record type before they are stored.
 using RecordCheck = bool (*)(const RecordMap&);
 
-template <typename Record>
-bool readsAs(const RecordMap& map)
+template <typename Record> bool readsAs(const RecordMap& map)
 {
     try {
         (void)Record::fromJson(map);
@@ -353,8 +352,7 @@ bool SyncService::isPlainDeviceId(const QString& id)
     });
 }
 
-SyncService::SyncService(StorageService& store, std::unique_ptr<FolderWatcher> watcher, int debounceMs,
-                         QObject* parent)
+SyncService::SyncService(StorageService& store, std::unique_ptr<FolderWatcher> watcher, int debounceMs, QObject* parent)
     : QObject(parent), m_store(store), m_watcher(watcher ? std::move(watcher) : makeSystemFolderWatcher())
 {
     m_watcher->setParent(nullptr);
