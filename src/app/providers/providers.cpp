@@ -3,6 +3,8 @@
 #include "core/theme/theme_provider.h"
 #include "platform/folder_watcher.h"
 #include "services/calendar_service.h"
+#include "services/export_service.h"
+#include "services/seed_service.h"
 #include "services/sync_service.h"
 
 namespace brightwick {
@@ -53,6 +55,8 @@ SyncService& ProviderContainer::syncServiceProvider()
 }
 
 CalendarService& ProviderContainer::calendarServiceProvider() { return lazy(m_calendarService); }
+ExportService& ProviderContainer::exportServiceProvider() { return lazy(m_exportService, m_store); }
+SeedService& ProviderContainer::seedServiceProvider() { return lazy(m_seedService, m_store); }
 
 ClientListNotifier& ProviderContainer::clientListProvider()
 {

@@ -10,6 +10,8 @@
 namespace brightwick {
 
 class CalendarService;
+class ExportService;
+class SeedService;
 class StorageService;
 class SyncService;
 class ThemeNotifier;
@@ -32,6 +34,9 @@ public:
     ServiceCatalogService& serviceCatalogServiceProvider();
     SyncService& syncServiceProvider();
     CalendarService& calendarServiceProvider();
+    // Backups go to the folder the store was opened in.
+    ExportService& exportServiceProvider();
+    SeedService& seedServiceProvider();
 
     // The list holders; each has loaded its list before it is first handed out.
     ClientListNotifier& clientListProvider();
@@ -60,6 +65,8 @@ private:
     std::unique_ptr<CleanerService> m_cleanerService;
     std::unique_ptr<ServiceCatalogService> m_catalogService;
     std::unique_ptr<CalendarService> m_calendarService;
+    std::unique_ptr<ExportService> m_exportService;
+    std::unique_ptr<SeedService> m_seedService;
     std::unique_ptr<ClientListNotifier> m_clients;
     std::unique_ptr<PropertyListNotifier> m_properties;
     std::unique_ptr<JobListNotifier> m_jobs;
