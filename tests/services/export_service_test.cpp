@@ -201,9 +201,17 @@ TEST(ExportService, ImportStoresSettingsAsTextAndRemovesNone)
         "sync_directory": "/Volumes/Other"}})"),
               0);
     const std::map<QString, QString> expected{
-        {"taxRate", "0.07"},   {"rate", "0.055"},     {"count", "12"},     {"big", "1e+21"},
-        {"whole", "2.0"},      {"on", "true"},        {"off", "false"},    {"nulled", "stays"},
-        {"list", R"([1,"a"])"}, {"keep", "kept"},     {"sync_directory", "/Volumes/Other"},
+        {"taxRate", "0.07"},
+        {"rate", "0.055"},
+        {"count", "12"},
+        {"big", "1e+21"},
+        {"whole", "2.0"},
+        {"on", "true"},
+        {"off", "false"},
+        {"nulled", "stays"},
+        {"list", R"([1,"a"])"},
+        {"keep", "kept"},
+        {"sync_directory", "/Volumes/Other"},
         {"sync_device_id", "7d0c2f0e-1b7a-4b55-9a43-5f2f1a6c9e01"},
     };
     EXPECT_EQ(store.getAllSettings().size(), static_cast<qsizetype>(expected.size()));

@@ -111,7 +111,7 @@ struct InvoiceRow {
 };
 
 constexpr InvoiceRow kInvoices[] = {
-    {11, InvoiceStatus::paid, -5, 150.0}, {12, InvoiceStatus::paid, -4, 150.0}, {13, InvoiceStatus::sent, 10, 200.0},
+    {11, InvoiceStatus::paid, -5, 150.0}, {12, InvoiceStatus::paid, -4, 150.0},  {13, InvoiceStatus::sent, 10, 200.0},
     {14, InvoiceStatus::sent, 15, 350.0}, {15, InvoiceStatus::draft, 25, 300.0},
 };
 
@@ -127,8 +127,7 @@ double cents(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
-template <typename T>
-std::vector<std::pair<QString, RecordMap>> recordMaps(const std::vector<T>& records)
+template <typename T> std::vector<std::pair<QString, RecordMap>> recordMaps(const std::vector<T>& records)
 {
     std::vector<std::pair<QString, RecordMap>> out;
     out.reserve(records.size());
@@ -201,8 +200,7 @@ bool SeedService::seed()
 
 void SeedService::clearAll()
 {
-    for (const char* collection :
-         {"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"})
+    for (const char* collection : {"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"})
         m_store.clear(collection);
 }
 

@@ -32,8 +32,8 @@ public:
     // NN being `number` (1 to 15), lead source "seed".
     static Client client(const QString& firstName, const QString& lastName, int number, ClientType clientType,
                          ClientStatus status, const std::optional<QString>& businessName = std::nullopt);
-    static Property property(const QString& clientId, const QString& name, const QString& address,
-                             const QString& city, const QString& zipCode, PropertyType propertyType, int squareFeet,
+    static Property property(const QString& clientId, const QString& name, const QString& address, const QString& city,
+                             const QString& zipCode, PropertyType propertyType, int squareFeet,
                              std::optional<int> bedrooms, std::optional<double> bathrooms);
     // A job over a time window ("09:00-11:00"), its hours taken from the window; a completed job was
     // completed at its scheduled date.
@@ -41,8 +41,8 @@ public:
                    const DateTime& scheduledDate, const QString& window, JobStatus status);
     // An invoice of one "Cleaning service" line at the subtotal, with tax at the demo rate; a paid one has
     // one check payment of its total.
-    static Invoice invoice(const QString& clientId, const QString& jobId, InvoiceStatus status,
-                           const DateTime& dueDate, double subtotal);
+    static Invoice invoice(const QString& clientId, const QString& jobId, InvoiceStatus status, const DateTime& dueDate,
+                           double subtotal);
     // Hours between the start and end of "HH:MM-HH:MM"; 2.0 when the text is not of that form.
     static double hoursFromTime(const QString& window);
 
