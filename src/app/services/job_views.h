@@ -1,0 +1,61 @@
+#pragma once
+// What the jobs list and the job detail page show of a job, worked out without widgets: the listed jobs
+// for a status filter, the row texts, which cleaners can be assigned, and the detail page's texts.
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "models/models.h"
+#include "services/record_cache.h"
+
+namespace brightwick {
+
+using JobPtr = RecordPtr<Job>;
+using ClientPtr = RecordPtr<Client>;
+using PropertyPtr = RecordPtr<Property>;
+using CleanerPtr = RecordPtr<Cleaner>;
+
+// The jobs in list order; with a filter, only those with exactly that status.
+std::vector<JobPtr> filterJobs(const std::vector<JobPtr>& jobs, std::optional<JobStatus> status);
+
+// Lookups by id that keep the first record of each id, as a scan from the front would find it.
+template <typename T> QHash<QString, RecordPtr<T>> indexById(const std::vector<RecordPtr<T>>& records)
+{
+    QHash<QString, RecordPtr<T>> index;
+    index.reserve(static_cast<qsizetype>(records.size()));
+    for (const auto& record : records)
+        if (!index.contains(record->id))
+            index.insert(record->id, record);
+    return index;
+}
+
+// Texts of a job row: "<client full name or Unknown> - <service label>", the property's address or
+// "No address", and "<yMMMd date> at <time slot as stored>".
+QString jobRowTitle(const Job& job, const Client* client);
+QString jobRowAddress(const Property* property);
+QString jobRowSchedule(const Job& job);
+
+// Cleaners with status active, in list order.
+std::vector<CleanerPtr> activeCleaners(const std::vector<CleanerPtr>& cleaners);
+// Whether the jobs list offers its assign button: no cleaner yet, still scheduled, and someone active.
+bool canAssignFromList(const Job& job, bool anyActiveCleaner);
+// A cleaner in the list's assign menu: the full name, or "Unnamed".
+QString cleanerMenuName(const Cleaner& cleaner);
+
+// The cleaners of the list whose id the job holds, in list order (ids of deleted cleaners are skipped).
+std::vector<CleanerPtr> assignedCleaners(const Job& job, const std::vector<CleanerPtr>& cleaners);
+// Active cleaners not yet on the job, in list order.
+std::vector<CleanerPtr> availableCleaners(const Job& job, const std::vector<CleanerPtr>& cleaners);
+// A cleaner on the detail page: the full name, or "Unnamed Cleaner"; the avatar letter, or "?".
+QString cleanerDetailName(const Cleaner& cleaner);
+QString cleanerInitial(const Cleaner& cleaner);
+
+// The status banner's word: the status label, except "Requires Follow-Up" for a follow-up.
+QString statusBannerText(JobStatus status);
+// "2.0h", "2.5h".
+QString hoursText(double hours);
+
+} // namespace brightwick

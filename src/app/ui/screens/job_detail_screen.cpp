@@ -1,0 +1,576 @@
+#include "ui/screens/job_detail_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/time/date_format.h"
+#include "core/time/money.h"
+#include "providers/providers.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr double kLabelColumn = 120;
+
+QPixmap avatarPixmap(const QString& letter, int size, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(roleColor(ColorRole::accent, 0.15));
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    QFont font = styleFont(TextStyle::bodyMedium);
+    font.setPixelSize(std::max(1, size * 9 / 20));
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(roleColor(ColorRole::accent));
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, letter);
+    return pixmap;
+}
+
+QLabel* iconLabel(QStringView name, const QColor& color, int size, QWidget* owner)
+{
+    auto* label = new QLabel;
+    label->setPixmap(icons::pixmap(name, color, size, owner->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// A label and its value: the label in a 120-pixel column, the value wrapping beside it.
+class DetailRow final : public QWidget {
+public:
+    DetailRow(const QString& label, const QString& value)
+    {
+        setObjectName(QStringLiteral("detailRow"));
+        setAccessibleName(label);
+        setAccessibleDescription(value);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 3, 0, 3);
+        layout->setSpacing(8);
+        auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
+        labelText->setObjectName(QStringLiteral("detailRowLabel"));
+        labelText->setFixedWidth(scaledPixels(kLabelColumn));
+        labelText->setWordWrap(true);
+        labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
+        valueText->setObjectName(QStringLiteral("detailRowValue"));
+        valueText->setTextFormat(Qt::PlainText);
+        valueText->setWordWrap(true);
+        valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        valueText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        layout->addWidget(labelText, 0, Qt::AlignTop);
+        layout->addWidget(valueText, 1);
+    }
+};
+
+// A panel painted with a role's wash and outline, rounded; children lay out inside it.
+class TintedBox final : public QWidget {
+public:
+    TintedBox(ColorRole fill, double fillOpacity, ColorRole outline, double outlineOpacity, double radius)
+        : m_fill(fill), m_fillOpacity(fillOpacity), m_outline(outline), m_outlineOpacity(outlineOpacity),
+          m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+        painter.fillPath(path, roleColor(m_fill, m_fillOpacity));
+        painter.setPen(QPen(roleColor(m_outline, m_outlineOpacity), 1));
+        painter.drawPath(path);
+    }
+
+private:
+    ColorRole m_fill;
+    double m_fillOpacity;
+    ColorRole m_outline;
+    double m_outlineOpacity;
+    double m_radius;
+};
+
+// One photo slot: an empty box with a camera icon, its caption and "Tap to add". Jobs store no photos.
+class PhotoSlot final : public QWidget {
+public:
+    explicit PhotoSlot(const QString& caption) : m_caption(caption)
+    {
+        setObjectName(QStringLiteral("photoSlot"));
+        setAccessibleName(caption);
+        setFixedHeight(scaledPixels(120));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(path, roleColor(ColorRole::background));
+        painter.setPen(QPen(roleColor(ColorRole::border), 1));
+        painter.drawPath(path);
+
+        const int iconSize = scaledPixels(32);
+        const QFont captionFont = styleFont(TextStyle::bodyMedium);
+        const QFont hintFont = styleFont(TextStyle::bodySmall);
+        const int captionHeight = QFontMetrics(captionFont).height();
+        const int hintHeight = QFontMetrics(hintFont).height();
+        const int total = iconSize + 4 + captionHeight + hintHeight;
+        int y = (height() - total) / 2;
+        painter.setFont(icons::font(iconSize));
+        painter.setPen(roleColor(ColorRole::textMuted, 0.5));
+        painter.drawText(QRect(0, y, width(), iconSize), Qt::AlignCenter, icons::glyph(u"add_a_photo"));
+        y += iconSize + 4;
+        painter.setFont(captionFont);
+        painter.setPen(roleColor(ColorRole::textMuted));
+        painter.drawText(QRect(0, y, width(), captionHeight), Qt::AlignCenter, m_caption);
+        y += captionHeight;
+        painter.setFont(hintFont);
+        painter.setPen(roleColor(ColorRole::textMuted, 0.5));
+        painter.drawText(QRect(0, y, width(), hintHeight), Qt::AlignCenter, QStringLiteral("Tap to add"));
+    }
+
+private:
+    QString m_caption;
+};
+
+SectionCard* section(const QString& title, const QString& objectName)
+{
+    auto* card = new SectionCard(title);
+    card->setObjectName(objectName);
+    return card;
+}
+
+} // namespace
+
+JobDetailScreen::JobDetailScreen(ProviderContainer& providers, const QString& jobId, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_jobId(jobId), m_statusButton(new QToolButton),
+      m_stack(new QStackedWidget), m_scroll(new QScrollArea),
+      m_notFound(new ThemedLabel(QStringLiteral("Job not found"), TextStyle::bodyLarge, ColorRole::text))
+{
+    setObjectName(QStringLiteral("jobDetailScreen"));
+    setAccessibleName(QStringLiteral("Job"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setObjectName(QStringLiteral("jobDetailScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notFound->setObjectName(QStringLiteral("jobNotFound"));
+    m_notFound->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_notFound);
+    layout->addWidget(m_stack);
+
+    m_statusButton->setObjectName(QStringLiteral("jobDetailStatusButton"));
+    m_statusButton->setAccessibleName(QStringLiteral("Change status"));
+    m_statusButton->setToolTip(QStringLiteral("Change status"));
+    m_statusButton->setAutoRaise(true);
+    m_statusButton->setIconSize(QSize(scaledPixels(24), scaledPixels(24)));
+    m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
+    connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
+
+    for (ListNotifier* notifier :
+         std::initializer_list<ListNotifier*>{&m_providers.jobListProvider(), &m_providers.clientListProvider(),
+                                              &m_providers.propertyListProvider(), &m_providers.cleanerListProvider()})
+        connect(notifier, &ListNotifier::changed, this, &JobDetailScreen::rebuild);
+    rebuild();
+}
+
+NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& jobId)
+{
+    auto* screen = new JobDetailScreen(providers, jobId);
+    NavigatorPage* page = navigator.push(screen, screen->title());
+    page->addAction(screen->statusButton());
+    connect(screen, &JobDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
+    return page;
+}
+
+void JobDetailScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
+        m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
+        rebuild(); // pixmaps (icons, avatars) are made in the current colours
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Slots
+
+void JobDetailScreen::rebuild()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    const QString title = job ? job->jobNumber : QStringLiteral("Job");
+    if (title != m_title) {
+        m_title = title;
+        Q_EMIT titleChanged(m_title);
+    }
+    m_statusButton->setVisible(job != nullptr);
+
+    // The old body may hold the very button whose click started this change: it goes later.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (!job) {
+        m_stack->setCurrentWidget(m_notFound);
+        return;
+    }
+    m_scroll->setWidget(buildBody(*job));
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+void JobDetailScreen::showStatusMenu()
+{
+    QList<ValueEntry> entries;
+    for (const JobStatus status : enumValues<JobStatus>())
+        entries.append({enumLabel(status), enumName(status)});
+    auto* menu = new ValueMenu(this);
+    menu->setObjectName(QStringLiteral("jobDetailStatusMenu"));
+    menu->setAccessibleName(QStringLiteral("Change status"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addValues(entries);
+    connect(menu, &ValueMenu::valueChosen, this, [this](const QVariant& value) {
+        if (const auto status = enumFromName<JobStatus>(value.toString()))
+            m_providers.jobListProvider().updateStatus(m_jobId, *status);
+    });
+    menu->QMenu::popup(m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())));
+}
+
+void JobDetailScreen::showAssignMenu()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    auto* menu = new ValueMenu(this);
+    menu->setObjectName(QStringLiteral("jobDetailAssignMenu"));
+    menu->setAccessibleName(QStringLiteral("Assign Cleaner"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int avatar = scaledPixels(24);
+    for (const CleanerPtr& cleaner : availableCleaners(*job, m_providers.cleanerListProvider().state())) {
+        QAction* action = menu->addValue({cleanerDetailName(*cleaner), cleaner->id});
+        action->setIcon(QIcon(avatarPixmap(cleanerInitial(*cleaner), avatar, devicePixelRatioF())));
+    }
+    connect(menu, &ValueMenu::valueChosen, this,
+            [this](const QVariant& value) { m_providers.jobListProvider().assignCleaner(m_jobId, value.toString()); });
+    auto* anchor =
+        m_scroll->widget() ? m_scroll->widget()->findChild<QWidget*>(QStringLiteral("assignCleanerButton")) : nullptr;
+    menu->QMenu::popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The body, top to bottom
+
+QWidget* JobDetailScreen::buildBody(const Job& job)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("jobDetailBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+
+    const auto& clients = m_providers.clientListProvider().state();
+    const auto& properties = m_providers.propertyListProvider().state();
+    const auto& cleaners = m_providers.cleanerListProvider().state();
+    const Client* client = nullptr;
+    for (const auto& candidate : clients)
+        if (candidate->id == job.clientId) {
+            client = candidate.get();
+            break;
+        }
+    const Property* property = nullptr;
+    for (const auto& candidate : properties)
+        if (candidate->id == job.propertyId) {
+            property = candidate.get();
+            break;
+        }
+
+    column->addWidget(buildStatusBanner(job));
+    column->addWidget(buildDetailsSection(job));
+    column->addWidget(buildClientSection(client));
+    column->addWidget(buildPropertySection(property));
+    column->addWidget(buildAssignedCleanersSection(job, cleaners));
+    column->addWidget(buildNotesSection(job));
+    column->addWidget(buildPhotosSection());
+    if (!job.checklist.empty())
+        column->addWidget(buildChecklistSection(job));
+    column->addWidget(buildTimestamps(job));
+    column->addStretch(1);
+    return body;
+}
+
+QWidget* JobDetailScreen::buildStatusBanner(const Job& job)
+{
+    const ColorRole role = enumColor(job.status);
+    auto* banner = new TintedBox(role, 0.10, role, 0.30, 12);
+    banner->setObjectName(QStringLiteral("jobStatusBanner"));
+    const QString text = statusBannerText(job.status);
+    banner->setAccessibleName(QStringLiteral("Status: ") + text);
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    row->addWidget(iconLabel(enumIcon(job.status), roleColor(role), scaledPixels(32), this));
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(new ThemedLabel(QStringLiteral("Status"), TextStyle::bodySmall, ColorRole::textMuted));
+    auto* status = new ThemedLabel(text, TextStyle::titleLarge, role);
+    status->setObjectName(QStringLiteral("jobStatusBannerText"));
+    status->setBold(true);
+    words->addWidget(status);
+    row->addLayout(words, 1);
+    return banner;
+}
+
+QWidget* JobDetailScreen::buildDetailsSection(const Job& job)
+{
+    SectionCard* card = section(QStringLiteral("Job Details"), QStringLiteral("jobDetailsSection"));
+    card->addWidget(new DetailRow(QStringLiteral("Job Number"), job.jobNumber));
+    card->addWidget(new DetailRow(QStringLiteral("Service Type"), enumLabel(job.serviceType)));
+    card->addWidget(
+        new DetailRow(QStringLiteral("Scheduled"), DateFormat::format(skeleton::yMMMMd, job.scheduledDate)));
+    card->addWidget(new DetailRow(QStringLiteral("Time"), job.scheduledTime));
+    card->addWidget(new DetailRow(QStringLiteral("Est. Hours"), hoursText(job.estimatedHours)));
+    if (job.actualStartTime)
+        card->addWidget(
+            new DetailRow(QStringLiteral("Started"), DateFormat::format(skeleton::jm, *job.actualStartTime)));
+    if (job.actualEndTime)
+        card->addWidget(new DetailRow(QStringLiteral("Ended"), DateFormat::format(skeleton::jm, *job.actualEndTime)));
+    if (job.completedAt)
+        card->addWidget(new DetailRow(QStringLiteral("Completed"), formatDateAndTime(*job.completedAt)));
+    return card;
+}
+
+QWidget* JobDetailScreen::buildClientSection(const Client* client)
+{
+    SectionCard* card = section(QStringLiteral("Client"), QStringLiteral("jobClientSection"));
+    if (!client) {
+        card->addWidget(new DetailRow(QStringLiteral("Client"), QStringLiteral("Unknown (deleted)")));
+        return card;
+    }
+    card->addWidget(new DetailRow(QStringLiteral("Name"), client->fullName()));
+    card->addWidget(new DetailRow(QStringLiteral("Email"), client->email));
+    card->addWidget(new DetailRow(QStringLiteral("Phone"), client->phone));
+    card->addWidget(new DetailRow(QStringLiteral("Type"), enumName(client->clientType)));
+    if (client->businessName)
+        card->addWidget(new DetailRow(QStringLiteral("Business"), *client->businessName));
+    return card;
+}
+
+QWidget* JobDetailScreen::buildPropertySection(const Property* property)
+{
+    SectionCard* card = section(QStringLiteral("Property"), QStringLiteral("jobPropertySection"));
+    if (!property) {
+        card->addWidget(new DetailRow(QStringLiteral("Property"), QStringLiteral("Unknown (deleted)")));
+        return card;
+    }
+    card->addWidget(new DetailRow(QStringLiteral("Name"), property->name));
+    card->addWidget(new DetailRow(QStringLiteral("Address"), property->fullAddress()));
+    card->addWidget(new DetailRow(QStringLiteral("Type"), enumName(property->propertyType)));
+    if (property->squareFeet)
+        card->addWidget(
+            new DetailRow(QStringLiteral("Size"), QString::number(*property->squareFeet) + QStringLiteral(" sq ft")));
+    if (property->bedrooms)
+        card->addWidget(new DetailRow(QStringLiteral("Bedrooms"), QString::number(*property->bedrooms)));
+    if (property->bathrooms)
+        card->addWidget(new DetailRow(QStringLiteral("Bathrooms"), formatReal(*property->bathrooms)));
+    if (property->accessNotes && !property->accessNotes->isEmpty())
+        card->addWidget(new DetailRow(QStringLiteral("Access Notes"), *property->accessNotes));
+    if (property->cleaningNotes && !property->cleaningNotes->isEmpty())
+        card->addWidget(new DetailRow(QStringLiteral("Cleaning Notes"), *property->cleaningNotes));
+    return card;
+}
+
+QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std::vector<CleanerPtr>& cleaners)
+{
+    SectionCard* card = section(QStringLiteral("Assigned Cleaners"), QStringLiteral("jobCleanersSection"));
+    const std::vector<CleanerPtr> assigned = assignedCleaners(job, cleaners);
+    const int avatarSize = scaledPixels(36);
+    for (const CleanerPtr& cleaner : assigned) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("assignedCleanerRow"));
+        const QString name = cleanerDetailName(*cleaner);
+        row->setAccessibleName(name);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 4, 0, 4);
+        layout->setSpacing(12);
+        auto* avatar = new QLabel;
+        avatar->setPixmap(avatarPixmap(cleanerInitial(*cleaner), avatarSize, devicePixelRatioF()));
+        avatar->setFixedSize(avatarSize, avatarSize);
+        layout->addWidget(avatar);
+        auto* nameLabel = new ThemedLabel(name, TextStyle::bodyMedium, ColorRole::text);
+        nameLabel->setObjectName(QStringLiteral("assignedCleanerName"));
+        layout->addWidget(nameLabel, 1);
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("removeCleanerButton"));
+        remove->setAccessibleName(QStringLiteral("Remove cleaner ") + name);
+        remove->setToolTip(QStringLiteral("Remove cleaner"));
+        remove->setAutoRaise(true);
+        remove->setIconSize(QSize(scaledPixels(22), scaledPixels(22)));
+        remove->setIcon(icons::icon(u"remove_circle_outline", roleColor(ColorRole::danger)));
+        const QString cleanerId = cleaner->id;
+        connect(remove, &QToolButton::clicked, this,
+                [this, cleanerId] { m_providers.jobListProvider().unassignCleaner(m_jobId, cleanerId); });
+        layout->addWidget(remove);
+        card->addWidget(row);
+    }
+    if (assigned.empty()) {
+        auto* none =
+            new ThemedLabel(QStringLiteral("No cleaners assigned"), TextStyle::bodyMedium, ColorRole::textMuted);
+        none->setObjectName(QStringLiteral("noCleanersAssigned"));
+        card->addWidget(none);
+    }
+
+    if (!availableCleaners(job, cleaners).empty()) {
+        auto* assign = new QPushButton;
+        assign->setObjectName(QStringLiteral("assignCleanerButton"));
+        assign->setAccessibleName(QStringLiteral("Assign Cleaner"));
+        assign->setCursor(Qt::PointingHandCursor);
+        assign->setFlat(true);
+        assign->setStyleSheet(QStringLiteral("QPushButton#assignCleanerButton { background: transparent; "
+                                             "border: none; padding: 0; }"));
+        auto* box = new TintedBox(ColorRole::accent, 0.08, ColorRole::accent, 0.30, 8);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(12, 10, 12, 10);
+        boxRow->setSpacing(8);
+        boxRow->addStretch(1);
+        boxRow->addWidget(iconLabel(u"person_add", roleColor(ColorRole::accent), scaledPixels(20), this));
+        auto* text = new ThemedLabel(QStringLiteral("Assign Cleaner"), TextStyle::labelLarge, ColorRole::accent);
+        boxRow->addWidget(text);
+        boxRow->addStretch(1);
+        auto* inner = new QVBoxLayout(assign);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(box);
+        assign->setMinimumHeight(box->sizeHint().height());
+        connect(assign, &QPushButton::clicked, this, &JobDetailScreen::showAssignMenu);
+        card->contentLayout()->addSpacing(4);
+        card->addWidget(assign);
+    } else if (cleaners.empty()) {
+        auto* hint = new ThemedLabel(QStringLiteral("Add cleaners in the Cleaners tab to assign them here."),
+                                     TextStyle::bodySmall, ColorRole::textMuted);
+        hint->setObjectName(QStringLiteral("addCleanersHint"));
+        hint->setWordWrap(true);
+        card->addWidget(hint);
+    }
+    return card;
+}
+
+QWidget* JobDetailScreen::buildNotesSection(const Job& job)
+{
+    SectionCard* card = section(QStringLiteral("Notes"), QStringLiteral("jobNotesSection"));
+    bool any = false;
+    const auto addNote = [&](const QString& caption, const std::optional<QString>& note) {
+        if (!note || note->isEmpty())
+            return;
+        any = true;
+        auto* captionLabel = new ThemedLabel(caption, TextStyle::labelMedium, ColorRole::textMuted);
+        captionLabel->setObjectName(QStringLiteral("noteCaption"));
+        card->addWidget(captionLabel);
+        auto* box = new TintedBox(ColorRole::background, 1.0, ColorRole::border, 1.0, 8);
+        box->setObjectName(QStringLiteral("noteBlock"));
+        box->setAccessibleName(caption);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(12, 10, 12, 10);
+        auto* text = new ThemedLabel(*note, TextStyle::bodyMedium, ColorRole::text);
+        text->setObjectName(QStringLiteral("noteText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        boxLayout->addWidget(text);
+        card->addWidget(box);
+    };
+    addNote(QStringLiteral("Client Notes"), job.clientNotes);
+    addNote(QStringLiteral("Internal Notes"), job.internalNotes);
+    if (!any) {
+        auto* none = new ThemedLabel(QStringLiteral("No notes"), TextStyle::bodyMedium, ColorRole::textMuted);
+        none->setObjectName(QStringLiteral("noNotes"));
+        card->addWidget(none);
+    }
+    return card;
+}
+
+QWidget* JobDetailScreen::buildPhotosSection()
+{
+    SectionCard* card = section(QStringLiteral("Photos"), QStringLiteral("jobPhotosSection"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new PhotoSlot(QStringLiteral("Before")), 1);
+    row->addWidget(new PhotoSlot(QStringLiteral("After")), 1);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+QWidget* JobDetailScreen::buildChecklistSection(const Job& job)
+{
+    SectionCard* card = section(QStringLiteral("Checklist"), QStringLiteral("jobChecklistSection"));
+    for (const ChecklistItem& item : job.checklist) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("checklistRow"));
+        row->setAccessibleName(item.task);
+        row->setAccessibleDescription(item.completed ? QStringLiteral("Done") : QStringLiteral("Not done"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->setSpacing(10);
+        layout->addWidget(iconLabel(item.completed ? u"check_box" : u"check_box_outline_blank",
+                                    roleColor(item.completed ? ColorRole::success : ColorRole::textMuted),
+                                    scaledPixels(22), this),
+                          0, Qt::AlignTop);
+        auto* task =
+            new ThemedLabel(QString(), TextStyle::bodyMedium, item.completed ? ColorRole::textMuted : ColorRole::text);
+        task->setObjectName(QStringLiteral("checklistTask"));
+        task->setWordWrap(true);
+        if (item.completed) {
+            task->setTextFormat(Qt::RichText);
+            task->setText(QStringLiteral("<s>") + item.task.toHtmlEscaped() + QStringLiteral("</s>"));
+        } else {
+            task->setTextFormat(Qt::PlainText);
+            task->setText(item.task);
+        }
+        layout->addWidget(task, 1);
+        card->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* JobDetailScreen::buildTimestamps(const Job& job)
+{
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("jobTimestamps"));
+    card->setAccessibleName(QStringLiteral("Time stamps"));
+    const auto add = [card](const QString& text) {
+        auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
+        label->setObjectName(QStringLiteral("timestampText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        card->addWidget(label);
+    };
+    add(QStringLiteral("Created: ") + formatDateAndTime(job.createdAt));
+    add(QStringLiteral("Updated: ") + formatDateAndTime(job.updatedAt));
+    if (job.recurringJobId)
+        add(QStringLiteral("Recurring: ") + *job.recurringJobId);
+    return card;
+}
+
+} // namespace brightwick

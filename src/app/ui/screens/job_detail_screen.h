@@ -1,0 +1,70 @@
+#pragma once
+// Everything known about one job: status banner, details, client, property, assigned cleaners, notes,
+// photo slots, checklist and time stamps. The page finds its job afresh whenever one of the watched
+// lists changes, so it follows status changes, assignments and syncs; once the job is gone it shows
+// "Job not found" and stays open. The top bar carries the job number and the status menu button.
+
+#include <QString>
+#include <QWidget>
+
+#include "services/job_views.h"
+
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace brightwick {
+
+class Navigator;
+class NavigatorPage;
+class ProviderContainer;
+class ThemedLabel;
+
+class JobDetailScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JobDetailScreen)
+
+public:
+    JobDetailScreen(ProviderContainer& providers, const QString& jobId, QWidget* parent = nullptr);
+
+    // Pushes the page for `jobId` above the shell, with its title and status button in the top bar.
+    static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& jobId);
+
+    const QString& jobId() const { return m_jobId; }
+    // The job number, or "Job" when the job is not found.
+    QString title() const { return m_title; }
+    // The top bar's "Change status" button (hidden while the job is not found).
+    QToolButton* statusButton() const { return m_statusButton; }
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void showStatusMenu();
+    void showAssignMenu();
+
+    QWidget* buildBody(const Job& job);
+    QWidget* buildStatusBanner(const Job& job);
+    QWidget* buildDetailsSection(const Job& job);
+    QWidget* buildClientSection(const Client* client);
+    QWidget* buildPropertySection(const Property* property);
+    QWidget* buildAssignedCleanersSection(const Job& job, const std::vector<CleanerPtr>& cleaners);
+    QWidget* buildNotesSection(const Job& job);
+    QWidget* buildPhotosSection();
+    QWidget* buildChecklistSection(const Job& job);
+    QWidget* buildTimestamps(const Job& job);
+
+    ProviderContainer& m_providers;
+    QString m_jobId;
+    QString m_title;
+    QToolButton* m_statusButton;
+    QStackedWidget* m_stack;
+    QScrollArea* m_scroll;
+    ThemedLabel* m_notFound;
+};
+
+} // namespace brightwick

@@ -1,0 +1,134 @@
+#pragma once
+// The "Jobs" destination: every job as a card, narrowed to one status by the filter menu, with a
+// status menu and a first-cleaner menu on each card and a floating button that schedules a new job.
+// Tapping a card pushes the job's detail page.
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "services/job_views.h"
+#include "ui/widgets/value_menu.h"
+
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace brightwick {
+
+class EmptyState;
+class Navigator;
+class ProviderContainer;
+
+// The listed jobs with what their cards show, looked up once per change of the lists.
+class JobListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JobListModel)
+
+public:
+    enum Role {
+        JobIdRole = Qt::UserRole + 1,
+        AddressRole,   // the property's full address or "No address"
+        ScheduleRole,  // "Jan 5, 2025 at 09:00-11:00"
+        StatusRole,    // JobStatus as int
+        CanAssignRole, // the card offers the assign button
+    };
+
+    explicit JobListModel(QObject* parent = nullptr);
+
+    // Replaces the rows: the jobs (filtered by `status` when set) with the other lists for their texts.
+    void setLists(const std::vector<JobPtr>& jobs, const std::vector<ClientPtr>& clients,
+                  const std::vector<PropertyPtr>& properties, const std::vector<CleanerPtr>& cleaners,
+                  std::optional<JobStatus> status);
+
+    JobPtr jobAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<JobPtr> m_jobs;
+    QHash<QString, ClientPtr> m_clients;
+    QHash<QString, PropertyPtr> m_properties;
+    bool m_anyActiveCleaner = false;
+};
+
+// Paints a job card: status icon, title, address and schedule lines, and the trailing buttons.
+class JobCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JobCardDelegate)
+
+public:
+    enum class Area { none, row, assignButton, statusButton };
+
+    explicit JobCardDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where a point of a row's rectangle falls; the assign button exists only when the row offers it.
+    static Area hitTest(const QRect& rowRect, const QPoint& point, bool canAssign);
+    static QRect buttonRect(const QRect& rowRect, Area button);
+
+Q_SIGNALS:
+    // A click released on a card part; `globalPos` is where a menu opens.
+    void rowClicked(const QModelIndex& index);
+    void assignClicked(const QModelIndex& index, const QPoint& globalPos);
+    void statusClicked(const QModelIndex& index, const QPoint& globalPos);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};
+
+class JobsScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JobsScreen)
+
+public:
+    JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+
+    std::optional<JobStatus> statusFilter() const { return m_filter; }
+    JobListModel* model() const { return m_model; }
+    QListView* listView() const { return m_list; }
+
+    // Same as choosing the entry of the filter menu (nothing = "All").
+    void setStatusFilter(std::optional<JobStatus> status);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void showFilterMenu();
+    void showAssignMenu(const QModelIndex& index, const QPoint& globalPos);
+    void showStatusMenu(const QModelIndex& index, const QPoint& globalPos);
+    void openDetail(const QModelIndex& index);
+    void showAddDialog();
+    void placeAddButton();
+    void refreshIcons();
+    void popupMenu(const QString& objectName, const QString& accessibleName, const QList<ValueEntry>& entries,
+                   const QPoint& globalPos, std::function<void(const QVariant&)> chosen);
+
+    ProviderContainer& m_providers;
+    Navigator& m_navigator;
+    std::optional<JobStatus> m_filter;
+    JobListModel* m_model;
+    JobCardDelegate* m_delegate;
+    QToolButton* m_filterButton;
+    QStackedWidget* m_stack;
+    QListView* m_list;
+    EmptyState* m_empty;
+    QToolButton* m_addButton;
+};
+
+} // namespace brightwick
