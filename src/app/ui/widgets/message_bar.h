@@ -1,0 +1,80 @@
+#pragma once
+// The one way to show a message bar: a short text at the bottom of the window of the widget that asked
+// (its "origin"), for 4 seconds unless told otherwise, or persistent with an action until the user
+// presses the action or dismisses it.
+//
+// A bar is shown only while its origin is shown: nothing is shown when the origin is gone or hidden at
+// the time of asking, the bar hides while the origin is hidden (a page pushed above it, another shell
+// destination chosen) and it closes when the origin is destroyed. One bar per window: a new one replaces
+// the bar on screen.
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace brightwick {
+
+class MessageBar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MessageBar)
+
+public:
+    static constexpr std::chrono::milliseconds kDefaultDuration{4000};
+
+    // A transient bar. Answers the bar, or nullptr when the origin is null or not shown.
+    static MessageBar* show(QWidget* origin, const QString& text,
+                            std::chrono::milliseconds duration = kDefaultDuration);
+
+    // A persistent bar with an action (e.g. "Download") and a dismiss control. Pressing the action runs
+    // `action` and closes the bar. `duration` is kept as the bar's nominal duration but does not close it.
+    static MessageBar* showPersistent(QWidget* origin, const QString& text, const QString& actionText,
+                                      std::function<void()> action,
+                                      std::chrono::milliseconds duration = kDefaultDuration);
+
+    // The bar currently on `window` (or the window of the widget), or nullptr.
+    static MessageBar* current(const QWidget* widget);
+
+    QString text() const;
+    bool isPersistent() const { return m_persistent; }
+    std::chrono::milliseconds duration() const { return m_duration; }
+    QWidget* origin() const { return m_origin; }
+    QPushButton* actionButton() const { return m_action; }   // objectName "messageBarAction"
+    QPushButton* dismissButton() const { return m_dismiss; } // objectName "messageBarDismiss"
+
+    // Closes the bar now (it deletes itself).
+    void dismiss();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    MessageBar(QWidget* origin, const QString& text, bool persistent, std::chrono::milliseconds duration);
+    static MessageBar* install(MessageBar* bar);
+    void place();
+    void followOrigin();
+    void refreshColors();
+
+    QPointer<QWidget> m_origin;
+    QPointer<QWidget> m_window;
+    QLabel* m_label;
+    QPushButton* m_action = nullptr;
+    QPushButton* m_dismiss = nullptr;
+    QTimer m_timer;
+    bool m_persistent;
+    std::chrono::milliseconds m_duration;
+    std::function<void()> m_run;
+    bool m_closing = false;
+};
+
+} // namespace brightwick

@@ -1,0 +1,142 @@
+#include "ui/widgets/navigator.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/widgets/icons.h"
+#include "ui/widgets/theme_text.h"
+
+namespace brightwick {
+
+NavigatorPage::NavigatorPage(QWidget* content, const QString& title, QWidget* parent)
+    : QWidget(parent), m_content(content), m_back(new QToolButton),
+      m_title(new ThemedLabel(title, TextStyle::titleLarge)), m_bar(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("navigatorPage"));
+    setAccessibleName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar->setContentsMargins(8, 8, 16, 8);
+    m_bar->setSpacing(8);
+    m_back->setObjectName(QStringLiteral("navigatorBackButton"));
+    m_back->setAccessibleName(QStringLiteral("Back"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_bar->addWidget(m_back);
+    m_title->setObjectName(QStringLiteral("navigatorTitle"));
+    m_bar->addWidget(m_title, 1);
+    layout->addLayout(m_bar);
+    layout->addWidget(content, 1);
+    refreshIcon();
+}
+
+QString NavigatorPage::title() const
+{
+    return m_title->text();
+}
+
+void NavigatorPage::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    setAccessibleName(title);
+}
+
+void NavigatorPage::addAction(QWidget* widget)
+{
+    m_bar->addWidget(widget);
+}
+
+void NavigatorPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+        refreshIcon();
+}
+
+void NavigatorPage::refreshIcon()
+{
+    const int size = scaledPixels(24);
+    m_back->setIcon(icons::icon(u"arrow_back", roleColor(ColorRole::text)));
+    m_back->setIconSize(QSize(size, size));
+}
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+void Navigator::setRoot(QWidget* root)
+{
+    if (m_root != nullptr) {
+        removeWidget(m_root);
+        m_root->deleteLater();
+    }
+    m_root = root;
+    insertWidget(0, root);
+    if (m_pages.isEmpty())
+        setCurrentWidget(root);
+}
+
+NavigatorPage* Navigator::push(QWidget* page, const QString& title)
+{
+    auto* frame = new NavigatorPage(page, title);
+    m_pages.append(frame);
+    addWidget(frame);
+    setCurrentWidget(frame);
+    connect(frame->backButton(), &QToolButton::clicked, this, [this, frame] {
+        if (top() == frame)
+            pop();
+    });
+    frame->backButton()->setFocus();
+    Q_EMIT pushed(frame);
+    return frame;
+}
+
+bool Navigator::pop()
+{
+    if (m_pages.isEmpty())
+        return false;
+    NavigatorPage* frame = m_pages.takeLast();
+    QWidget* below = m_pages.isEmpty() ? m_root : m_pages.last();
+    if (below != nullptr)
+        setCurrentWidget(below);
+    removeWidget(frame);
+    frame->hide();
+    frame->deleteLater();
+    Q_EMIT popped();
+    return true;
+}
+
+void Navigator::popToRoot()
+{
+    while (pop()) {
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w != nullptr; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    const bool back = event->key() == Qt::Key_Escape ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) ||
+                      event->key() == Qt::Key_Back;
+    if (back && pop()) {
+        event->accept();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
+}
+
+} // namespace brightwick

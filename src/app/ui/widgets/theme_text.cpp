@@ -1,0 +1,175 @@
+#include "ui/widgets/theme_text.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brightwick {
+
+namespace {
+
+struct StyleSpec {
+    double size;
+    QFont::Weight weight;
+};
+
+StyleSpec specOf(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::titleLarge:
+        return {22, QFont::Bold};
+    case TextStyle::titleMedium:
+        return {16, QFont::DemiBold};
+    case TextStyle::titleSmall:
+        return {14, QFont::Medium};
+    case TextStyle::bodyLarge:
+        return {16, QFont::Normal};
+    case TextStyle::bodyMedium:
+        return {14, QFont::Normal};
+    case TextStyle::bodySmall:
+        return {12, QFont::Normal};
+    case TextStyle::labelLarge:
+        return {14, QFont::Medium};
+    case TextStyle::labelMedium:
+        return {12, QFont::Medium};
+    case TextStyle::labelSmall:
+        return {11, QFont::Medium};
+    }
+    return {14, QFont::Normal};
+}
+
+Argb argbOf(const TallowThemeExtension& colors, ColorRole role)
+{
+    switch (role) {
+    case ColorRole::background:
+        return colors.background;
+    case ColorRole::text:
+        return colors.text;
+    case ColorRole::surface:
+        return colors.surface;
+    case ColorRole::textMuted:
+        return colors.textMuted;
+    case ColorRole::accent:
+        return colors.accent;
+    case ColorRole::border:
+        return colors.border;
+    case ColorRole::success:
+        return colors.success;
+    case ColorRole::warning:
+        return colors.warning;
+    case ColorRole::danger:
+        return colors.danger;
+    }
+    return colors.text;
+}
+
+} // namespace
+
+QColor roleColor(ColorRole role, double opacity)
+{
+    QColor color = QColor::fromRgba(argbOf(currentTallowColors(), role));
+    if (opacity < 1.0)
+        color.setAlphaF(color.alphaF() * std::clamp(opacity, 0.0, 1.0));
+    return color;
+}
+
+int scaledPixels(double logicalPixels)
+{
+    return std::max(1, static_cast<int>(std::lround(logicalPixels * currentUiScale())));
+}
+
+QFont scaledFont(double logicalPixels, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(scaledPixels(logicalPixels));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont styleFont(TextStyle style)
+{
+    const StyleSpec spec = specOf(style);
+    return scaledFont(spec.size, spec.weight);
+}
+
+ColorRole styleRole(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::bodySmall:
+    case TextStyle::labelMedium:
+    case TextStyle::labelSmall:
+        return ColorRole::textMuted;
+    default:
+        return ColorRole::text;
+    }
+}
+
+ThemedLabel::ThemedLabel(const QString& text, TextStyle style, QWidget* parent)
+    : ThemedLabel(text, style, styleRole(style), parent)
+{
+}
+
+ThemedLabel::ThemedLabel(const QString& text, TextStyle style, ColorRole role, QWidget* parent)
+    : QLabel(text, parent), m_style(style), m_role(role)
+{
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void ThemedLabel::setTextStyle(TextStyle style)
+{
+    m_style = style;
+    refresh();
+}
+
+void ThemedLabel::setColorRole(ColorRole role)
+{
+    m_role = role;
+    refresh();
+}
+
+void ThemedLabel::setBold(bool bold)
+{
+    m_bold = bold;
+    refresh();
+}
+
+void ThemedLabel::setLogicalPixelSize(double logicalPixels)
+{
+    m_logicalSize = logicalPixels;
+    refresh();
+}
+
+void ThemedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    const auto type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::ApplicationFontChange || type == QEvent::StyleChange)
+        refresh();
+}
+
+void ThemedLabel::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    QFont font = styleFont(m_style);
+    if (m_logicalSize > 0)
+        font.setPixelSize(scaledPixels(m_logicalSize));
+    if (m_bold)
+        font.setWeight(QFont::Bold);
+    if (font != this->font())
+        setFont(font);
+    const QColor color = roleColor(m_role);
+    if (palette().color(QPalette::WindowText) != color) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, color);
+        pal.setColor(QPalette::Text, color);
+        setPalette(pal);
+    }
+    m_refreshing = false;
+}
+
+} // namespace brightwick

@@ -1,0 +1,46 @@
+#pragma once
+// Menus and drop-downs whose entries carry values. ValueMenu is a pop-up menu that answers the value of
+// the chosen entry; fillValueCombo puts labelled values into a QComboBox (Qt::UserRole item data) and
+// comboValue reads the current one back.
+
+#include <QComboBox>
+#include <QMenu>
+#include <QVariant>
+
+#include <functional>
+
+namespace brightwick {
+
+struct ValueEntry {
+    QString text;
+    QVariant value;
+    QString iconName = {}; // Material Icons name; empty for none
+    bool danger = false;   // drawn in `danger` (e.g. "Delete")
+};
+
+class ValueMenu final : public QMenu {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ValueMenu)
+
+public:
+    explicit ValueMenu(QWidget* parent = nullptr);
+
+    QAction* addValue(const ValueEntry& entry);
+    void addValues(const QList<ValueEntry>& entries);
+
+    // Opens the menu below `anchor` without blocking; `chosen` runs with the value of the entry the user
+    // picks (not when the menu is dismissed). The menu deletes itself when closed.
+    static ValueMenu* popup(QWidget* anchor, const QList<ValueEntry>& entries, std::function<void(QVariant)> chosen);
+
+Q_SIGNALS:
+    void valueChosen(const QVariant& value);
+};
+
+// Replaces the combo's items by the entries and selects the one whose value equals `current` (the first
+// when none does), without emitting the combo's change signals.
+void fillValueCombo(QComboBox* combo, const QList<ValueEntry>& entries, const QVariant& current = {});
+// Selects the item whose value equals `value`; false when there is none.
+bool setComboValue(QComboBox* combo, const QVariant& value);
+QVariant comboValue(const QComboBox* combo);
+
+} // namespace brightwick
