@@ -1,17 +1,23 @@
 #include "app.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include "core/storage/storage_service.h"
+#include "core/theme/theme_provider.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
 #include "providers/providers.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "ui/screens/app_shell.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/theme_animator.h"
 
 namespace brightwick {
 
@@ -38,8 +44,39 @@ void showStartupErrorDialog(const QString& title, const QString& text)
     box.exec();
 }
 
-Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError)
-    : m_window(window), m_documents(documents), m_presentError(std::move(presentError))
+BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, PlatformServices platform,
+                             QObject* parent)
+    : QObject(parent), m_animator(new ThemeAnimator(this))
+{
+    // The theme goes on before the first widget is made, so every widget starts in its colours and size.
+    m_animator->follow(container.themeProvider());
+
+    auto* navigator = new Navigator;
+    m_navigator = navigator;
+    m_shell = new AppShell(container, *navigator, std::move(platform));
+    navigator->setRoot(m_shell);
+    if (auto* main = qobject_cast<QMainWindow*>(&window)) {
+        main->setCentralWidget(navigator);
+    } else {
+        auto* layout = window.layout();
+        if (layout == nullptr) {
+            layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(navigator);
+    }
+    navigator->show();
+}
+
+BrightwickApp::~BrightwickApp()
+{
+    delete m_navigator.data();
+}
+
+Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError,
+                 PlatformServices platform)
+    : m_window(window), m_documents(documents), m_presentError(std::move(presentError)),
+      m_platform(std::move(platform))
 {
 }
 
@@ -52,6 +89,7 @@ bool Startup::run()
         return false;
     startSync();
     m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
+    m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     return true;
 }
 

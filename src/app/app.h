@@ -1,10 +1,14 @@
 #pragma once
 // Start-up of the application library, in order: the window options (the window shows while the rest
 // runs), the store, the service catalog's defaults, the sync service (watching the sync folder when
-// sync is on and a folder is set), and the provider container over the store and the sync service.
+// sync is on and a folder is set), the provider container over the store and the sync service, and
+// finally the root application (BrightwickApp) in the window.
 
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -17,6 +21,18 @@ class DocumentsFolder;
 class ProviderContainer;
 class StorageService;
 class SyncService;
+class AppShell;
+class Navigator;
+class ThemeAnimator;
+class UrlOpener;
+
+// The platform services the host program hands to the application library. Each may be absent (tests):
+// without a URL opener the shell makes no update check, since an offer could not be opened.
+struct PlatformServices {
+    UrlOpener* urlOpener = nullptr;
+    // The scheme, host and port of the update endpoint; empty for the one set at build time.
+    QUrl updateBaseUrl;
+};
 
 struct WindowOptions {
     QString title = QStringLiteral("Brightwick");
@@ -31,10 +47,32 @@ void prepareWindow(QWidget& window, const WindowOptions& options = {});
 using StartupErrorPresenter = std::function<void(const QString& title, const QString& text)>;
 void showStartupErrorDialog(const QString& title, const QString& text);
 
+// The root application: installs the theme of the theme state (and animates every later change over
+// 200 ms, text scale included) and shows the navigation shell, under a navigator for pushed pages, as
+// the window's content. Destroying it removes the shell and the navigator from the window.
+class BrightwickApp final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrightwickApp)
+
+public:
+    BrightwickApp(ProviderContainer& container, QWidget& window, PlatformServices platform = {},
+                  QObject* parent = nullptr);
+    ~BrightwickApp() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    AppShell* shell() const { return m_shell; }
+    ThemeAnimator& animator() const { return *m_animator; }
+
+private:
+    ThemeAnimator* m_animator;
+    QPointer<Navigator> m_navigator;
+    QPointer<AppShell> m_shell;
+};
+
 class Startup final {
 public:
     Startup(QWidget& window, const DocumentsFolder& documents,
-            StartupErrorPresenter presentError = showStartupErrorDialog);
+            StartupErrorPresenter presentError = showStartupErrorDialog, PlatformServices platform = {});
     ~Startup();
 
     // Runs the start-up steps in order. False when a step failed; the failure has been shown and
@@ -44,6 +82,7 @@ public:
     StorageService* store() const { return m_store.get(); }
     SyncService* syncService() const { return m_sync.get(); }
     ProviderContainer* container() const { return m_container.get(); }
+    BrightwickApp* app() const { return m_app.get(); }
 
 private:
     bool openStore();
@@ -52,9 +91,11 @@ private:
     QWidget& m_window;
     const DocumentsFolder& m_documents;
     StartupErrorPresenter m_presentError;
+    PlatformServices m_platform;
     std::unique_ptr<StorageService> m_store;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<BrightwickApp> m_app; // last: it goes before the container it works on
 };
 
 } // namespace brightwick

@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "platform/documents_folder.h"
+#include "platform/url_opener_gui.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.setObjectName(QStringLiteral("mainWindow"));
     brightwick::StandardDocumentsFolder documents;
-    brightwick::Startup startup(window, documents);
+    brightwick::DesktopUrlOpener urlOpener;
+    brightwick::PlatformServices platform;
+    platform.urlOpener = &urlOpener;
+    brightwick::Startup startup(window, documents, brightwick::showStartupErrorDialog, platform);
     if (!startup.run())
         return 1;
     return QApplication::exec();

@@ -1,0 +1,21 @@
+#include "ui/screens/placeholder_screen.h"
+
+#include <QVBoxLayout>
+
+#include "ui/widgets/theme_text.h"
+
+namespace brightwick {
+
+PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
+{
+    setAccessibleName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* heading = new ThemedLabel(title, TextStyle::titleLarge);
+    heading->setObjectName(QStringLiteral("screenTitle"));
+    heading->setAccessibleName(title);
+    layout->addWidget(heading);
+    layout->addStretch(1);
+}
+
+} // namespace brightwick
