@@ -53,6 +53,7 @@ BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, Plat
 
     auto* navigator = new Navigator;
     m_navigator = navigator;
+    m_content = navigator;
     m_shell = new AppShell(container, *navigator, std::move(platform));
     navigator->setRoot(m_shell);
     if (auto* main = qobject_cast<QMainWindow*>(&window)) {
@@ -70,7 +71,7 @@ BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, Plat
 
 BrightwickApp::~BrightwickApp()
 {
-    delete m_navigator.data();
+    delete m_content.data();
 }
 
 Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError,

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -65,8 +66,10 @@ public:
 
 private:
     ThemeAnimator* m_animator;
-    QPointer<Navigator> m_navigator;
-    QPointer<AppShell> m_shell;
+    Navigator* m_navigator;
+    AppShell* m_shell;
+    QPointer<QWidget> m_content; // the navigator, while the window has not deleted it
+
 };
 
 class Startup final {
