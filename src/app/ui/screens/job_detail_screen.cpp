@@ -16,6 +16,7 @@
 #include "providers/providers.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
@@ -254,7 +255,8 @@ void JobDetailScreen::showStatusMenu()
     menu->addValues(entries);
     connect(menu, &ValueMenu::valueChosen, this, [this](const QVariant& value) {
         if (const auto status = enumFromName<JobStatus>(value.toString()))
-            m_providers.jobListProvider().updateStatus(m_jobId, *status);
+            guarded(QStringLiteral("Status change failed: "),
+                    [&] { m_providers.jobListProvider().updateStatus(m_jobId, *status); });
     });
     menu->QMenu::popup(m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())));
 }
@@ -278,6 +280,17 @@ void JobDetailScreen::showAssignMenu()
     auto* anchor =
         m_scroll->widget() ? m_scroll->widget()->findChild<QWidget*>(QStringLiteral("assignCleanerButton")) : nullptr;
     menu->QMenu::popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+}
+
+void JobDetailScreen::guarded(const QString& failurePrefix, const std::function<void()>& change)
+{
+    // A change the store refuses (the job deleted meanwhile by a sync, a failed write) is reported here
+    // instead of escaping into the event loop.
+    try {
+        change();
+    } catch (const std::exception& error) {
+        MessageBar::show(this, failurePrefix + QString::fromUtf8(error.what()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -430,8 +443,10 @@ QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std
         remove->setIconSize(QSize(scaledPixels(22), scaledPixels(22)));
         remove->setIcon(icons::icon(u"remove_circle_outline", roleColor(ColorRole::danger)));
         const QString cleanerId = cleaner->id;
-        connect(remove, &QToolButton::clicked, this,
-                [this, cleanerId] { m_providers.jobListProvider().unassignCleaner(m_jobId, cleanerId); });
+        connect(remove, &QToolButton::clicked, this, [this, cleanerId] {
+            guarded(QStringLiteral("Removing failed: "),
+                    [&] { m_providers.jobListProvider().unassignCleaner(m_jobId, cleanerId); });
+        });
         layout->addWidget(remove);
         card->addWidget(row);
     }

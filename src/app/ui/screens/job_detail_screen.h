@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "services/job_views.h"
 
 class QScrollArea;
@@ -46,6 +48,7 @@ private:
     void rebuild();
     void showStatusMenu();
     void showAssignMenu();
+    void guarded(const QString& failurePrefix, const std::function<void()>& change);
 
     QWidget* buildBody(const Job& job);
     QWidget* buildStatusBanner(const Job& job);

@@ -404,7 +404,8 @@ void JobsScreen::showStatusMenu(const QModelIndex& index, const QPoint& globalPo
     popupMenu(QStringLiteral("jobStatusMenu"), QStringLiteral("Change status"), entries, globalPos,
               [this, jobId](const QVariant& value) {
                   if (const auto status = enumFromName<JobStatus>(value.toString()))
-                      m_providers.jobListProvider().updateStatus(jobId, *status);
+                      guarded(QStringLiteral("Status change failed: "),
+                              [&] { m_providers.jobListProvider().updateStatus(jobId, *status); });
               });
 }
 
@@ -459,6 +460,17 @@ void JobsScreen::refreshIcons()
                                    .arg(accent.name(QColor::HexArgb))
                                    .arg(scaledPixels(16)));
     placeAddButton();
+}
+
+void JobsScreen::guarded(const QString& failurePrefix, const std::function<void()>& change)
+{
+    // A change the store refuses (a job deleted meanwhile by a sync, a failed write) is reported here
+    // instead of escaping into the event loop.
+    try {
+        change();
+    } catch (const std::exception& error) {
+        MessageBar::show(this, failurePrefix + QString::fromUtf8(error.what()));
+    }
 }
 
 void JobsScreen::popupMenu(const QString& objectName, const QString& accessibleName, const QList<ValueEntry>& entries,

@@ -116,6 +116,7 @@ private:
     void showAddDialog();
     void placeAddButton();
     void refreshIcons();
+    void guarded(const QString& failurePrefix, const std::function<void()>& change);
     void popupMenu(const QString& objectName, const QString& accessibleName, const QList<ValueEntry>& entries,
                    const QPoint& globalPos, std::function<void(const QVariant&)> chosen);
 

@@ -1,0 +1,300 @@
+// The jobs list over a real store: listing, the status filter, the status and assign menus on the cards,
+// the add button and opening a job.
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "providers/providers.h"
+#include "support/temp_store.h"
+#include "ui/dialogs/add_job_dialog.h"
+#include "ui/screens/job_detail_screen.h"
+#include "ui/screens/jobs_screen.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+namespace {
+
+class JobsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
+
+    Client addClient(const QString& first, const QString& last)
+    {
+        return providers.clientListProvider().add(first, last, first + "@example.com", "555-0100",
+                                                  ClientType::residential);
+    }
+    Property addProperty(const QString& clientId, const QString& name, const QString& street)
+    {
+        return providers.propertyListProvider().add(clientId, name, street, "Portland", "ME", "04101",
+                                                    PropertyType::house);
+    }
+    Cleaner addCleaner(const QString& first, const QString& last, CleanerStatus status = CleanerStatus::active)
+    {
+        Cleaner cleaner = providers.cleanerListProvider().add(first, last);
+        if (status != CleanerStatus::active)
+            cleaner = providers.cleanerListProvider().updateCleaner(cleaner.copyWith({.status = status}));
+        return cleaner;
+    }
+    Job addJob(const QString& clientId, const QString& propertyId, int day, ServiceType type = ServiceType::deepClean)
+    {
+        return providers.jobListProvider().add(clientId, propertyId, DateTime::fromLocal(2025, 1, day, 10),
+                                               "09:00-11:00", type, 2.0);
+    }
+    // Shows the screen inside a navigator, as the shell does.
+    JobsScreen* showScreen()
+    {
+        auto* screen = new JobsScreen(providers, navigator);
+        navigator.setRoot(screen);
+        navigator.resize(700, 600);
+        navigator.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        return screen;
+    }
+    static QRect rowRect(JobsScreen* screen, int row)
+    {
+        return screen->listView()->visualRect(screen->model()->index(row, 0));
+    }
+    static QStringList rowTitles(JobsScreen* screen)
+    {
+        QStringList titles;
+        for (int row = 0; row < screen->model()->rowCount(); ++row)
+            titles << screen->model()->index(row, 0).data().toString();
+        return titles;
+    }
+    // Picks the entry of an open menu by its value.
+    static void choose(QWidget* owner, const QString& menuName, const QString& value)
+    {
+        auto* menu = owner->findChild<ValueMenu*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
+        ASSERT_NE(action, nullptr) << value.toStdString();
+        action->trigger();
+        menu->close();
+    }
+    static QStringList menuTexts(QWidget* owner, const QString& menuName)
+    {
+        QStringList texts;
+        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
+            for (QAction* action : menu->actions())
+                texts << action->text();
+        return texts;
+    }
+    static void saveShot(QWidget* widget, const char* name)
+    {
+        if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
+            widget->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/" + name + ".png");
+    }
+
+    test::TempStore temp;
+    ProviderContainer providers{temp.store()};
+    Navigator navigator;
+};
+
+TEST_F(JobsScreenTest, ListsJobsWithTheirTextsAndFallbacks)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job first = addJob(ada.id, home.id, 5, ServiceType::moveInOut);
+    addJob("gone-client", "gone-property", 6, ServiceType::custom);
+    JobsScreen* screen = showScreen();
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_EQ(screen->model()->rowCount(), 2);
+    const QModelIndex row0 = screen->model()->index(0, 0);
+    EXPECT_EQ(row0.data().toString(), "Ada Lovelace - Move In/Out");
+    EXPECT_EQ(row0.data(JobListModel::AddressRole).toString(), "1 Elm St, Portland, ME 04101");
+    EXPECT_EQ(row0.data(JobListModel::ScheduleRole).toString(), "Jan 5, 2025 at 09:00-11:00");
+    EXPECT_EQ(row0.data(JobListModel::JobIdRole).toString(), first.id);
+    const QModelIndex row1 = screen->model()->index(1, 0);
+    EXPECT_EQ(row1.data().toString(), "Unknown - Custom");
+    EXPECT_EQ(row1.data(JobListModel::AddressRole).toString(), "No address");
+    EXPECT_TRUE(screen->listView()->isVisible());
+
+    // A client added later fills in the name at once: the screen follows every watched list.
+    providers.clientListProvider().remove(ada.id);
+    EXPECT_EQ(screen->model()->index(0, 0).data().toString(), "Unknown - Move In/Out");
+    saveShot(&navigator, "jobs_list");
+}
+
+TEST_F(JobsScreenTest, FilterMenuNarrowsTheListAndAllBringsEveryJobBack)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job a = addJob(ada.id, home.id, 5);
+    addJob(ada.id, home.id, 6);
+    providers.jobListProvider().updateStatus(a.id, JobStatus::completed);
+    JobsScreen* screen = showScreen();
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto* filter = screen->findChild<QToolButton*>("jobsFilterButton");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->toolTip(), "Filter by status");
+
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_EQ(menuTexts(screen, "jobsFilterMenu"),
+              QStringList({"All", "scheduled", "assigned", "inProgress", "completed", "cancelled", "noShow",
+                           "requiresFollowup"}));
+    choose(screen, "jobsFilterMenu", "completed");
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(screen->model()->index(0, 0).data(JobListModel::JobIdRole).toString(), a.id);
+
+    QTest::mouseClick(filter, Qt::LeftButton);
+    choose(screen, "jobsFilterMenu", "cancelled");
+    auto* empty = screen->findChild<EmptyState*>("jobsEmptyState");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(screen->listView()->isVisible());
+    EXPECT_EQ(empty->title(), "No jobs found");
+    saveShot(&navigator, "jobs_empty");
+
+    QTest::mouseClick(filter, Qt::LeftButton);
+    choose(screen, "jobsFilterMenu", "all");
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+    EXPECT_FALSE(screen->statusFilter().has_value());
+    EXPECT_TRUE(screen->listView()->isVisible());
+}
+
+TEST_F(JobsScreenTest, StatusMenuChangesTheStoredStatusAlsoToTheSameStatus)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job job = addJob(ada.id, home.id, 5);
+    JobsScreen* screen = showScreen();
+    QSignalSpy changed(&providers.jobListProvider(), &ListNotifier::changed);
+
+    const QRect button = JobCardDelegate::buttonRect(rowRect(screen, 0), JobCardDelegate::Area::statusButton);
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(menuTexts(screen, "jobStatusMenu"), QStringList({"scheduled", "assigned", "inProgress", "completed",
+                                                               "cancelled", "noShow", "requiresFollowup"}));
+    choose(screen, "jobStatusMenu", "completed");
+    EXPECT_EQ(providers.jobServiceProvider().getById(job.id)->status, JobStatus::completed);
+    EXPECT_TRUE(providers.jobServiceProvider().getById(job.id)->completedAt.has_value());
+    EXPECT_EQ(screen->model()->index(0, 0).data(JobListModel::StatusRole).toInt(),
+              static_cast<int>(JobStatus::completed));
+
+    // Choosing the current status still goes through the list holder.
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, button.center());
+    choose(screen, "jobStatusMenu", "completed");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(navigator.depth(), 0); // the buttons do not open the job
+}
+
+TEST_F(JobsScreenTest, AssignMenuOffersActiveCleanersAndAssignsTheFirstCleaner)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job job = addJob(ada.id, home.id, 5);
+    const Cleaner ben = addCleaner("Ben", "Brook");
+    addCleaner("Cy", "Idle", CleanerStatus::inactive);
+    const Cleaner unnamed = addCleaner("", "");
+    JobsScreen* screen = showScreen();
+    ASSERT_TRUE(screen->model()->index(0, 0).data(JobListModel::CanAssignRole).toBool());
+
+    const QRect button = JobCardDelegate::buttonRect(rowRect(screen, 0), JobCardDelegate::Area::assignButton);
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, button.center());
+    const QStringList offered = menuTexts(screen, "jobAssignMenu");
+    EXPECT_TRUE(offered.contains("Ben Brook"));
+    EXPECT_TRUE(offered.contains("Unnamed"));
+    EXPECT_FALSE(offered.contains("Cy Idle"));
+    EXPECT_EQ(offered.size(), 2);
+    choose(screen, "jobAssignMenu", ben.id);
+
+    const Job stored = *providers.jobServiceProvider().getById(job.id);
+    EXPECT_EQ(stored.assignedCleanerIds, QStringList{ben.id});
+    EXPECT_EQ(stored.status, JobStatus::assigned);
+    // The button is gone once the job has a cleaner: a click there is a click on the row.
+    EXPECT_FALSE(screen->model()->index(0, 0).data(JobListModel::CanAssignRole).toBool());
+    EXPECT_EQ(JobCardDelegate::hitTest(rowRect(screen, 0), button.center(), false), JobCardDelegate::Area::row);
+    Q_UNUSED(unnamed);
+}
+
+TEST_F(JobsScreenTest, AssignButtonOnlyForUnassignedScheduledJobsWithAnActiveCleaner)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job plain = addJob(ada.id, home.id, 5);
+    const Job started = addJob(ada.id, home.id, 6);
+    const Job staffed = addJob(ada.id, home.id, 7);
+    providers.jobListProvider().updateStatus(started.id, JobStatus::inProgress);
+    Cleaner ben = addCleaner("Ben", "Brook", CleanerStatus::onLeave);
+    // A cleaner id on a still-scheduled job (as a sync can bring it) also hides the button.
+    Job withCleaner = *providers.jobServiceProvider().getById(staffed.id);
+    withCleaner.assignedCleanerIds = {ben.id};
+    providers.jobServiceProvider().update(withCleaner);
+    providers.jobListProvider().refresh();
+    JobsScreen* screen = showScreen();
+    const auto canAssign = [&](int row) {
+        return screen->model()->index(row, 0).data(JobListModel::CanAssignRole).toBool();
+    };
+
+    // No active cleaner: no button anywhere.
+    EXPECT_FALSE(canAssign(0));
+    EXPECT_FALSE(canAssign(1));
+    EXPECT_FALSE(canAssign(2));
+
+    providers.cleanerListProvider().updateCleaner(ben.copyWith({.status = CleanerStatus::active}));
+    EXPECT_TRUE(canAssign(0));  // scheduled, no cleaner
+    EXPECT_FALSE(canAssign(1)); // in progress
+    EXPECT_FALSE(canAssign(2)); // has a cleaner
+    Q_UNUSED(plain);
+}
+
+TEST_F(JobsScreenTest, AddButtonNeedsAClientAndSchedulesThroughTheDialog)
+{
+    JobsScreen* screen = showScreen();
+    auto* add = screen->findChild<QToolButton*>("addJobButton");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    MessageBar* bar = MessageBar::current(screen);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), "Add a client first");
+    EXPECT_EQ(bar->duration(), std::chrono::milliseconds(4000));
+    EXPECT_EQ(screen->findChild<AddJobDialog*>(), nullptr);
+    saveShot(&navigator, "jobs_no_client");
+
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* dialog = screen->findChild<AddJobDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->clientBox()->setCurrentIndex(0);
+    dialog->propertyBox()->setCurrentIndex(0);
+    QTest::mouseClick(dialog->scheduleButton(), Qt::LeftButton);
+
+    ASSERT_EQ(providers.jobListProvider().state().size(), 1u);
+    const Job& job = *providers.jobListProvider().state().front();
+    EXPECT_EQ(job.clientId, ada.id);
+    EXPECT_EQ(job.propertyId, home.id);
+    EXPECT_EQ(job.status, JobStatus::scheduled);
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(screen->model()->index(0, 0).data().toString(), "Ada Lovelace - Standard Clean");
+}
+
+TEST_F(JobsScreenTest, ClickingACardOpensItsDetailPage)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Property home = addProperty(ada.id, "Home", "1 Elm St");
+    const Job job = addJob(ada.id, home.id, 5);
+    JobsScreen* screen = showScreen();
+
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, rowRect(screen, 0).center());
+    ASSERT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.top()->title(), job.jobNumber);
+    auto* detail = qobject_cast<JobDetailScreen*>(navigator.top()->content());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->jobId(), job.id);
+}
+
+} // namespace
+} // namespace brightwick
