@@ -117,6 +117,10 @@ TEST_F(JobDetailScreenTest, ShowsEverySection)
     storeJob(full);
     JobDetailScreen* screen = open(job.id);
     saveShot("job_detail_full");
+    if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS")) // the whole scrolling column
+        screen->findChild<QWidget*>("jobDetailBody")
+            ->grab()
+            .save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/job_detail_body.png");
 
     EXPECT_EQ(m_page->title(), job.jobNumber);
     EXPECT_TRUE(screen->statusButton()->isVisibleTo(m_page));

@@ -144,7 +144,10 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     scroll->setMinimumWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
+    // Tall enough for every input; on a small screen the column scrolls.
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 520));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     // Buttons.

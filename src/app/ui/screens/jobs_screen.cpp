@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -419,7 +420,7 @@ void JobsScreen::showAddDialog()
 {
     auto& clients = m_providers.clientListProvider();
     if (clients.state().empty()) {
-        MessageBar::show(this, QStringLiteral("Add a client first"));
+        showMessage(QStringLiteral("Add a client first"));
         return;
     }
     auto* dialog = new AddJobDialog(
@@ -436,12 +437,26 @@ void JobsScreen::showAddDialog()
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
+void JobsScreen::showMessage(const QString& text)
+{
+    // The add button moves up while the bar is shown, so the bar never covers it.
+    m_bar = MessageBar::show(this, text);
+    if (m_bar)
+        connect(m_bar, &MessageBar::closed, this, [this] { QTimer::singleShot(0, this, &JobsScreen::placeAddButton); });
+    placeAddButton();
+}
+
 void JobsScreen::placeAddButton()
 {
     const int size = scaledPixels(56);
     const int margin = scaledPixels(16);
+    int bottom = height() - margin;
+    if (m_bar && m_bar->isVisible()) {
+        const int barTop = mapFrom(m_bar->parentWidget(), m_bar->geometry().topLeft()).y();
+        bottom = std::min(bottom, barTop - scaledPixels(8));
+    }
     m_addButton->setFixedSize(size, size);
-    m_addButton->move(width() - size - margin, height() - size - margin);
+    m_addButton->move(width() - size - margin, bottom - size);
     m_addButton->raise();
 }
 
@@ -469,7 +484,7 @@ void JobsScreen::guarded(const QString& failurePrefix, const std::function<void(
     try {
         change();
     } catch (const std::exception& error) {
-        MessageBar::show(this, failurePrefix + QString::fromUtf8(error.what()));
+        showMessage(failurePrefix + QString::fromUtf8(error.what()));
     }
 }
 

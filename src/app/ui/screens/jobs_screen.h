@@ -23,6 +23,7 @@ class QToolButton;
 namespace brightwick {
 
 class EmptyState;
+class MessageBar;
 class Navigator;
 class ProviderContainer;
 
@@ -114,6 +115,7 @@ private:
     void showStatusMenu(const QModelIndex& index, const QPoint& globalPos);
     void openDetail(const QModelIndex& index);
     void showAddDialog();
+    void showMessage(const QString& text);
     void placeAddButton();
     void refreshIcons();
     void guarded(const QString& failurePrefix, const std::function<void()>& change);
@@ -130,6 +132,7 @@ private:
     QListView* m_list;
     EmptyState* m_empty;
     QToolButton* m_addButton;
+    QPointer<MessageBar> m_bar;
 };
 
 } // namespace brightwick
