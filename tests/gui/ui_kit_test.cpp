@@ -1,0 +1,278 @@
+// The UI kit driven as a user would: message bars and their lifetime, the navigator's back control,
+// dialogs that answer through callbacks, controls that carry values, and text that follows the scale.
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_families.h"
+#include "ui/widgets/choice_controls.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/picker_dialogs.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+using namespace brightwick;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A shown window with one child "screen" that asks for messages.
+struct Window {
+    Window()
+    {
+        window.resize(800, 600);
+        auto* layout = new QVBoxLayout(&window);
+        screen = new QWidget;
+        layout->addWidget(screen);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget window;
+    QWidget* screen;
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <typename T> T* findDialog(const char* objectName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MessageBar, ShowsAtTheBottomForItsDurationThenCloses)
+{
+    Window w;
+    MessageBar* bar = MessageBar::show(w.screen, "Client saved");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->duration(), 4000ms);
+    EXPECT_EQ(bar->text(), "Client saved");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->parentWidget(), &w.window);
+    EXPECT_GT(bar->geometry().top(), w.window.height() / 2);
+    EXPECT_LE(bar->geometry().bottom(), w.window.height());
+    EXPECT_EQ(MessageBar::current(w.screen), bar);
+
+    // A new bar replaces the one on screen.
+    QPointer<MessageBar> first(bar);
+    QPointer<MessageBar> shortBar = MessageBar::show(w.screen, "Copied", 30ms);
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(MessageBar::current(w.screen), shortBar.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shortBar.isNull(); }, 2000));
+    EXPECT_EQ(MessageBar::current(w.screen), nullptr);
+}
+
+TEST(MessageBar, IsShownOnlyWhileTheScreenThatAskedIsShown)
+{
+    Window w;
+    EXPECT_EQ(MessageBar::show(nullptr, "x"), nullptr);
+    QWidget hiddenWindow;
+    auto* hiddenScreen = new QWidget(&hiddenWindow);
+    EXPECT_EQ(MessageBar::show(hiddenScreen, "x"), nullptr);
+
+    QPointer<MessageBar> bar = MessageBar::show(w.screen, "Invoice sent");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    // A page above the screen hides it, and the bar with it; it returns with the screen.
+    w.screen->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    w.screen->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    // A screen that goes takes its bar with it.
+    delete w.screen;
+    flushDeletes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }));
+}
+
+TEST(MessageBar, PersistentBarStaysUntilItsActionOrDismiss)
+{
+    Window w;
+    int runs = 0;
+    QPointer<MessageBar> bar =
+        MessageBar::showPersistent(w.screen, "Update available: v2.0", "Download", [&] { ++runs; }, 20ms);
+    ASSERT_TRUE(bar);
+    QTest::qWait(100);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actionButton()->accessibleName(), "Download");
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    flushDeletes();
+    EXPECT_TRUE(bar.isNull());
+
+    bar = MessageBar::showPersistent(w.screen, "Update available: v2.0", "Download", [&] { ++runs; });
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar->dismissButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Navigator, PushesPagesWithABackControlAndPopsThem)
+{
+    Navigator navigator;
+    auto* root = new QWidget;
+    navigator.setRoot(root);
+    navigator.resize(600, 400);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    EXPECT_FALSE(navigator.pop());
+
+    QSignalSpy popped(&navigator, &Navigator::popped);
+    QPointer<QWidget> detail = new QWidget;
+    NavigatorPage* page = navigator.push(detail, "Job Details");
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentWidget(), page);
+    EXPECT_EQ(page->title(), "Job Details");
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_EQ(Navigator::of(detail), &navigator);
+
+    QPointer<QWidget> confirmation = new QWidget;
+    navigator.push(confirmation, "Booking Confirmed");
+    EXPECT_EQ(navigator.depth(), 2);
+    QTest::keyClick(&navigator, Qt::Key_Escape);
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_TRUE(detail->isVisible());
+
+    QToolButton* back = page->backButton();
+    EXPECT_EQ(back->objectName(), "navigatorBackButton");
+    EXPECT_EQ(back->accessibleName(), "Back");
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(navigator.depth(), 0);
+    EXPECT_EQ(navigator.currentWidget(), root);
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(popped.count(), 2);
+    flushDeletes();
+    EXPECT_TRUE(detail.isNull());
+    EXPECT_TRUE(confirmation.isNull());
+}
+
+TEST(ConfirmDialog, RunsTheActionOnlyWhenConfirmed)
+{
+    Window w;
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        int runs = 0;
+        ConfirmDialog::ask(w.screen, "Delete client?", "This cannot be undone.", [&] { ++runs; },
+                           {"Delete", "Cancel", true});
+        auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->message(), "This cannot be undone.");
+        EXPECT_EQ(dialog->confirmButton()->text(), "Delete");
+        QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(runs, confirm ? 1 : 0);
+        flushDeletes();
+        EXPECT_EQ(findDialog<ConfirmDialog>("confirmDialog"), nullptr);
+    }
+}
+
+TEST(PickerDialogs, AnswerTheChosenDateAndTimeOnlyOnOk)
+{
+    Window w;
+    std::optional<QDate> date;
+    auto* datePicker = DatePickerDialog::pick(w.screen, QDate(2025, 3, 14), [&](QDate d) { date = d; },
+                                              QDate(2025, 1, 1), QDate(2025, 12, 31));
+    auto* calendar = datePicker->findChild<QCalendarWidget*>("datePickerCalendar");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 3, 14));
+    calendar->setSelectedDate(QDate(2026, 2, 1)); // outside the bounds: kept at the last day
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 31));
+    calendar->setSelectedDate(QDate(2025, 4, 2));
+    QTest::mouseClick(datePicker->findChild<QPushButton*>("pickerOk"), Qt::LeftButton);
+    EXPECT_EQ(date, QDate(2025, 4, 2));
+
+    std::optional<QTime> time;
+    auto* timePicker = TimePickerDialog::pick(w.screen, QTime(9, 0), [&](QTime t) { time = t; });
+    auto* edit = timePicker->findChild<QTimeEdit*>("timePickerEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setTime(QTime(14, 30, 45));
+    QTest::mouseClick(timePicker->findChild<QPushButton*>("pickerCancel"), Qt::LeftButton);
+    EXPECT_FALSE(time.has_value());
+
+    timePicker = TimePickerDialog::pick(w.screen, QTime(9, 0), [&](QTime t) { time = t; });
+    timePicker->findChild<QTimeEdit*>("timePickerEdit")->setTime(QTime(14, 30, 45));
+    QTest::mouseClick(timePicker->findChild<QPushButton*>("pickerOk"), Qt::LeftButton);
+    EXPECT_EQ(time, QTime(14, 30));
+}
+
+TEST(ValueControls, MenusCombosSegmentsAndChipsCarryValues)
+{
+    Window w;
+    std::optional<QVariant> chosen;
+    ValueMenu* menu = ValueMenu::popup(w.screen, {{"Edit", "edit"}, {"Delete", "delete", "delete", true}},
+                                       [&](const QVariant& v) { chosen = v; });
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(chosen, QVariant("delete"));
+    menu->close();
+
+    QComboBox combo;
+    fillValueCombo(&combo, {{"Cash", 0}, {"Card", 1}, {"Check", 2}}, 2);
+    EXPECT_EQ(combo.currentText(), "Check");
+    EXPECT_EQ(comboValue(&combo), QVariant(2));
+    fillValueCombo(&combo, {{"Cash", 0}, {"Card", 1}}, 7);
+    EXPECT_EQ(comboValue(&combo), QVariant(0));
+    EXPECT_FALSE(setComboValue(&combo, 5));
+
+    auto* segments = new SegmentedControl(w.screen);
+    segments->setObjectName("view");
+    segments->addSegment("Month", "month");
+    segments->addSegment("2 Weeks", "twoWeeks");
+    segments->addSegment("Week", "week");
+    segments->show();
+    QSignalSpy changed(segments, &SegmentedControl::currentChanged);
+    EXPECT_EQ(segments->currentValue(), QVariant("month"));
+    QTest::mouseClick(segments->segment(2), Qt::LeftButton);
+    EXPECT_EQ(segments->currentIndex(), 2);
+    EXPECT_EQ(segments->segment(2)->objectName(), "view_segment2");
+    EXPECT_TRUE(segments->setCurrentValue("twoWeeks"));
+    EXPECT_FALSE(segments->setCurrentValue("year"));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[1][0].toInt(), 1);
+
+    auto* chip = new ChoiceChip("Deep Clean", "deepClean", w.screen);
+    chip->show();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_TRUE(chip->isChecked());
+    EXPECT_EQ(chip->value(), QVariant("deepClean"));
+}
+
+TEST(UiKit, TextAndEmptyStatesFollowTheThemeScale)
+{
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+    ThemedLabel title("Clients", TextStyle::titleLarge);
+    EmptyState empty("people", "No clients yet", "Add your first client", "Add Client");
+    EXPECT_EQ(title.font().pixelSize(), 22);
+    EXPECT_EQ(title.palette().color(QPalette::WindowText), roleColor(ColorRole::text));
+    QSignalSpy action(&empty, &EmptyState::actionTriggered);
+    empty.show();
+    QTest::mouseClick(empty.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(action.count(), 1);
+
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::light, false, 2.0));
+    EXPECT_EQ(title.font().pixelSize(), 44);
+    EXPECT_EQ(title.palette().color(QPalette::WindowText), roleColor(ColorRole::text));
+    EXPECT_EQ(roleColor(ColorRole::text).rgba(), fallbackThemeFamily().light.text);
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+}
