@@ -147,6 +147,9 @@ TEST(Navigator, PushesPagesWithABackControlAndPopsThem)
     EXPECT_TRUE(detail->isVisible());
     EXPECT_FALSE(root->isVisible());
     EXPECT_EQ(Navigator::of(detail), &navigator);
+    auto* edit = new QToolButton;
+    page->addAction(edit);
+    EXPECT_TRUE(edit->isVisibleTo(page)); // at once, not on the next turn of the event loop
 
     QPointer<QWidget> confirmation = new QWidget;
     navigator.push(confirmation, "Booking Confirmed");

@@ -9,6 +9,7 @@
 
 #include "providers/providers.h"
 #include "services/update_service.h"
+#include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
@@ -148,10 +149,10 @@ void AppShell::setCurrentIndex(int index)
 
 QWidget* AppShell::makeScreen(int index)
 {
+    // Destinations whose screens are still to come show their title only.
     switch (index) {
     case jobs:
-        // JobsScreen: return new JobsScreen(m_container, m_navigator, m_screenHost);
-        return new PlaceholderScreen(destinationLabel(index), m_screenHost);
+        return new JobsScreen(m_container, m_navigator, m_screenHost);
     default:
         return new PlaceholderScreen(destinationLabel(index), m_screenHost);
     }

@@ -42,6 +42,9 @@ QString SectionCard::title() const
 void SectionCard::setHeaderTrailing(QWidget* widget)
 {
     m_header->addWidget(widget);
+    // Shown at once (not on the next turn of the event loop) unless the caller hid it.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        widget->show();
 }
 
 void SectionCard::changeEvent(QEvent* event)

@@ -49,6 +49,9 @@ void NavigatorPage::setTitle(const QString& title)
 void NavigatorPage::addAction(QWidget* widget)
 {
     m_bar->addWidget(widget);
+    // Shown at once (not on the next turn of the event loop) unless the caller hid it.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        widget->show();
 }
 
 void NavigatorPage::changeEvent(QEvent* event)
