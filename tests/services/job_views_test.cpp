@@ -1,0 +1,92 @@
+// What the jobs list and the job detail page show of a job, without widgets.
+#include <gtest/gtest.h>
+
+#include "services/job_views.h"
+
+namespace brightwick {
+namespace {
+
+JobPtr job(const QString& id, JobStatus status, QStringList cleaners = {})
+{
+    return std::make_shared<const Job>(Job{.id = id, .status = status, .assignedCleanerIds = std::move(cleaners)});
+}
+
+CleanerPtr cleaner(const QString& id, const QString& first, const QString& last,
+                   CleanerStatus status = CleanerStatus::active)
+{
+    return std::make_shared<const Cleaner>(Cleaner{.id = id, .firstName = first, .lastName = last, .status = status});
+}
+
+QStringList ids(const auto& records)
+{
+    QStringList out;
+    for (const auto& record : records)
+        out << record->id;
+    return out;
+}
+
+TEST(JobViewsTest, FilterKeepsListOrderAndExactStatus)
+{
+    const std::vector<JobPtr> jobs = {job("a", JobStatus::completed), job("b", JobStatus::scheduled),
+                                      job("c", JobStatus::completed)};
+    EXPECT_EQ(ids(filterJobs(jobs, std::nullopt)), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(ids(filterJobs(jobs, JobStatus::completed)), QStringList({"a", "c"}));
+    EXPECT_TRUE(filterJobs(jobs, JobStatus::cancelled).empty());
+}
+
+TEST(JobViewsTest, AssignButtonRule)
+{
+    const struct {
+        JobStatus status;
+        QStringList cleaners;
+        bool anyActive;
+        bool expected;
+    } cases[] = {
+        {JobStatus::scheduled, {}, true, true},   {JobStatus::scheduled, {"x"}, true, false},
+        {JobStatus::assigned, {}, true, false},   {JobStatus::inProgress, {}, true, false},
+        {JobStatus::scheduled, {}, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(canAssignFromList(*job("j", c.status, c.cleaners), c.anyActive), c.expected)
+            << enumDebugText(c.status).toStdString() << " " << c.cleaners.size() << " " << c.anyActive;
+}
+
+TEST(JobViewsTest, AssignedAndAvailableCleanersFollowTheCleanerList)
+{
+    const std::vector<CleanerPtr> cleaners = {cleaner("c1", "Ann", "A"), cleaner("c2", "Bo", "B"),
+                                              cleaner("c3", "Cy", "C", CleanerStatus::onLeave),
+                                              cleaner("c4", "Di", "D")};
+    // Ids in the job's order, one of a deleted cleaner: the list's order wins, the deleted id is skipped.
+    const JobPtr j = job("j", JobStatus::assigned, {"c4", "deleted", "c1"});
+    EXPECT_EQ(ids(assignedCleaners(*j, cleaners)), QStringList({"c1", "c4"}));
+    EXPECT_EQ(ids(availableCleaners(*j, cleaners)), QStringList({"c2"}));
+    EXPECT_EQ(ids(activeCleaners(cleaners)), QStringList({"c1", "c2", "c4"}));
+}
+
+TEST(JobViewsTest, NamesInitialsAndTexts)
+{
+    EXPECT_EQ(cleanerMenuName(*cleaner("x", "", "")), "Unnamed");
+    EXPECT_EQ(cleanerDetailName(*cleaner("x", " ", "")), "Unnamed Cleaner");
+    EXPECT_EQ(cleanerDetailName(*cleaner("x", "Ann", "Lee")), "Ann Lee");
+    EXPECT_EQ(cleanerInitial(*cleaner("x", "ann", "Lee")), "A");
+    EXPECT_EQ(cleanerInitial(*cleaner("x", "", "")), "?");
+    EXPECT_EQ(cleanerInitial(*cleaner("x", QString::fromUtf16(u"\U0001D4D0bc"), "")),
+              QString::fromUtf16(u"\U0001D4D0")); // a character outside the BMP stays whole
+
+    EXPECT_EQ(statusBannerText(JobStatus::requiresFollowup), "Requires Follow-Up");
+    EXPECT_EQ(statusBannerText(JobStatus::inProgress), "In Progress");
+    EXPECT_EQ(hoursText(2.0), "2.0h");
+    EXPECT_EQ(hoursText(0.5), "0.5h");
+
+    const Job j{.serviceType = ServiceType::turnoverClean,
+                .scheduledDate = DateTime::fromLocal(2025, 1, 5, 23, 30),
+                .scheduledTime = "late"};
+    const Client client{.firstName = "Ada", .lastName = "Lovelace"};
+    EXPECT_EQ(jobRowTitle(j, &client), "Ada Lovelace - Turnover Clean");
+    EXPECT_EQ(jobRowTitle(j, nullptr), "Unknown - Turnover Clean");
+    EXPECT_EQ(jobRowAddress(nullptr), "No address");
+    EXPECT_EQ(jobRowSchedule(j), "Jan 5, 2025 at late");
+}
+
+} // namespace
+} // namespace brightwick
