@@ -2,6 +2,8 @@
 // section and the page of a job that is not (or no longer) there.
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -185,6 +187,19 @@ TEST_F(JobDetailScreenTest, FollowsStatusChangesFromItsMenu)
     QTest::mouseClick(screen->statusButton(), Qt::LeftButton);
     choose(screen, "jobDetailStatusMenu", "requiresFollowup");
     EXPECT_EQ(bannerText(screen), "Requires Follow-Up");
+}
+
+TEST_F(JobDetailScreenTest, ARebuildKeepsTheScrollPosition)
+{
+    JobDetailScreen* screen = open(job.id);
+    QScrollBar* bar = screen->findChild<QScrollArea*>("jobDetailScroll")->verticalScrollBar();
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(100);
+    providers.jobListProvider().updateStatus(job.id, JobStatus::inProgress);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bannerText(screen), "In Progress");
+    EXPECT_EQ(bar->value(), 100);
 }
 
 TEST_F(JobDetailScreenTest, DeletedClientAndPropertyShowUnknown)

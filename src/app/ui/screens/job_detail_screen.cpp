@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -213,7 +215,14 @@ void JobDetailScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
         m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
-        rebuild(); // pixmaps (icons, avatars) are made in the current colours
+        // Icons and avatars are pixmaps in the current colours; one rebuild per burst of theme frames.
+        if (!m_rebuildQueued) {
+            m_rebuildQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildQueued = false;
+                rebuild();
+            });
+        }
     }
 }
 
@@ -239,8 +248,12 @@ void JobDetailScreen::rebuild()
         m_stack->setCurrentWidget(m_notFound);
         return;
     }
+    // The new body keeps the reader's place.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     m_scroll->setWidget(buildBody(*job));
     m_stack->setCurrentWidget(m_scroll);
+    if (scrolled > 0)
+        QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 void JobDetailScreen::showStatusMenu()

@@ -68,6 +68,7 @@ private:
     QStackedWidget* m_stack;
     QScrollArea* m_scroll;
     ThemedLabel* m_notFound;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace brightwick
