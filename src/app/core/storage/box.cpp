@@ -215,7 +215,7 @@ void Box::load()
         if (it != m_index.end())
             ++m_obsolete;
         if (frame.value) {
-            BoxEntry entry{std::move(*frame.value), pos, length, nextVersion()};
+            BoxEntry entry{std::move(*frame.value), pos, length, nextVersion(), {}};
             if (it != m_index.end())
                 it->second = std::move(entry);
             else
@@ -295,7 +295,7 @@ void Box::write(std::vector<BoxWrite> batch)
             ++m_obsolete;
         const auto length = static_cast<std::uint32_t>(frame.size());
         if (change.value) {
-            BoxEntry entry{BoxValue(std::move(*change.value)), end, length, nextVersion()};
+            BoxEntry entry{BoxValue(std::move(*change.value)), end, length, nextVersion(), {}};
             if (it != m_index.end())
                 it->second = std::move(entry);
             else
