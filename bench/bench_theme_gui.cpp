@@ -1,0 +1,88 @@
+// One frame of the theme change animation with the jobs screen open over the demo data: the colours of
+// the frame installed (palette and style sheet) and the window painted again. Reports the slowest of
+// the frames of a 200 ms change at 60 Hz, against one frame's budget (16.7 ms).
+//   build/test/bench/bench_theme_gui
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "app.h"
+#include "core/storage/storage_service.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "platform/documents_folder.h"
+#include "providers/providers.h"
+#include "services/seed_service.h"
+#include "ui/screens/app_shell.h"
+#include "ui/widgets/theme_animator.h"
+
+using namespace brightwick;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void BM_ThemeChangeFrames(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    FixedDocumentsFolder documents(dir.path());
+    StorageService store(documents, [](const std::string&) {});
+    store.init();
+    ProviderContainer container(store);
+    container.serviceCatalogServiceProvider().seedDefaults();
+    SeedService(store).seed();
+    container.refreshAllLists();
+
+    QWidget window;
+    window.resize(1200, 800);
+    BrightwickApp app(container, window);
+    window.show();
+    app.shell()->setCurrentIndex(AppShell::jobs);
+    QApplication::processEvents();
+    window.grab();
+
+    const char* families[] = {"nord", "solarpunk"};
+    constexpr int kFrames = 12; // 200 ms at 60 Hz
+    double slowest = 0;
+    double total = 0;
+    double styling = 0;
+    int frames = 0;
+    int which = 0;
+    for (auto _ : state) {
+        // Start a change to the other family, then run its frames by hand.
+        app.animator().animateTo(buildTallowTheme(ThemeState{}.copyWith({.familyId = QString(families[which++ % 2])})));
+        for (int f = 1; f <= kFrames; ++f) {
+            const auto start = Clock::now();
+            app.animator().applyFrame(static_cast<double>(f) / kFrames);
+            const auto styled = Clock::now();
+            window.repaint();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            styling += std::chrono::duration<double, std::milli>(styled - start).count();
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++frames;
+        }
+    }
+    state.counters["slowest_frame_ms"] = slowest;
+    state.counters["mean_frame_ms"] = total / frames;
+    state.counters["mean_styling_ms"] = styling / frames;
+    state.counters["slowest/16.7ms"] = slowest / (1000.0 / 60.0);
+}
+BENCHMARK(BM_ThemeChangeFrames)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
