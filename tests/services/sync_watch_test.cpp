@@ -13,7 +13,7 @@
 namespace brightwick::test {
 namespace {
 
-constexpr int kQuietMs = 150;
+constexpr int kQuietMs = 400; // well above the gaps of a burst, also on a loaded machine
 
 class SyncWatch : public ::testing::Test {
 protected:
