@@ -784,7 +784,7 @@ bool SyncService::isAdmin()
     return std::find(admins->begin(), admins->end(), id) != admins->end();
 }
 
-bool SyncService::approveDevice(const QString& id)
+bool SyncService::editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit)
 {
     if (!isAdmin())
         return false;
@@ -792,9 +792,21 @@ bool SyncService::approveDevice(const QString& id)
     if (!manifest)
         return false;
     try {
+        if (!edit(*manifest))
+            return false;
+    } catch (const MalformedFileError& e) {
+        throw SyncError(e.what());
+    }
+    writeManifest(*manifest);
+    return true;
+}
+
+bool SyncService::approveDevice(const QString& id)
+{
+    return editManifestAsAdmin([&](RecordMap& manifest) {
         const std::string key = toStd(id);
-        RecordMap pending = objectAt(*manifest, "pendingDevices");
-        RecordMap devices = objectAt(*manifest, "devices");
+        RecordMap pending = objectAt(manifest, "pendingDevices");
+        RecordMap devices = objectAt(manifest, "devices");
         if (!pending.contains(key))
             return false;
         const RecordMap request = pending[key];
@@ -809,44 +821,28 @@ bool SyncService::approveDevice(const QString& id)
         entry["role"] = "member";
         entry["lastSeen"] = textOf("requestedAt").value_or(toStd(DateTime::now().toUtcText()));
         devices[key] = std::move(entry);
-        (*manifest)["pendingDevices"] = std::move(pending);
-        (*manifest)["devices"] = std::move(devices);
-    } catch (const MalformedFileError& e) {
-        throw SyncError(e.what());
-    }
-    writeManifest(*manifest);
-    return true;
+        manifest["pendingDevices"] = std::move(pending);
+        manifest["devices"] = std::move(devices);
+        return true;
+    });
 }
 
 bool SyncService::rejectDevice(const QString& id)
 {
-    if (!isAdmin())
-        return false;
-    auto manifest = readManifest();
-    if (!manifest)
-        return false;
-    try {
-        RecordMap pending = objectAt(*manifest, "pendingDevices");
+    return editManifestAsAdmin([&](RecordMap& manifest) {
+        RecordMap pending = objectAt(manifest, "pendingDevices");
         pending.erase(toStd(id));
-        (*manifest)["pendingDevices"] = std::move(pending);
-    } catch (const MalformedFileError& e) {
-        throw SyncError(e.what());
-    }
-    writeManifest(*manifest);
-    return true;
+        manifest["pendingDevices"] = std::move(pending);
+        return true;
+    });
 }
 
 bool SyncService::promoteToAdmin(const QString& id)
 {
-    if (!isAdmin())
-        return false;
-    auto manifest = readManifest();
-    if (!manifest)
-        return false;
-    try {
+    return editManifestAsAdmin([&](RecordMap& manifest) {
         const std::string key = toStd(id);
-        RecordMap admins = textListAt(*manifest, "adminDevices");
-        RecordMap devices = objectAt(*manifest, "devices");
+        RecordMap admins = textListAt(manifest, "adminDevices");
+        RecordMap devices = objectAt(manifest, "devices");
         if (std::find(admins.begin(), admins.end(), RecordMap(key)) == admins.end())
             admins.push_back(key);
         if (devices.contains(key)) {
@@ -854,36 +850,25 @@ bool SyncService::promoteToAdmin(const QString& id)
                 throw MalformedFileError("The sync manifest's entry of " + key + " is not an object");
             devices[key]["role"] = "admin";
         }
-        (*manifest)["adminDevices"] = std::move(admins);
-        (*manifest)["devices"] = std::move(devices);
-    } catch (const MalformedFileError& e) {
-        throw SyncError(e.what());
-    }
-    writeManifest(*manifest);
-    return true;
+        manifest["adminDevices"] = std::move(admins);
+        manifest["devices"] = std::move(devices);
+        return true;
+    });
 }
 
 bool SyncService::removeDevice(const QString& id)
 {
-    if (!isAdmin())
-        return false;
-    auto manifest = readManifest();
-    if (!manifest)
-        return false;
-    try {
+    return editManifestAsAdmin([&](RecordMap& manifest) {
         const std::string key = toStd(id);
-        RecordMap devices = objectAt(*manifest, "devices");
-        RecordMap admins = textListAt(*manifest, "adminDevices");
+        RecordMap devices = objectAt(manifest, "devices");
+        RecordMap admins = textListAt(manifest, "adminDevices");
         devices.erase(key);
         if (const auto at = std::find(admins.begin(), admins.end(), RecordMap(key)); at != admins.end())
             admins.erase(at);
-        (*manifest)["devices"] = std::move(devices);
-        (*manifest)["adminDevices"] = std::move(admins);
-    } catch (const MalformedFileError& e) {
-        throw SyncError(e.what());
-    }
-    writeManifest(*manifest);
-    return true;
+        manifest["devices"] = std::move(devices);
+        manifest["adminDevices"] = std::move(admins);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -153,6 +153,9 @@ Q_SIGNALS:
     void importFinished(int count);
 
 private:
+    // Runs an administrator's change of the manifest: nothing happens unless this device is an
+    // administrator and the manifest reads; the edit returns false to write nothing. Writes the result.
+    bool editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit);
     enum class ManifestState { Missing, Unreadable, Read };
     struct ManifestFile {
         ManifestState state = ManifestState::Missing;
