@@ -1,5 +1,7 @@
 #include "core/theme/tallow_theme_extension.h"
 
+#include "core/theme/theme_families.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,7 @@ Argb lerpArgb(Argb from, Argb to, double t)
 
 TallowThemeExtension TallowThemeExtension::fromColors(const TallowColors& colors)
 {
-    return {colors.background, colors.text,    colors.surface, colors.textMuted, colors.accent,
-            colors.border,     colors.success, colors.warning, colors.danger};
+    return colors; // the nine roles, without the font stack
 }
 
 TallowThemeExtension TallowThemeExtension::lerp(const TallowThemeExtension* other, double t) const

@@ -6,10 +6,14 @@
 
 #include <array>
 #include <cstddef>
-
-#include "core/theme/theme_families.h"
+#include <cstdint>
 
 namespace brightwick {
+
+// An opaque colour as 0xAARRGGBB.
+using Argb = std::uint32_t;
+
+struct TallowColors;
 
 // One colour channel by channel (alpha, red, green, blue) between `from` (t = 0) and `to` (t = 1).
 // Each channel is rounded to the nearest integer and kept within 0..255, so t outside 0..1 is safe.

@@ -16,7 +16,7 @@ QString monoStack()
 TallowColors colorSet(Argb background, Argb text, Argb surface, Argb textMuted, Argb accent, Argb border, Argb success,
                       Argb warning, Argb danger, std::optional<QString> fontFamily = std::nullopt)
 {
-    return {background, text, surface, textMuted, accent, border, success, warning, danger, std::move(fontFamily)};
+    return {{background, text, surface, textMuted, accent, border, success, warning, danger}, std::move(fontFamily)};
 }
 
 std::vector<ThemeFamily> makeFamilies()

@@ -5,14 +5,12 @@
 #include <QString>
 #include <QStringView>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace brightwick {
+#include "core/theme/tallow_theme_extension.h"
 
-// An opaque colour as 0xAARRGGBB.
-using Argb = std::uint32_t;
+namespace brightwick {
 
 enum class ThemeVariant { dark, light, highContrast };
 
@@ -20,16 +18,7 @@ enum class ThemeVariant { dark, light, highContrast };
 QString toString(ThemeVariant variant);
 
 // One colour set: the nine colour roles and an optional font stack ("'A','B',generic").
-struct TallowColors {
-    Argb background = 0;
-    Argb text = 0;
-    Argb surface = 0;
-    Argb textMuted = 0;
-    Argb accent = 0;
-    Argb border = 0;
-    Argb success = 0;
-    Argb warning = 0;
-    Argb danger = 0;
+struct TallowColors : TallowThemeExtension {
     std::optional<QString> fontFamily;
 
     bool operator==(const TallowColors&) const = default;
