@@ -3,6 +3,7 @@
 // service, performs the changes that screens ask for, and reloads after each change; every new list is
 // announced with changed(), also when it holds the same records.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -53,17 +54,32 @@ public:
     {
         RecordLoad<T> load = m_service.load();
         m_state = std::move(load.records);
+        m_indexed = false;
         setLoadInfo(load.skipped, load.firstError);
         Q_EMIT changed();
     }
 
-    // The record with this id in the current list, or nothing.
+    // The position in the current list of the first record with this id, or -1. The index by id is
+    // built on the first lookup after each load, so a reload that nobody looks into costs nothing more.
+    qsizetype indexById(const QString& id) const
+    {
+        if (!m_indexed) {
+            m_index.clear();
+            m_index.reserve(static_cast<qsizetype>(m_state.size()));
+            for (std::size_t i = 0; i < m_state.size(); ++i) {
+                if (!m_index.contains(m_state[i]->id))
+                    m_index.insert(m_state[i]->id, static_cast<qsizetype>(i));
+            }
+            m_indexed = true;
+        }
+        return m_index.value(id, -1);
+    }
+
+    // The first record with this id in the current list, or nothing.
     RecordPtr<T> find(const QString& id) const
     {
-        for (const auto& record : m_state)
-            if (record->id == id)
-                return record;
-        return nullptr;
+        const qsizetype index = indexById(id);
+        return index < 0 ? nullptr : m_state[static_cast<std::size_t>(index)];
     }
 
 protected:
@@ -72,6 +88,8 @@ protected:
 private:
     Service& m_service;
     List m_state;
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexed = false;
 };
 
 class ClientListNotifier final : public RecordListNotifier<Client, ClientService> {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/job_views.h"
+#include "views/job_views.h"
 
 class QComboBox;
 class QLabel;

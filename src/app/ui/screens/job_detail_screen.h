@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "services/job_views.h"
+#include "views/job_views.h"
 
 class QScrollArea;
 class QStackedWidget;

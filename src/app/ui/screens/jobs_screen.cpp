@@ -55,39 +55,36 @@ QString statusName(JobStatus status)
 // ---------------------------------------------------------------------------------------------------
 // JobListModel
 
-JobListModel::JobListModel(QObject* parent) : QAbstractListModel(parent) {}
+JobListModel::JobListModel(QObject* parent) : RowListModel(parent) {}
 
-void JobListModel::setLists(const std::vector<JobPtr>& jobs, const std::vector<ClientPtr>& clients,
-                            const std::vector<PropertyPtr>& properties, const std::vector<CleanerPtr>& cleaners,
-                            std::optional<JobStatus> status)
+RowUpdate JobListModel::setLists(const JobListNotifier& jobs, const ClientListNotifier& clients,
+                                 const PropertyListNotifier& properties, const CleanerListNotifier& cleaners,
+                                 std::optional<JobStatus> status)
 {
-    beginResetModel();
-    m_jobs = filterJobs(jobs, status);
-    m_clients = indexById(clients);
-    m_properties = indexById(properties);
-    m_anyActiveCleaner = !activeCleaners(cleaners).empty();
-    endResetModel();
+    const bool anyActiveCleaner = !activeCleaners(cleaners.state()).empty();
+    const std::vector<JobPtr> listed = filterJobs(jobs.state(), status);
+    std::vector<JobRow> rows;
+    rows.reserve(listed.size());
+    for (const JobPtr& job : listed)
+        rows.push_back({job, clients.find(job->clientId), properties.find(job->propertyId),
+                        canAssignFromList(*job, anyActiveCleaner)});
+    return setRows(std::move(rows));
 }
 
 JobPtr JobListModel::jobAt(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return nullptr;
-    return m_jobs[static_cast<std::size_t>(row)];
-}
-
-int JobListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_jobs.size());
+    const JobRow* found = rowAt(row);
+    return found ? found->job : nullptr;
 }
 
 QVariant JobListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Job& job = *m_jobs[static_cast<std::size_t>(index.row())];
-    const auto title = [&] { return jobRowTitle(job, m_clients.value(job.clientId).get()); };
-    const auto address = [&] { return jobRowAddress(m_properties.value(job.propertyId).get()); };
+    const JobRow& row = *rowAt(index.row());
+    const Job& job = *row.job;
+    const auto title = [&] { return jobRowTitle(job, row.client.get()); };
+    const auto address = [&] { return jobRowAddress(row.property.get()); };
     switch (role) {
     case Qt::DisplayRole:
         return title();
@@ -105,7 +102,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case StatusRole:
         return static_cast<int>(job.status);
     case CanAssignRole:
-        return canAssignFromList(job, m_anyActiveCleaner);
+        return row.canAssign;
     default:
         return {};
     }
@@ -370,8 +367,8 @@ bool JobsScreen::eventFilter(QObject* watched, QEvent* event)
 
 void JobsScreen::rebuild()
 {
-    m_model->setLists(m_providers.jobListProvider().state(), m_providers.clientListProvider().state(),
-                      m_providers.propertyListProvider().state(), m_providers.cleanerListProvider().state(), m_filter);
+    m_model->setLists(m_providers.jobListProvider(), m_providers.clientListProvider(),
+                      m_providers.propertyListProvider(), m_providers.cleanerListProvider(), m_filter);
     m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
 }
 

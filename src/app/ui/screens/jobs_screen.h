@@ -3,8 +3,6 @@
 // status menu and a first-cleaner menu on each card and a floating button that schedules a new job.
 // Tapping a card pushes the job's detail page.
 
-#include <QAbstractListModel>
-#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -13,8 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "services/job_views.h"
+#include "providers/list_notifiers.h"
 #include "ui/widgets/value_menu.h"
+#include "views/job_views.h"
+#include "views/row_list_model.h"
 
 class QListView;
 class QStackedWidget;
@@ -27,8 +27,21 @@ class MessageBar;
 class Navigator;
 class ProviderContainer;
 
-// The listed jobs with what their cards show, looked up once per change of the lists.
-class JobListModel final : public QAbstractListModel {
+// One listed job with the records its card shows. Records are shared and replaced whole when they
+// change, so equal pointers mean an unchanged card.
+struct JobRow {
+    JobPtr job;
+    ClientPtr client;     // null when the job's client is gone
+    PropertyPtr property; // null when the job's property is gone
+    bool canAssign = false;
+
+    const QString& key() const { return job->id; }
+    bool operator==(const JobRow&) const = default;
+};
+
+// The listed jobs with what their cards show, looked up once per change of the lists and updated in
+// place (row inserts, removes, moves and dataChanged), so the current card and the scroll position stay.
+class JobListModel final : public RowListModel<JobRow> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobListModel)
 
@@ -43,22 +56,16 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Replaces the rows: the jobs (filtered by `status` when set) with the other lists for their texts.
-    void setLists(const std::vector<JobPtr>& jobs, const std::vector<ClientPtr>& clients,
-                  const std::vector<PropertyPtr>& properties, const std::vector<CleanerPtr>& cleaners,
-                  std::optional<JobStatus> status);
+    // Brings the rows to the jobs of the list (only those with `status` when set), their clients and
+    // properties looked up by id in the other lists.
+    RowUpdate setLists(const JobListNotifier& jobs, const ClientListNotifier& clients,
+                       const PropertyListNotifier& properties, const CleanerListNotifier& cleaners,
+                       std::optional<JobStatus> status);
 
     JobPtr jobAt(int row) const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<JobPtr> m_jobs;
-    QHash<QString, ClientPtr> m_clients;
-    QHash<QString, PropertyPtr> m_properties;
-    bool m_anyActiveCleaner = false;
 };
 
 // Paints a job card: status icon, title, address and schedule lines, and the trailing buttons.

@@ -1,4 +1,4 @@
-#include "services/job_views.h"
+#include "views/job_views.h"
 
 #include <QSet>
 

@@ -2,7 +2,6 @@
 // What the jobs list and the job detail page show of a job, worked out without widgets: the listed jobs
 // for a status filter, the row texts, which cleaners can be assigned, and the detail page's texts.
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -20,17 +19,6 @@ using CleanerPtr = RecordPtr<Cleaner>;
 
 // The jobs in list order; with a filter, only those with exactly that status.
 std::vector<JobPtr> filterJobs(const std::vector<JobPtr>& jobs, std::optional<JobStatus> status);
-
-// Lookups by id that keep the first record of each id, as a scan from the front would find it.
-template <typename T> QHash<QString, RecordPtr<T>> indexById(const std::vector<RecordPtr<T>>& records)
-{
-    QHash<QString, RecordPtr<T>> index;
-    index.reserve(static_cast<qsizetype>(records.size()));
-    for (const auto& record : records)
-        if (!index.contains(record->id))
-            index.insert(record->id, record);
-    return index;
-}
 
 // Texts of a job row: "<client full name or Unknown> - <service label>", the property's address or
 // "No address", and "<yMMMd date> at <time slot as stored>".

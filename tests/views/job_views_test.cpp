@@ -1,7 +1,7 @@
 // What the jobs list and the job detail page show of a job, without widgets.
 #include <gtest/gtest.h>
 
-#include "services/job_views.h"
+#include "views/job_views.h"
 
 namespace brightwick {
 namespace {
