@@ -105,6 +105,23 @@ TEST(DateTimeTest, RefusesTextsThatAreNotIso8601)
     }
 }
 
+TEST(DateTimeTest, ExpandedYearsReadWithinTheRangeTheArithmeticHolds)
+{
+    // The extremes read, write back as they were read, and keep their order.
+    const DateTime first = parsed("-099999-01-01T00:00:00Z");
+    const DateTime last = parsed("+099999-12-31T23:59:59.999999Z");
+    EXPECT_EQ(first.toIsoString(), "-099999-01-01T00:00:00.000Z");
+    EXPECT_EQ(last.toIsoString(), "+099999-12-31T23:59:59.999999Z");
+    EXPECT_EQ(parsed("+012025-03-14").year(), 12025);
+    EXPECT_EQ(parsed("+099999-06-01").year(), DateTime::kMaxYear);
+    EXPECT_LT(first, parsed("1970-01-01T00:00:00Z"));
+    EXPECT_LT(parsed("2025-01-01T00:00:00Z"), last);
+    // Beyond them the text is refused, never read as some other year.
+    for (const char* text : {"+300000-01-01", "+100000-01-01T00:00:00Z", "-100000-12-31", "+999999-12-31T23:59:59",
+                             "-999999-01-01T00:00:00+05:00"})
+        EXPECT_FALSE(DateTime::parse(std::string_view(text)).has_value()) << text;
+}
+
 TEST(DateTimeTest, LocalTimesFollowTheTimeZoneRules)
 {
     struct Case {

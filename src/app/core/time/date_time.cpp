@@ -267,6 +267,8 @@ std::optional<DateTime> DateTime::parse(std::string_view text)
             return std::nullopt;
         if (negative)
             year = -year;
+        if (year < kMinYear || year > kMaxYear)
+            return std::nullopt;
     } else if (!s.digits(4, year)) {
         return std::nullopt;
     }

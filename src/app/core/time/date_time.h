@@ -21,6 +21,11 @@ namespace brightwick {
 
 class DateTime final {
 public:
+    // The years a text may name: far beyond any record, and well inside what the microsecond arithmetic
+    // holds (about 292,000 years either side of 1970), so that no later step can overflow.
+    static constexpr int kMinYear = -99999;
+    static constexpr int kMaxYear = 99999;
+
     // 1970-01-01T00:00:00.000 local time.
     constexpr DateTime() = default;
 
@@ -38,7 +43,8 @@ public:
 
     // Reads an ISO 8601 date or date-time text: "2025-03-14", "2025-03-14T09:05", "2025-03-14 09:05:07",
     // "...T09:05:07.250431", an optional zone ("Z", "+05:30", "+0530", "+05"); the basic forms without
-    // separators ("20250314T090507") are read as well. Fraction digits beyond six are dropped.
+    // separators ("20250314T090507") are read as well. Fraction digits beyond six are dropped. Expanded
+    // years ("+012025-03-14") are read from kMinYear to kMaxYear; a year outside them is a failure.
     // A text with a zone gives an instant, one without a local time. Nothing on failure.
     static std::optional<DateTime> parse(std::string_view text);
     static std::optional<DateTime> parse(const QString& text);
