@@ -50,15 +50,14 @@ int check(const std::string& data)
 int dump(const std::string& data)
 {
     std::map<BoxKey, BoxValue> live;
-    try {
-        brightwick::box::scanBoxFile(data, [&](std::uint64_t, brightwick::box::DecodedFrame&& frame) {
-            if (frame.value)
-                live.insert_or_assign(frame.key, std::move(*frame.value));
-            else
-                live.erase(frame.key);
-        });
-    } catch (const std::exception& e) {
-        std::cerr << "brightwick-box: " << e.what() << "\n";
+    const auto result = brightwick::box::scanBoxFile(data, [&](std::uint64_t, brightwick::box::DecodedFrame&& frame) {
+        if (frame.value)
+            live.insert_or_assign(frame.key, std::move(*frame.value));
+        else
+            live.erase(frame.key);
+    });
+    if (result.undecodable) {
+        std::cerr << "brightwick-box: " << result.reason << " (frame at offset " << result.damagedOffset << ")\n";
         return 1;
     }
     for (const auto& [key, value] : live) {
@@ -70,7 +69,6 @@ int dump(const std::string& data)
             line["value"] = std::get<ordered_json>(value);
         std::cout << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     }
-    const auto result = brightwick::box::checkBoxFile(data);
     if (!result.whole) {
         std::cerr << "brightwick-box: damaged at offset " << result.damagedOffset << ": " << result.reason
                   << "; keys after it are not shown\n";

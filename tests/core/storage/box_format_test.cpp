@@ -1,8 +1,11 @@
 #include <bit>
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "core/storage/box_format.h"
+#include "core/storage/frame_reader.h"
 
 using namespace std::string_literals;
 
@@ -164,4 +167,83 @@ TEST(BoxFormat, TextKeysSortByUtf16CodeUnits)
     EXPECT_LT(BoxKey::text("a" + emoji), BoxKey::text("a" + fullwidthA));
     EXPECT_FALSE(BoxKey::text("same") < BoxKey::text("same"));
     EXPECT_THROW(BoxKey::text(std::string(256, 'x')), std::invalid_argument);
+}
+
+TEST(BoxFormat, RefusesValuesNestedTooDeepBeforeRecursingOverThem)
+{
+    // A list holding a list holding ... : five bytes a level, so a 50 KB frame nests 10,000 deep.
+    const auto nested = [](int levels) {
+        std::string value;
+        for (int i = 0; i < levels; ++i)
+            value += "\x0A"s + u32(1);
+        return value + "\x00"s;
+    };
+    EXPECT_NO_THROW(decodeFrame(rawFrame(textKey("k"), nested(kMaxValueDepth))));
+    EXPECT_THROW(decodeFrame(rawFrame(textKey("k"), nested(kMaxValueDepth + 1))), BoxFormatError);
+    EXPECT_THROW(decodeFrame(rawFrame(textKey("k"), nested(10'000))), BoxFormatError);
+    // Map values count as a level as well.
+    std::string maps;
+    for (int i = 0; i < 10'000; ++i)
+        maps += "\x0B"s + u32(1) + "\x04"s + u32(1) + "k";
+    EXPECT_THROW(decodeFrame(rawFrame(textKey("k"), maps + "\x00"s)), BoxFormatError);
+}
+
+TEST(BoxFormat, RefusesIntegersThatNoIntegerHolds)
+{
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e19, -1e300, 9223372036854775808.0}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(decodeFrame(rawFrame(textKey("k"), "\x01"s + f64(bad))), BoxFormatError);
+        EXPECT_THROW(decodeFrame(rawFrame(textKey("k"), "\x06"s + u32(1) + f64(bad))), BoxFormatError);
+    }
+    const auto lowest = decodeFrame(rawFrame(textKey("k"), "\x01"s + f64(-9223372036854775808.0)));
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(*lowest.value), std::numeric_limits<std::int64_t>::min());
+    // Reals stay reals, whatever their value.
+    EXPECT_TRUE(std::get<nlohmann::ordered_json>(*decodeFrame(rawFrame(textKey("k"), "\x02"s + f64(1e300))).value)
+                    .is_number_float());
+}
+
+TEST(FrameReader, YieldsEachFrameWithItsOffsetAndTellsATornTailFromDamage)
+{
+    const std::string a = encodeFrame(BoxKey::text("a"), std::string_view("first"));
+    const std::string b = encodeFrame(BoxKey::text("b"), std::nullopt);
+    const std::string whole = a + b;
+
+    FrameReader reader(whole);
+    auto frame = reader.next();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->offset, 0u);
+    EXPECT_EQ(frame->bytes, a);
+    frame = reader.next();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->offset, a.size());
+    EXPECT_EQ(frame->bytes, b);
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(reader.stopOffset(), whole.size());
+
+    struct Case {
+        const char* name;
+        std::string data;
+        FrameCheck reason;
+        bool torn;
+    };
+    std::string flipped = whole;
+    flipped[a.size() + 5] ^= 0x01;
+    const std::vector<Case> cases{
+        {"cut inside the last frame", whole.substr(0, whole.size() - 2), FrameCheck::PastEndOfFile, true},
+        {"cut inside the length field", a + b.substr(0, 3), FrameCheck::TooShortForLength, true},
+        {"flipped bit", flipped, FrameCheck::ChecksumMismatch, false},
+        {"length below the minimum", a + u32(3) + "xxxxxxxx", FrameCheck::LengthBelowMinimum, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReader damaged(c.data);
+        ASSERT_TRUE(damaged.next());
+        EXPECT_FALSE(damaged.next());
+        EXPECT_FALSE(damaged.next()); // stays stopped
+        EXPECT_FALSE(damaged.atEnd());
+        EXPECT_EQ(damaged.stopOffset(), a.size());
+        EXPECT_EQ(damaged.stopReason(), c.reason);
+        EXPECT_EQ(isTornTail(damaged.stopReason()), c.torn);
+    }
 }

@@ -7,9 +7,12 @@
 #include <sys/resource.h>
 
 #include "core/storage/box.h"
+#include "support/io_faults.h"
 #include "support/temp_store.h"
 
 using namespace brightwick::box;
+namespace io = brightwick::io;
+namespace test = brightwick::test;
 using brightwick::test::readFileBytes;
 using brightwick::test::RecordingReporter;
 using brightwick::test::writeFileBytes;
@@ -263,4 +266,106 @@ TEST_F(BoxTest, BatchWritesAllFramesAndClearEmptiesTheFile)
     auto reopened = open();
     EXPECT_EQ(reopened->size(), 1u);
     EXPECT_EQ(text(*reopened, "z"), "3");
+}
+
+TEST_F(BoxTest, AValueNestedTooDeepRefusesToOpenWithoutCrashing)
+{
+    // A 50 KB frame of lists inside lists: reading it must not recurse 10,000 levels deep.
+    std::string value;
+    for (int i = 0; i < 10'000; ++i)
+        value += std::string("\x0A\x01\x00\x00\x00", 5);
+    value.push_back('\0');
+    std::string frame = std::string(4, '\0') + std::string("\x01\x01k", 3) + value;
+    const auto length = static_cast<std::uint32_t>(frame.size() + 4);
+    for (int i = 0; i < 4; ++i)
+        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    const auto crc = crc32Of(frame.data(), frame.size());
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    writeFileBytes(file(), frame);
+    EXPECT_THROW(open(), BoxFormatError);
+    EXPECT_EQ(readFileBytes(file()), frame);
+}
+
+// A compaction renames a new file over the box file. Whatever fails, the box afterwards writes into the
+// file that is in place, so every acknowledged write is found on reopening.
+TEST_F(BoxTest, CompactionKeepsTheFileAndTheIndexInStepWhateverFails)
+{
+    struct Case {
+        const char* name;
+        io::Call call;
+        std::string path; // the end of the failing call's path
+        bool compacted;
+    };
+    const std::vector<Case> cases{
+        {"writing the compaction file", io::Call::Write, "jobs.boxc", false},
+        {"flushing the compaction file", io::Call::SyncData, "jobs.boxc", false},
+        {"the rename", io::Call::Rename, "jobs.box", false},
+        {"flushing the folder after the rename", io::Call::SyncFolder, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const fs::path folder(caseDir.path().toStdString());
+        RecordingReporter caseLog;
+        auto box = Box::open(folder, "jobs", caseLog.reporter());
+        for (int i = 1; i <= 61; ++i)
+            box->put(BoxKey::text("k"), "v" + std::to_string(i));
+        {
+            test::IoFaults faults;
+            faults.failWhere(c.call, c.path);
+            box->put(BoxKey::text("k"), "v62"); // acknowledged; the compaction after it meets the failure
+        }
+        EXPECT_EQ(box->obsoleteCount() == 0, c.compacted);
+        EXPECT_FALSE(fs::exists(box->compactionPath()));
+        EXPECT_EQ(caseLog.messages.size(), 1u); // the failure or the warning, reported
+        box->put(BoxKey::text("j"), "after");
+        box->remove(BoxKey::text("gone"));
+        box.reset();
+        auto reopened = Box::open(folder, "jobs", caseLog.reporter());
+        EXPECT_EQ(text(*reopened, "k"), "v62");
+        EXPECT_EQ(text(*reopened, "j"), "after");
+        EXPECT_TRUE(checkBoxFile(readFileBytes((folder / "jobs.box").string())).whole);
+    }
+}
+
+// Clearing replaces the box file with an empty one. A clear that fails leaves the box as it was, in
+// memory and on disk; one that succeeds leaves an empty box; either way later writes survive reopening.
+TEST_F(BoxTest, ClearLeavesABoxThatReopensToWhatTheCallReported)
+{
+    struct Case {
+        const char* name;
+        io::Call call;
+        bool cleared;
+    };
+    const std::vector<Case> cases{
+        {"the new file cannot be flushed", io::Call::SyncData, false},
+        {"the rename fails", io::Call::Rename, false},
+        {"the folder cannot be flushed afterwards", io::Call::SyncFolder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const fs::path folder(caseDir.path().toStdString());
+        RecordingReporter caseLog;
+        auto box = Box::open(folder, "jobs", caseLog.reporter());
+        box->put(BoxKey::text("a"), "1");
+        box->put(BoxKey::text("b"), "2");
+        {
+            test::IoFaults faults;
+            faults.failNth(c.call, 1);
+            if (c.cleared)
+                EXPECT_NO_THROW(box->clear());
+            else
+                EXPECT_THROW(box->clear(), BoxIoError);
+        }
+        EXPECT_EQ(box->size(), c.cleared ? 0u : 2u);
+        box->put(BoxKey::text("c"), "3");
+        box.reset();
+        auto reopened = Box::open(folder, "jobs", caseLog.reporter());
+        EXPECT_EQ(reopened->size(), c.cleared ? 1u : 3u);
+        EXPECT_EQ(text(*reopened, "a"), c.cleared ? "<absent>" : "1");
+        EXPECT_EQ(text(*reopened, "c"), "3");
+        EXPECT_FALSE(caseLog.saw("Recovering corrupted box."));
+    }
 }

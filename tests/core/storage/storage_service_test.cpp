@@ -1,7 +1,11 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/storage/storage_service.h"
+#include "support/io_faults.h"
 #include "support/temp_store.h"
 
 using namespace brightwick;
@@ -117,4 +121,94 @@ TEST(StorageService, SecondStoreOnTheSameFolderIsRefused)
     TempStore t;
     StorageService second(t.documents());
     EXPECT_THROW(second.init(), box::BoxLockedError);
+}
+
+TEST(StorageService, IdsTooLongForAKeyAreNeverStoredAndReadAsAbsent)
+{
+    TempStore t;
+    auto& s = t.store();
+    const QString longId(256, QChar('x'));
+    const QString longUtf8 = QString(86, QChar(0x00E9));     // 86 two-byte characters: 172 bytes, fits
+    const QString tooLongUtf8 = QString(128, QChar(0x00E9)); // 256 bytes
+    s.put("jobs", "short", RecordMap{{"id", "short"}});
+
+    for (const QString& id : {longId, tooLongUtf8}) {
+        EXPECT_FALSE(s.get("jobs", id));
+        EXPECT_FALSE(s.getText("jobs", id));
+        EXPECT_NO_THROW(s.remove("jobs", id));
+        EXPECT_FALSE(s.getSetting(id));
+        EXPECT_NO_THROW(s.removeSetting(id));
+        EXPECT_THROW(s.put("jobs", id, RecordMap{{"id", id.toStdString()}}), box::KeyTooLongError);
+        EXPECT_THROW(s.setSetting(id, "v"), box::KeyTooLongError);
+    }
+    s.put("jobs", longUtf8, RecordMap{{"id", longUtf8.toStdString()}});
+    EXPECT_TRUE(s.get("jobs", longUtf8));
+    EXPECT_EQ(s.count("jobs"), 2u);
+}
+
+TEST(StorageService, RecordsWithANumberThatIsNotFiniteAreRefused)
+{
+    TempStore t;
+    auto& s = t.store();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        RecordMap record{{"id", "j"}, {"nested", {{"rate", bad}}}};
+        EXPECT_THROW(s.put("jobs", "j", record), RecordEncodeError);
+        EXPECT_THROW(s.putMany("jobs", {{"j", record}}), RecordEncodeError);
+    }
+    EXPECT_EQ(s.count("jobs"), 0u);
+    s.put("jobs", "j", RecordMap{{"id", "j"}, {"rate", 1e308}});
+    EXPECT_EQ(s.get("jobs", "j")->at("rate"), 1e308);
+}
+
+TEST(StorageService, StoredTextNestedTooDeepFailsToDecode)
+{
+    const std::string deep = "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    EXPECT_THROW(StorageService::decode(deep), RecordDecodeError);
+}
+
+TEST(StorageService, ReplacingCollectionsChangesEverythingOrNothing)
+{
+    TempStore t;
+    auto& s = t.store();
+    s.put("clients", "c-old", RecordMap{{"id", "c-old"}});
+    s.put("jobs", "j-old", RecordMap{{"id", "j-old"}});
+    s.setSettings({{"kept", "yes"}, {"changed", "before"}});
+
+    // A refused record in the second collection: nothing changes.
+    const std::vector<CollectionContent> refused{
+        {"clients", {{"c-new", RecordMap{{"id", "c-new"}}}}},
+        {"jobs", {{"j-new", RecordMap{{"id", "j-new"}, {"hours", std::nan("")}}}}},
+    };
+    EXPECT_THROW(s.replaceCollections(refused, {{"changed", "after"}}), RecordEncodeError);
+    EXPECT_TRUE(s.get("clients", "c-old"));
+    EXPECT_EQ(s.getSetting("changed"), "before");
+
+    // A write that fails part way: nothing changes, in memory or on disk.
+    {
+        test::IoFaults faults;
+        faults.failWhere(io::Call::SyncData, "jobs.boxc", ENOSPC);
+        const std::vector<CollectionContent> good{
+            {"clients", {{"c-new", RecordMap{{"id", "c-new"}}}}},
+            {"jobs", {{"j-new", RecordMap{{"id", "j-new"}}}}},
+        };
+        EXPECT_THROW(s.replaceCollections(good, {{"changed", "after"}}), box::BoxIoError);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(t.store().get("clients", "c-old"));
+        EXPECT_FALSE(t.store().get("clients", "c-new"));
+        EXPECT_TRUE(t.store().get("jobs", "j-old"));
+        EXPECT_EQ(t.store().getSetting("changed"), "before");
+        EXPECT_FALSE(QDir(t.path()).entryList({"*.boxc"}, QDir::Files).size());
+        t.reopen();
+    }
+
+    // When everything can be written, everything is replaced; the settings not named stay.
+    t.store().replaceCollections({{"clients", {{"c-new", RecordMap{{"id", "c-new"}}}}}, {"jobs", {}}},
+                                 {{"changed", "after"}});
+    t.reopen();
+    EXPECT_EQ(t.store().count("clients"), 1u);
+    EXPECT_TRUE(t.store().get("clients", "c-new"));
+    EXPECT_EQ(t.store().count("jobs"), 0u);
+    EXPECT_EQ(t.store().getSetting("changed"), "after");
+    EXPECT_EQ(t.store().getSetting("kept"), "yes");
 }

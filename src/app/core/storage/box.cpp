@@ -1,104 +1,23 @@
 #include "core/storage/box.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/storage/frame_reader.h"
 
 namespace brightwick::box {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void throwIo(const std::string& what, const fs::path& file, int err = errno)
-{
-    throw BoxIoError(what + " " + file.string() + ": " + std::strerror(err), file);
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-void writeAll(int fd, const char* data, std::size_t size, std::uint64_t offset, const fs::path& file)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwIo("Cannot write", file);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-}
-
-// Reads up to size bytes at offset; gives how many were read (fewer only at the end of the file).
-std::size_t readAt(int fd, char* data, std::size_t size, std::uint64_t offset, const fs::path& file)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwIo("Cannot read", file);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-std::string readWholeFile(int fd, const fs::path& file)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throwIo("Cannot read", file);
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    data.resize(readAt(fd, data.data(), data.size(), 0, file));
-    return data;
-}
-
-void syncFile(int fd, const fs::path& file)
-{
-    if (::fdatasync(fd) != 0)
-        throwIo("Cannot flush", file);
-}
-
-void syncDirectory(const fs::path& dir)
-{
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-        throwIo("Cannot flush folder", dir);
-}
 
 std::string timeStamp()
 {
@@ -127,19 +46,15 @@ void printToStderr(const std::string& message)
     std::cerr << message << std::endl;
 }
 
+BoxRewrite::~BoxRewrite() = default;
+
 Box::Box(fs::path directory, std::string name, BoxReporter reporter)
     : m_directory(std::move(directory)), m_name(std::move(name)), m_reporter(std::move(reporter))
 {
     m_path = m_directory / (m_name + kBoxExtension);
 }
 
-Box::~Box()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_lockFd >= 0)
-        ::close(m_lockFd); // releases the lock
-}
+Box::~Box() = default;
 
 fs::path Box::compactionPath() const
 {
@@ -163,15 +78,13 @@ void Box::openFiles()
 
     // The lock comes first, so that a second opener never touches the files of a box in use.
     const fs::path lockPath = m_directory / (m_name + kLockExtension);
-    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (lock.get() < 0)
-        throwIo("Cannot open lock file", lockPath);
+    io::FileHandle lock = io::openFile(lockPath, O_RDWR | O_CREAT, 0644);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             throw BoxLockedError("The box " + m_path.string() + " is in use by another running copy (lock file " +
                                      lockPath.string() + ")",
                                  lockPath);
-        throwIo("Cannot lock", lockPath);
+        throw BoxIoError("Cannot lock " + lockPath.string() + ": " + std::strerror(errno), lockPath);
     }
 
     // Resolve an interrupted compaction.
@@ -179,60 +92,52 @@ void Box::openFiles()
     const bool haveBox = fs::exists(m_path, ec);
     const bool haveCompaction = fs::exists(compaction, ec);
     if (haveBox && haveCompaction) {
-        if (::unlink(compaction.c_str()) != 0)
-            throwIo("Cannot remove", compaction);
+        if (!io::removeFile(compaction))
+            throw BoxIoError("Cannot remove " + compaction.string() + ": " + std::strerror(errno), compaction);
     } else if (!haveBox && haveCompaction) {
         m_reporter("Restoring compacted file.");
-        if (::rename(compaction.c_str(), m_path.c_str()) != 0)
-            throwIo("Cannot restore", compaction);
-        syncDirectory(m_directory);
+        io::renameFile(compaction, m_path);
+        io::syncFolder(m_directory);
     }
 
-    Fd fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
-        throwIo("Cannot open", m_path);
-    m_fd = fd.release();
-    m_lockFd = lock.release();
+    m_file = io::openFile(m_path, O_RDWR | O_CREAT, 0644);
+    m_lock = std::move(lock);
 }
 
 void Box::load()
 {
-    const std::string data = readWholeFile(m_fd, m_path);
-    std::uint64_t pos = 0;
-    while (pos < data.size()) {
-        std::uint32_t length = 0;
-        const std::string_view rest(data.data() + pos, data.size() - pos);
-        if (checkFrame(rest, length) != FrameCheck::Ok)
-            break;
-        DecodedFrame frame;
+    const std::string data = io::readWhole(m_file, m_path);
+    FrameReader reader(data);
+    while (const auto frame = reader.next()) {
+        DecodedFrame decoded;
         try {
-            frame = decodeFrame(rest.substr(0, length));
+            decoded = decodeFrame(frame->bytes);
         } catch (const BoxFormatError& e) {
             throw BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
-                                 std::to_string(pos) + ")");
+                                 std::to_string(frame->offset) + ")");
         }
-        auto it = m_index.find(frame.key);
+        auto it = m_index.find(decoded.key);
         if (it != m_index.end())
             ++m_obsolete;
-        if (frame.value) {
-            BoxEntry entry{std::move(*frame.value), pos, length, nextVersion(), {}};
+        if (decoded.value) {
+            const auto length = static_cast<std::uint32_t>(frame->bytes.size());
+            BoxEntry entry{std::move(*decoded.value), frame->offset, length, nextVersion(), {}};
             if (it != m_index.end())
                 it->second = std::move(entry);
             else
-                m_index.emplace(std::move(frame.key), std::move(entry));
+                m_index.emplace(std::move(decoded.key), std::move(entry));
         } else if (it != m_index.end()) {
             m_index.erase(it);
         }
-        pos += length;
     }
-    if (pos < data.size()) {
+    const std::uint64_t end = reader.stopOffset();
+    if (!reader.atEnd()) {
         m_reporter("Recovering corrupted box.");
-        keepDamagedTail(data, pos);
-        if (::ftruncate(m_fd, static_cast<off_t>(pos)) != 0)
-            throwIo("Cannot cut damaged tail of", m_path);
-        syncFile(m_fd, m_path);
+        keepDamagedTail(data, end);
+        io::truncateFile(m_file, end, m_path);
+        io::syncData(m_file, m_path);
     }
-    m_end = pos;
+    m_end = end;
 }
 
 void Box::keepDamagedTail(const std::string& data, std::uint64_t from)
@@ -241,12 +146,10 @@ void Box::keepDamagedTail(const std::string& data, std::uint64_t from)
     fs::path side = base;
     for (int n = 2; fs::exists(side); ++n)
         side = base + "-" + std::to_string(n);
-    Fd fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
-        throwIo("Cannot keep the damaged tail in", side);
-    writeAll(fd.get(), data.data() + from, data.size() - from, 0, side);
-    syncFile(fd.get(), side);
-    syncDirectory(m_directory);
+    const io::FileHandle file = io::openFile(side, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    io::writeAt(file, std::string_view(data).substr(static_cast<std::size_t>(from)), 0, side);
+    io::syncData(file, side);
+    io::syncFolder(m_directory);
     m_recoveredTail = side;
     m_reporter("The damaged tail of " + m_path.string() + " (" + std::to_string(data.size() - from) +
                " bytes from offset " + std::to_string(from) + ") was kept in " + side.string());
@@ -310,8 +213,8 @@ void Box::write(std::vector<BoxWrite> batch)
         return;
 
     try {
-        writeAll(m_fd, buffer.data(), buffer.size(), m_end, m_path);
-        syncFile(m_fd, m_path);
+        io::writeAt(m_file, buffer, m_end, m_path);
+        io::syncData(m_file, m_path);
     } catch (...) {
         for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
             if (u->before)
@@ -321,7 +224,11 @@ void Box::write(std::vector<BoxWrite> batch)
         }
         m_obsolete = obsoleteBefore;
         // Drop whatever part of the frames reached the file, so the next write starts at the old end.
-        [[maybe_unused]] const int ignored = ::ftruncate(m_fd, static_cast<off_t>(m_end));
+        try {
+            io::truncateFile(m_file, m_end, m_path);
+        } catch (const BoxIoError&) {
+            // The next write goes to the old end anyway (pwrite at an offset).
+        }
         throw;
     }
     m_end = end;
@@ -345,22 +252,7 @@ void Box::maybeCompact()
 
 void Box::clear()
 {
-    if (::ftruncate(m_fd, 0) != 0)
-        throwIo("Cannot clear", m_path);
-    syncFile(m_fd, m_path);
-    m_index.clear();
-    m_obsolete = 0;
-    m_end = 0;
-}
-
-void Box::reopenBoxFile()
-{
-    Fd fd(::open(m_path.c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0)
-        throwIo("Cannot reopen", m_path);
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd.release();
+    commitRewrite(prepareRewrite({}, false));
 }
 
 void Box::compact()
@@ -372,94 +264,117 @@ void Box::compact()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_compacting};
+    commitRewrite(prepareRewrite({}, true));
+}
 
-    std::vector<BoxEntry*> live;
-    live.reserve(m_index.size());
-    for (auto& [key, entry] : m_index)
-        live.push_back(&entry);
-    std::sort(live.begin(), live.end(), [](const BoxEntry* a, const BoxEntry* b) { return a->offset < b->offset; });
+BoxRewrite Box::prepareRewrite(std::vector<BoxWrite> changes, bool keepLive)
+{
+    BoxRewrite rewrite;
+    rewrite.m_box = this;
+    rewrite.m_keepLive = keepLive;
+    rewrite.m_file = std::make_unique<io::AtomicFile>(m_path, compactionPath());
+    io::AtomicFile& out = *rewrite.m_file;
 
-    const fs::path target = compactionPath();
-    Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.get() < 0)
-        throwIo("Cannot create", target);
+    // The last change of each key decides; deleting an absent key is nothing.
+    std::map<BoxKey, std::optional<std::string>> last;
+    for (auto& change : changes)
+        last.insert_or_assign(std::move(change.key), std::move(change.value));
+
     std::string chunk;
     chunk.reserve(kCompactionBufferSize * 2);
-    std::uint64_t written = 0;
-    std::vector<std::uint64_t> newOffsets;
-    newOffsets.reserve(live.size());
-    try {
-        std::uint64_t newOffset = 0;
-        for (const BoxEntry* entry : live) {
+    std::uint64_t offset = 0;
+    const auto flushChunk = [&](bool always) {
+        if (chunk.size() >= kCompactionBufferSize || (always && !chunk.empty())) {
+            out.append(chunk);
+            chunk.clear();
+        }
+    };
+
+    if (keepLive) {
+        // The live frames that no change touches, copied unchanged in file order.
+        std::vector<BoxEntry*> live;
+        live.reserve(m_index.size());
+        for (auto& [key, entry] : m_index)
+            if (!last.contains(key))
+                live.push_back(&entry);
+        std::sort(live.begin(), live.end(), [](const BoxEntry* a, const BoxEntry* b) { return a->offset < b->offset; });
+        rewrite.m_moved.reserve(live.size());
+        for (BoxEntry* entry : live) {
             const std::size_t start = chunk.size();
             chunk.resize(start + entry->length);
-            if (readAt(m_fd, chunk.data() + start, entry->length, entry->offset, m_path) != entry->length)
+            if (io::readAt(m_file, chunk.data() + start, entry->length, entry->offset, m_path) != entry->length)
                 throw BoxIoError("Could not compact box: Unexpected EOF.", m_path);
-            newOffsets.push_back(newOffset);
-            newOffset += entry->length;
-            if (chunk.size() >= kCompactionBufferSize) {
-                writeAll(out.get(), chunk.data(), chunk.size(), written, target);
-                written += chunk.size();
-                chunk.clear();
-            }
+            rewrite.m_moved.emplace_back(entry, offset);
+            offset += entry->length;
+            flushChunk(false);
         }
-        writeAll(out.get(), chunk.data(), chunk.size(), written, target);
-        written += chunk.size();
-        if (::fsync(out.get()) != 0)
-            throwIo("Cannot flush", target);
-    } catch (...) {
-        ::unlink(target.c_str());
-        throw;
     }
-    ::close(out.release());
-    if (::rename(target.c_str(), m_path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(target.c_str());
-        throwIo("Cannot replace box file with", target, err);
+    for (auto& [key, value] : last) {
+        if (!value) {
+            rewrite.m_changed.emplace_back(key, std::nullopt);
+            continue;
+        }
+        const std::string frame = encodeFrame(key, std::string_view(*value));
+        chunk += frame;
+        const auto length = static_cast<std::uint32_t>(frame.size());
+        rewrite.m_changed.emplace_back(key, BoxEntry{BoxValue(std::move(*value)), offset, length, nextVersion(), {}});
+        offset += length;
+        flushChunk(false);
     }
-    syncDirectory(m_directory);
-    reopenBoxFile();
-    for (std::size_t i = 0; i < live.size(); ++i)
-        live[i]->offset = newOffsets[i];
-    m_end = written;
-    m_obsolete = 0;
+    flushChunk(true);
+    out.flush();
+    return rewrite;
 }
 
-void scanBoxFile(const std::string& data, const std::function<void(std::uint64_t, DecodedFrame&&)>& onFrame)
+void Box::commitRewrite(BoxRewrite rewrite)
 {
-    std::uint64_t pos = 0;
-    while (pos < data.size()) {
-        std::uint32_t length = 0;
-        const std::string_view rest(data.data() + pos, data.size() - pos);
-        if (checkFrame(rest, length) != FrameCheck::Ok)
-            return;
-        onFrame(pos, decodeFrame(rest.substr(0, length)));
-        pos += length;
+    if (rewrite.m_box != this)
+        throw std::logic_error("A box rewrite was committed to another box");
+    io::AtomicFile::Committed done = rewrite.m_file->commit();
+    // From the rename on, the new file is the box file: write into it and index it at once, whatever
+    // happens next, so that no acknowledged write can go to the replaced file.
+    m_file = std::move(done.handle);
+    m_end = rewrite.m_file->size();
+    if (!rewrite.m_keepLive)
+        m_index.clear();
+    for (const auto& [entry, offset] : rewrite.m_moved)
+        entry->offset = offset;
+    for (auto& [key, entry] : rewrite.m_changed) {
+        if (entry)
+            m_index.insert_or_assign(key, std::move(*entry));
+        else
+            m_index.erase(key);
     }
+    m_obsolete = 0;
+    if (done.folderWarning)
+        m_reporter("Warning: " + *done.folderWarning + " (" + m_path.string() +
+                   " was replaced; a power loss now might bring back its earlier content)");
 }
 
-BoxCheckResult checkBoxFile(const std::string& data)
+BoxCheckResult scanBoxFile(std::string_view data, const std::function<void(std::uint64_t, DecodedFrame&&)>& onFrame)
 {
     BoxCheckResult result;
-    std::uint64_t pos = 0;
-    while (pos < data.size()) {
-        std::uint32_t length = 0;
-        const std::string_view rest(data.data() + pos, data.size() - pos);
-        const FrameCheck check = checkFrame(rest, length);
-        if (check != FrameCheck::Ok) {
-            result = {false, result.frames, pos, frameCheckText(check)};
-            return result;
-        }
+    FrameReader reader(data);
+    while (const auto frame = reader.next()) {
+        DecodedFrame decoded;
         try {
-            decodeFrame(rest.substr(0, length));
+            decoded = decodeFrame(frame->bytes);
         } catch (const BoxFormatError& e) {
-            result = {false, result.frames, pos, e.what()};
-            return result;
+            return {false, result.frames, frame->offset, e.what(), false, true};
         }
         ++result.frames;
-        pos += length;
+        if (onFrame)
+            onFrame(frame->offset, std::move(decoded));
     }
+    if (!reader.atEnd())
+        return {false, result.frames, reader.stopOffset(), frameCheckText(reader.stopReason()),
+                isTornTail(reader.stopReason())};
     return result;
+}
+
+BoxCheckResult checkBoxFile(std::string_view data)
+{
+    return scanBoxFile(data, {});
 }
 
 } // namespace brightwick::box

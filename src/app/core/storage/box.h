@@ -13,22 +13,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/storage/atomic_file.h"
 #include "core/storage/box_format.h"
+#include "core/storage/file_io.h"
 
 namespace brightwick::box {
 
 // A file of the box could not be opened, locked, read or written. The message names the file.
-class BoxIoError : public std::runtime_error {
-public:
-    BoxIoError(const std::string& message, std::filesystem::path file)
-        : std::runtime_error(message), m_file(std::move(file))
-    {
-    }
-    const std::filesystem::path& file() const { return m_file; }
-
-private:
-    std::filesystem::path m_file;
-};
+using BoxIoError = io::FileIoError;
 
 // Another process (or another open handle in this one) holds the box's lock.
 class BoxLockedError : public BoxIoError {
@@ -70,6 +62,28 @@ struct BoxWrite {
     std::optional<std::string> value;
 };
 
+class Box;
+
+// A new box file, written whole beside the box (as its compaction file) and flushed, but not yet in
+// place: the box and its file are unchanged until Box::commitRewrite. Dropping it removes the file.
+// Nothing may write to the box between preparing and committing.
+class BoxRewrite final {
+public:
+    BoxRewrite(BoxRewrite&&) = default;
+    BoxRewrite& operator=(BoxRewrite&&) = default;
+    ~BoxRewrite();
+
+private:
+    friend class Box;
+    BoxRewrite() = default;
+
+    Box* m_box = nullptr;
+    std::unique_ptr<io::AtomicFile> m_file;
+    bool m_keepLive = false;
+    std::vector<std::pair<BoxEntry*, std::uint64_t>> m_moved;          // kept entries and their new offsets
+    std::vector<std::pair<BoxKey, std::optional<BoxEntry>>> m_changed; // absent: deleted
+};
+
 class Box final {
 public:
     using Index = std::map<BoxKey, BoxEntry>;
@@ -99,24 +113,34 @@ public:
     void put(const BoxKey& key, std::string text);
     void remove(const BoxKey& key);
     void write(std::vector<BoxWrite> batch);
+    // Empties the box: an empty file replaces the box file (through the compaction file), so a failure
+    // leaves the box, in memory and on disk, as it was.
     void clear();
     // Copies the live frames into a new file that replaces the box file.
     void compact();
+
+    // Replacing the whole file in two steps, so that several boxes can be replaced together (a backup
+    // import): prepare each (the failures of writing and flushing happen here, and leave the boxes as
+    // they are), then commit each (a rename). The new file holds the live frames when keepLive (copied
+    // unchanged), with the changes applied; without keepLive it holds only the changes' values.
+    BoxRewrite prepareRewrite(std::vector<BoxWrite> changes, bool keepLive);
+    // Renames the prepared file over the box file and takes its index; the box then writes into the new
+    // file. A failure to flush the folder after the rename is reported as a warning, not thrown.
+    void commitRewrite(BoxRewrite rewrite);
 
 private:
     Box(std::filesystem::path directory, std::string name, BoxReporter reporter);
     void openFiles();
     void load();
     void keepDamagedTail(const std::string& data, std::uint64_t from);
-    void reopenBoxFile();
     void maybeCompact();
 
     std::filesystem::path m_directory;
     std::string m_name;
     std::filesystem::path m_path;
     BoxReporter m_reporter;
-    int m_fd = -1;
-    int m_lockFd = -1;
+    io::FileHandle m_file;
+    io::FileHandle m_lock; // held while the box is open; closing it releases the lock
     Index m_index;
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;
@@ -130,10 +154,14 @@ struct BoxCheckResult {
     std::uint64_t frames = 0;
     std::uint64_t damagedOffset = 0;
     std::string reason;
+    bool tornTail = false;    // the last frame was cut short (the writer died), rather than damaged
+    bool undecodable = false; // the frame checks out but its key or value cannot be read
 };
-BoxCheckResult checkBoxFile(const std::string& data);
+BoxCheckResult checkBoxFile(std::string_view data);
 
-// Calls back for every frame of a box file up to the first damaged one, in file order.
-void scanBoxFile(const std::string& data, const std::function<void(std::uint64_t offset, DecodedFrame&&)>& onFrame);
+// Calls back for every frame of a box file up to the first damaged one, in file order; gives what
+// checkBoxFile would. A frame that checks out but cannot be decoded ends the scan and is reported.
+BoxCheckResult scanBoxFile(std::string_view data,
+                           const std::function<void(std::uint64_t offset, DecodedFrame&&)>& onFrame);
 
 } // namespace brightwick::box

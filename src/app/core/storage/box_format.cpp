@@ -54,16 +54,18 @@ class ValueReader {
 public:
     explicit ValueReader(std::string_view data) : m_data(data) {}
 
-    nlohmann::ordered_json read(std::uint8_t type)
+    // depth: how many lists and maps enclose this value.
+    nlohmann::ordered_json read(std::uint8_t type, int depth = 0)
     {
         using nlohmann::ordered_json;
+        if (depth > kMaxValueDepth)
+            throw BoxFormatError("Value nested deeper than " + std::to_string(kMaxValueDepth) +
+                                 " levels. Frame might be corrupted.");
         switch (static_cast<ValueType>(type)) {
         case ValueType::Null:
             return nullptr;
-        case ValueType::Integer: {
-            const double d = readDouble();
-            return static_cast<std::int64_t>(d);
-        }
+        case ValueType::Integer:
+            return readInteger();
         case ValueType::Real:
             return readDouble();
         case ValueType::Boolean:
@@ -82,11 +84,10 @@ public:
             auto out = ordered_json::array();
             const std::uint32_t n = readCount(8);
             for (std::uint32_t i = 0; i < n; ++i) {
-                const double d = readDouble();
                 if (type == static_cast<std::uint8_t>(ValueType::IntegerList))
-                    out.push_back(static_cast<std::int64_t>(d));
+                    out.push_back(readInteger());
                 else
-                    out.push_back(d);
+                    out.push_back(readDouble());
             }
             return out;
         }
@@ -108,15 +109,15 @@ public:
             auto out = ordered_json::array();
             const std::uint32_t n = readCount(1);
             for (std::uint32_t i = 0; i < n; ++i)
-                out.push_back(read(readByte()));
+                out.push_back(read(readByte(), depth + 1));
             return out;
         }
         case ValueType::Map: {
             auto out = ordered_json::object();
             const std::uint32_t n = readCount(2);
             for (std::uint32_t i = 0; i < n; ++i) {
-                auto key = read(readByte());
-                auto value = read(readByte());
+                auto key = read(readByte(), depth + 1);
+                auto value = read(readByte(), depth + 1);
                 out[key.is_string() ? key.get<std::string>() : key.dump()] = std::move(value);
             }
             return out;
@@ -129,7 +130,7 @@ public:
             for (std::uint32_t i = 0; i < n; ++i) {
                 const std::uint8_t kind = readByte();
                 if (kind == kKeyKindInteger)
-                    keys.push_back(readU32(take(4).data()));
+                    keys.push_back(readU32(take(kIntegerKeySize).data()));
                 else if (kind == kKeyKindText)
                     keys.push_back(std::string(take(readByte())));
                 else
@@ -145,7 +146,7 @@ public:
 
     std::string readText()
     {
-        const std::uint32_t n = readU32(take(4).data());
+        const std::uint32_t n = readU32(take(kCountSize).data());
         return std::string(take(n));
     }
 
@@ -165,10 +166,21 @@ private:
     // Reads an element count and checks that that many elements of at least minBytes each can fit.
     std::uint32_t readCount(std::size_t minBytes)
     {
-        const std::uint32_t n = readU32(take(4).data());
+        const std::uint32_t n = readU32(take(kCountSize).data());
         if (static_cast<std::uint64_t>(n) * minBytes > m_data.size() - m_pos)
             throw BoxFormatError("List runs past the end of its frame. Frame might be corrupted.");
         return n;
+    }
+
+    // An integer is stored as a double; one that no 64-bit integer holds (NaN, infinite, too large) is
+    // refused rather than cast.
+    std::int64_t readInteger()
+    {
+        const double d = readDouble();
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        if (!(d >= -kLimit && d < kLimit))
+            throw BoxFormatError("Integer value out of range. Frame might be corrupted.");
+        return static_cast<std::int64_t>(d);
     }
 
     double readDouble()
@@ -188,8 +200,8 @@ private:
 
 BoxKey BoxKey::text(std::string utf8)
 {
-    if (utf8.size() > kMaxKeyBytes)
-        throw std::invalid_argument("Box keys are at most 255 UTF-8 bytes");
+    if (!fits(utf8))
+        throw KeyTooLongError("Box keys are at most 255 UTF-8 bytes; this one has " + std::to_string(utf8.size()));
     BoxKey k;
     k.m_isText = true;
     k.m_text = std::move(utf8);
@@ -255,7 +267,7 @@ std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>
 {
     std::string frame;
     frame.reserve(16 + key.textValue().size() + (textValue ? textValue->size() + 5 : 0));
-    putU32(frame, 0); // length, filled in below
+    putU32(frame, 0); // length at kLengthOffset, filled in below
     if (key.isText()) {
         frame.push_back(static_cast<char>(kKeyKindText));
         frame.push_back(static_cast<char>(key.textValue().size()));
@@ -272,8 +284,8 @@ std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>
         frame += *textValue;
     }
     const auto length = static_cast<std::uint32_t>(frame.size() + kChecksumSize);
-    for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < kLengthSize; ++i)
+        frame[kLengthOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
     putU32(frame, crc32Of(frame.data(), frame.size()));
     return frame;
 }
@@ -297,9 +309,9 @@ const char* frameCheckText(FrameCheck check)
 
 FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
 {
-    if (data.size() < 4)
+    if (data.size() < kLengthOffset + kLengthSize)
         return FrameCheck::TooShortForLength;
-    length = readU32(data.data());
+    length = readU32(data.data() + kLengthOffset);
     if (length < kMinFrameLength)
         return FrameCheck::LengthBelowMinimum;
     if (length > data.size())
@@ -313,7 +325,7 @@ FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
 DecodedFrame decodeFrame(std::string_view frame)
 {
     // The body lies between the length field and the checksum.
-    ValueReader body(frame.substr(4, frame.size() - 4 - kChecksumSize));
+    ValueReader body(frame.substr(kKeyKindOffset, frame.size() - kKeyKindOffset - kChecksumSize));
     DecodedFrame out;
     const std::uint8_t kind = body.readByte();
     if (kind == kKeyKindText) {
@@ -325,7 +337,7 @@ DecodedFrame decodeFrame(std::string_view frame)
         out.key = BoxKey::text(std::move(key));
     } else if (kind == kKeyKindInteger) {
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < kIntegerKeySize; ++i)
             v |= static_cast<std::uint32_t>(body.readByte()) << (8 * i);
         out.key = BoxKey::integer(v);
     } else {

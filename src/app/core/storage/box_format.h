@@ -22,11 +22,22 @@
 
 namespace brightwick::box {
 
-inline constexpr std::uint32_t kMinFrameLength = 8;
-inline constexpr std::uint32_t kChecksumSize = 4;
+// The fields of a frame, by offset from its start.
+inline constexpr std::size_t kLengthOffset = 0; // u32: the whole frame's length
+inline constexpr std::size_t kLengthSize = 4;
+inline constexpr std::size_t kKeyKindOffset = 4;       // u8: kKeyKindText or kKeyKindInteger
+inline constexpr std::size_t kTextKeyLengthOffset = 5; // text key: u8 n, the key's UTF-8 byte count
+inline constexpr std::size_t kTextKeyOffset = 6;       // text key: n bytes of UTF-8
+inline constexpr std::size_t kIntegerKeySize = 4;      // integer key: u32 in place of n and the text
+inline constexpr std::uint32_t kChecksumSize = 4;      // u32 CRC-32 in the frame's last four bytes
+inline constexpr std::uint32_t kMinFrameLength = 8;    // a length field and a checksum at least
+inline constexpr std::size_t kCountSize = 4;           // u32 element or byte count inside a value
 inline constexpr std::size_t kMaxKeyBytes = 255;
 inline constexpr std::uint8_t kKeyKindInteger = 0;
 inline constexpr std::uint8_t kKeyKindText = 1;
+// Lists and maps inside a value nest at most this deep; a deeper value is refused like an unknown type,
+// before anything recurses over it.
+inline constexpr int kMaxValueDepth = 512;
 
 enum class ValueType : std::uint8_t {
     Null = 0,
@@ -45,11 +56,19 @@ enum class ValueType : std::uint8_t {
     FirstRegisteredKind = 16,
 };
 
+// A text key longer than kMaxKeyBytes UTF-8 bytes.
+class KeyTooLongError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // A key of a box: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes.
 class BoxKey {
 public:
     BoxKey() = default;
+    // Throws KeyTooLongError for a text over kMaxKeyBytes bytes.
     static BoxKey text(std::string utf8);
+    static bool fits(std::string_view utf8) { return utf8.size() <= kMaxKeyBytes; }
     static BoxKey integer(std::uint32_t value);
 
     bool isText() const { return m_isText; }
@@ -101,10 +120,17 @@ enum class FrameCheck {
 
 const char* frameCheckText(FrameCheck check);
 
+// A stop at the end of the data: the writer died part way through its last frame (not damage).
+inline bool isTornTail(FrameCheck check)
+{
+    return check == FrameCheck::TooShortForLength || check == FrameCheck::PastEndOfFile;
+}
+
 // Checks the frame at the start of data (length and checksum only) and gives its length when whole.
 FrameCheck checkFrame(std::string_view data, std::uint32_t& length);
 
-// Reads the key and value of a frame whose checksum has been verified. Throws BoxFormatError.
+// Reads the key and value of a frame whose checksum has been verified. Throws BoxFormatError, also for a
+// value nested deeper than kMaxValueDepth and for an integer value that is not a number an integer holds.
 DecodedFrame decodeFrame(std::string_view frame);
 
 } // namespace brightwick::box

@@ -1,5 +1,6 @@
 #include "core/storage/storage_service.h"
 
+#include "core/json/bounded_parser.h"
 #include "platform/documents_folder.h"
 
 namespace brightwick {
@@ -13,9 +14,27 @@ std::string textOf(const box::BoxValue& value, const box::BoxKey& key)
     throw RecordDecodeError("The value stored under " + key.display() + " is not text");
 }
 
+// The key to store under; throws box::KeyTooLongError.
 box::BoxKey keyOf(const QString& id)
 {
     return box::BoxKey::text(id.toStdString());
+}
+
+// The key to look up: none for an id too long to have been stored.
+std::optional<box::BoxKey> lookupKey(const QString& id)
+{
+    std::string utf8 = id.toStdString();
+    if (!box::BoxKey::fits(utf8))
+        return std::nullopt;
+    return box::BoxKey::text(std::move(utf8));
+}
+
+std::string encodeForStore(const QString& collection, const QString& id, const RecordMap& record)
+{
+    if (json::hasNonFiniteNumber(record))
+        throw RecordEncodeError(QString(collection + "/" + id).toStdString() +
+                                ": a number is not finite (NaN or infinite) and cannot be stored");
+    return StorageService::encode(record);
 }
 
 } // namespace
@@ -81,8 +100,8 @@ RecordMap StorageService::decode(const std::string& text)
 {
     RecordMap map;
     try {
-        map = RecordMap::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        map = json::parseBounded(text);
+    } catch (const json::JsonTextError& e) {
         throw RecordDecodeError(e.what());
     }
     if (!map.is_object())
@@ -110,11 +129,12 @@ std::optional<RecordMap> StorageService::get(const QString& collection, const QS
 
 std::optional<std::string> StorageService::getText(const QString& collection, const QString& id) const
 {
-    const auto key = keyOf(id);
-    const box::BoxValue* value = boxFor(collection).get(key);
+    box::Box& box = boxFor(collection);
+    const auto key = lookupKey(id);
+    const box::BoxValue* value = key ? box.get(*key) : nullptr;
     if (!value)
         return std::nullopt;
-    return textOf(*value, key);
+    return textOf(*value, *key);
 }
 
 void StorageService::forEachText(const QString& collection,
@@ -149,7 +169,8 @@ std::size_t StorageService::count(const QString& collection) const
 
 void StorageService::put(const QString& collection, const QString& id, const RecordMap& record)
 {
-    boxFor(collection).put(keyOf(id), encode(record));
+    box::Box& target = boxFor(collection);
+    target.put(keyOf(id), encodeForStore(collection, id, record));
 }
 
 void StorageService::putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records)
@@ -158,13 +179,46 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
     std::vector<box::BoxWrite> batch;
     batch.reserve(records.size());
     for (const auto& [id, record] : records)
-        batch.push_back({keyOf(id), encode(record)});
+        batch.push_back({keyOf(id), encodeForStore(collection, id, record)});
     target.write(std::move(batch));
+}
+
+void StorageService::replaceCollections(const std::vector<CollectionContent>& collections,
+                                        const std::vector<std::pair<QString, QString>>& settings)
+{
+    // Everything that can be refused is refused before the first file is written.
+    std::vector<std::pair<box::Box*, std::vector<box::BoxWrite>>> batches;
+    batches.reserve(collections.size() + 1);
+    for (const CollectionContent& content : collections) {
+        std::vector<box::BoxWrite> batch;
+        batch.reserve(content.records.size());
+        for (const auto& [id, record] : content.records)
+            batch.push_back({keyOf(id), encodeForStore(content.collection, id, record)});
+        batches.emplace_back(&boxFor(content.collection), std::move(batch));
+    }
+    std::vector<box::BoxWrite> settingWrites;
+    settingWrites.reserve(settings.size());
+    for (const auto& [key, value] : settings)
+        settingWrites.push_back({keyOf(key), value.toStdString()});
+
+    // Write and flush every new file; a failure removes them all and changes nothing.
+    std::vector<std::pair<box::Box*, box::BoxRewrite>> prepared;
+    prepared.reserve(batches.size() + 1);
+    for (auto& [box, batch] : batches)
+        prepared.emplace_back(box, box->prepareRewrite(std::move(batch), false));
+    if (!settingWrites.empty())
+        prepared.emplace_back(&settingsBox(), settingsBox().prepareRewrite(std::move(settingWrites), true));
+
+    // Put them in place.
+    for (auto& [box, rewrite] : prepared)
+        box->commitRewrite(std::move(rewrite));
 }
 
 void StorageService::remove(const QString& collection, const QString& id)
 {
-    boxFor(collection).remove(keyOf(id));
+    box::Box& target = boxFor(collection);
+    if (const auto key = lookupKey(id))
+        target.remove(*key);
 }
 
 void StorageService::clear(const QString& collection)
@@ -174,11 +228,12 @@ void StorageService::clear(const QString& collection)
 
 std::optional<QString> StorageService::getSetting(const QString& key) const
 {
-    const auto boxKey = keyOf(key);
-    const box::BoxValue* value = settingsBox().get(boxKey);
+    box::Box& settings = settingsBox();
+    const auto boxKey = lookupKey(key);
+    const box::BoxValue* value = boxKey ? settings.get(*boxKey) : nullptr;
     if (!value)
         return std::nullopt;
-    return QString::fromStdString(textOf(*value, boxKey));
+    return QString::fromStdString(textOf(*value, *boxKey));
 }
 
 void StorageService::setSetting(const QString& key, const QString& value)
@@ -197,7 +252,9 @@ void StorageService::setSettings(const std::vector<std::pair<QString, QString>>&
 
 void StorageService::removeSetting(const QString& key)
 {
-    settingsBox().remove(keyOf(key));
+    box::Box& settings = settingsBox();
+    if (const auto boxKey = lookupKey(key))
+        settings.remove(*boxKey);
 }
 
 QMap<QString, QString> StorageService::getAllSettings() const

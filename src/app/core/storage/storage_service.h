@@ -42,6 +42,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A record that cannot be stored: a number in it is NaN or infinite, which JSON cannot hold.
+class RecordEncodeError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The whole content of one collection, for StorageService::replaceCollections.
+struct CollectionContent {
+    QString collection;
+    std::vector<std::pair<QString, RecordMap>> records; // a repeated id: the later record is stored
+};
+
 class StorageService final {
 public:
     static const QStringList& boxNames();        // in opening order, "settings" first
@@ -57,6 +69,9 @@ public:
     bool isInitialized() const { return m_initialized; }
     QString directory() const { return m_directory; }
 
+    // Ids and setting names are box keys: at most 255 UTF-8 bytes. A longer one is never stored, so
+    // reading it answers absent and removing it does nothing, while storing it throws
+    // box::KeyTooLongError. Storing a record with a NaN or infinite number throws RecordEncodeError.
     std::vector<RecordMap> getAll(const QString& collection) const;
     std::optional<RecordMap> get(const QString& collection, const QString& id) const;
     void put(const QString& collection, const QString& id, const RecordMap& record);
@@ -66,6 +81,12 @@ public:
 
     // Stores many records with one flush; the bulk paths (sync, backup import, demo data) use it.
     void putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records);
+    // Replaces whole collections and stores settings as one change: every new box file is written and
+    // flushed first, and only when all are ready are they renamed into place, so a failure of writing
+    // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
+    // as it was. Only a failed rename part way through the last step could leave some replaced.
+    void replaceCollections(const std::vector<CollectionContent>& collections,
+                            const std::vector<std::pair<QString, QString>>& settings);
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
                      const std::function<void(const std::string& id, const std::string& text)>& visit) const;
@@ -89,7 +110,8 @@ public:
 
     // Encodes a record map compactly, keys in the order the map holds them.
     static std::string encode(const RecordMap& record);
-    // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object.
+    // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object nested at
+    // most json::kMaxDepth deep.
     static RecordMap decode(const std::string& text);
 
 private:

@@ -1,0 +1,45 @@
+#pragma once
+// Reads the frames of a box file one by one, from offset 0, and says where and why it stopped. It only
+// checks each frame's length and checksum; decoding the key and value is the caller's step, and what to
+// do at a stop (cut the file, report damage, show the keys before it) is the caller's policy.
+//
+//   FrameReader reader(bytes);
+//   while (const auto frame = reader.next())
+//       use(frame->offset, decodeFrame(frame->bytes));
+//   if (!reader.atEnd())   // reader.stopOffset(), reader.stopReason(), isTornTail(reader.stopReason())
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/storage/box_format.h"
+
+namespace brightwick::box {
+
+class FrameReader final {
+public:
+    struct Frame {
+        std::uint64_t offset = 0; // of the frame's first byte in the data
+        std::string_view bytes;   // the whole frame, length field and checksum included
+    };
+
+    explicit FrameReader(std::string_view data) : m_data(data) {}
+
+    // The next frame whose length and checksum check out, or nothing when the data ends or a frame does
+    // not check out. Once it gave nothing it keeps giving nothing.
+    std::optional<Frame> next();
+
+    // Whether every byte was read as whole frames.
+    bool atEnd() const { return m_stop == FrameCheck::Ok && m_offset == m_data.size(); }
+    // Where the whole frames end: the offset of the frame that failed, or the data's size.
+    std::uint64_t stopOffset() const { return m_offset; }
+    // Why reading stopped before the end (FrameCheck::Ok while it has not).
+    FrameCheck stopReason() const { return m_stop; }
+
+private:
+    std::string_view m_data;
+    std::uint64_t m_offset = 0;
+    FrameCheck m_stop = FrameCheck::Ok;
+};
+
+} // namespace brightwick::box
