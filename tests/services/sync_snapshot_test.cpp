@@ -1,10 +1,12 @@
 // Snapshot export, import and merge between devices that share a folder.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "services/sync_service.h"
+#include "support/io_faults.h"
 #include "support/sync_devices.h"
 
 namespace brightwick::test {
@@ -391,6 +393,183 @@ TEST(SyncSnapshot, SyncNowExportsThenImports)
     EXPECT_TRUE(QFile::exists(folder.file(SyncService::snapshotFileName(a.id()))));
     // The snapshot was written before the import: it does not hold the imported note yet.
     EXPECT_EQ(readJson(folder.file(SyncService::snapshotFileName(a.id())))["notes"], RecordMap::array());
+}
+
+} // namespace
+} // namespace brightwick::test
+
+namespace brightwick::test {
+namespace {
+
+std::string nestedLists(int levels)
+{
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+// A frame storing a value of the given type bytes (not text) under the key.
+std::string rawFrame(const std::string& key, const std::string& valueBytes)
+{
+    std::string body = std::string(1, '\x01') + static_cast<char>(key.size()) + key + valueBytes;
+    std::string frame(4, '\0');
+    const auto length = static_cast<std::uint32_t>(body.size() + 8);
+    for (int i = 0; i < 4; ++i)
+        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    frame += body;
+    const auto crc = box::crc32Of(frame.data(), frame.size());
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    return frame;
+}
+
+TEST(SyncSnapshot, DocumentsNestedTooDeepArePassedOverWithoutCrashing)
+{
+    SharedFolder folder;
+    SyncDevice a(folder.path());
+    const std::string deep = nestedLists(300'000);
+    writeFileBytes(folder.file("brightwick_deep.json").toStdString(),
+                   R"({"deviceId": "deep", "notes": [{"id": "n-deep", "v": )" + deep + "}]}");
+    writeJson(folder.file("brightwick_good.json"),
+              snapshotDocument("good", {noteRecord("n-good", "2025-03-14T10:00:00.000")}));
+    EXPECT_EQ(a.sync().importData(), 1);
+    EXPECT_EQ(a.sync().lastImport().snapshotsPassedOver, 1);
+    EXPECT_FALSE(a.store().getText(kNotes, "n-deep"));
+
+    // The change log and the manifest: read as malformed, never replaced.
+    writeFileBytes(folder.file("sync-changelog.json").toStdString(), "[{\"changes\": " + deep + "}]");
+    EXPECT_TRUE(a.sync().readChangelog().empty());
+    const std::string manifest = "{\"devices\": " + deep + "}";
+    writeFileBytes(folder.file("sync-manifest.json").toStdString(), manifest);
+    EXPECT_FALSE(a.sync().readManifest());
+    EXPECT_THROW(a.sync().ensureManifest(), ManifestUnreadableError);
+    EXPECT_EQ(readFileBytes(folder.file("sync-manifest.json").toStdString()), manifest);
+}
+
+TEST(SyncSnapshot, AnIdTooLongForTheStoreIsRejectedAndTheRestOfTheImportMerges)
+{
+    SharedFolder folder;
+    SyncDevice a(folder.path());
+    const std::string longId(256, 'x');
+    writeJson(folder.file("brightwick_one.json"),
+              snapshotDocument(
+                  "one", {noteRecord(longId, "2025-03-14T10:00:00.000"), noteRecord("ok-1", "2025-03-14T10:00:00.000")},
+                  {clientRecord(longId, "2025-03-14T10:00:00.000")}));
+    writeJson(folder.file("brightwick_two.json"),
+              snapshotDocument("two", {noteRecord("ok-2", "2025-03-14T10:00:00.000")}));
+    for (int run = 0; run < 2; ++run) { // and again at the next run
+        SCOPED_TRACE(run);
+        EXPECT_EQ(a.sync().importData(), run == 0 ? 2 : 0);
+        EXPECT_EQ(a.sync().lastImport().rejectedRecords, 2);
+        EXPECT_EQ(a.sync().lastImport().snapshotsMerged, 2);
+    }
+    EXPECT_TRUE(a.store().getText(kNotes, "ok-1"));
+    EXPECT_TRUE(a.store().getText(kNotes, "ok-2"));
+}
+
+// One file that fails, whatever the failure, is passed over and the others still merge; a failure to
+// write the store is not a bad file and reaches the caller.
+TEST(SyncSnapshot, OneFileThatFailsNeverStopsTheOthersButAStoreWriteFailureReachesTheCaller)
+{
+    SharedFolder folder;
+    TempStore t;
+    t.close();
+    // The store holds a value that is not text under the id of an incoming note.
+    writeFileBytes(t.path().toStdString() + "/notes.box", rawFrame("odd", std::string("\x03\x01", 2)));
+    t.reopen();
+    SyncService sync(t.store());
+    sync.setSyncDirectory(folder.path());
+    writeJson(folder.file("brightwick_a.json"), snapshotDocument("a", {noteRecord("odd", "2025-03-14T10:00:00.000")}));
+    writeJson(folder.file("brightwick_b.json"),
+              snapshotDocument("b", {noteRecord(std::string(300, 'l'), "2025-03-14T10:00:00.000"),
+                                     noteRecord("fine", "2025-03-14T10:00:00.000")}));
+    writeJson(folder.file("brightwick_c.json"),
+              snapshotDocument("c", {noteRecord("also-fine", "2025-03-14T10:00:00.000")}));
+    EXPECT_EQ(sync.importData(), 2);
+    EXPECT_TRUE(t.store().getText(kNotes, "fine"));
+    EXPECT_TRUE(t.store().getText(kNotes, "also-fine"));
+    EXPECT_THROW(t.store().getText(kNotes, "odd"), RecordDecodeError); // left as it was
+
+    writeJson(folder.file("brightwick_d.json"), snapshotDocument("d", {noteRecord("new", "2025-03-14T10:00:00.000")}));
+    {
+        IoFaults faults;
+        faults.failWhere(io::Call::Write, "notes.box", ENOSPC);
+        EXPECT_THROW(sync.importData(), box::BoxIoError);
+    }
+    EXPECT_FALSE(t.store().getText(kNotes, "new"));
+    EXPECT_EQ(sync.importData(), 1); // the guard was released
+}
+
+TEST(SyncSnapshot, FilesLargerThanTheLimitArePassedOverUnread)
+{
+    SharedFolder folder;
+    SyncDevice a(folder.path());
+    // Sparse files of 100 GB: reading one whole would exhaust memory.
+    const auto sparse = [&](const QString& name) {
+        QFile file(folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(100) << 30));
+    };
+    sparse("brightwick_huge.json");
+    writeJson(folder.file("brightwick_good.json"),
+              snapshotDocument("good", {noteRecord("n-good", "2025-03-14T10:00:00.000")}));
+    EXPECT_EQ(a.sync().importData(), 1);
+    EXPECT_EQ(a.sync().lastImport().snapshotsPassedOver, 1);
+
+    sparse("sync-changelog.json");
+    EXPECT_TRUE(a.sync().readChangelog().empty());
+    sparse("sync-manifest.json");
+    EXPECT_FALSE(a.sync().readManifest());
+    EXPECT_THROW(a.sync().exportData(), ManifestUnreadableError);
+    EXPECT_EQ(QFileInfo(folder.file("sync-manifest.json")).size(), qint64(100) << 30);
+}
+
+// A version dated far ahead of this device's clock would win every later merge, so that every later
+// edit of the record anywhere would be reverted. It is passed over and counted apart.
+TEST(SyncSnapshot, VersionsFromTheFutureArePassedOverAndCounted)
+{
+    SharedFolder folder;
+    SyncDevice a(folder.path());
+    const RecordMap mine = noteRecord("edited", "2025-03-14T10:00:00.000", "mine");
+    a.put(kNotes, mine);
+    const std::string soon = DateTime::now().toUtc().addSecs(23 * 3600).toIsoString();
+    const std::string tooLate = DateTime::now().toUtc().addSecs(25 * 3600).toIsoString();
+
+    writeJson(
+        folder.file("brightwick_wrong_clock.json"),
+        snapshotDocument("wrong", {noteRecord("edited", "2100-01-01T00:00:00.000", "from 2100"),
+                                   noteRecord("new-late", tooLate, "new"), noteRecord("new-soon", soon, "soon")}));
+    EXPECT_EQ(a.sync().importData(), 1);
+    EXPECT_EQ(a.sync().lastImport().futureRecords, 2);
+    EXPECT_EQ(a.text(kNotes, "edited"), StorageService::encode(mine));
+    EXPECT_FALSE(a.store().getText(kNotes, "new-late"));
+    EXPECT_TRUE(a.store().getText(kNotes, "new-soon"));
+
+    // Local writes are not checked: a record this device dates ahead is stored as it is.
+    const RecordMap ahead = noteRecord("local-ahead", "2100-01-01T00:00:00.000");
+    a.put(kNotes, ahead);
+    EXPECT_EQ(a.text(kNotes, "local-ahead"), StorageService::encode(ahead));
+}
+
+TEST(SyncSnapshot, SnapshotAndManifestAreRenamedIntoPlaceAndTheFolderIsFlushed)
+{
+    SharedFolder folder;
+    SyncDevice a(folder.path(), "A");
+    const std::string snapshot = SyncService::snapshotFileName(a.id()).toStdString();
+    IoFaults faults;
+    a.sync().exportData();
+    for (const std::string& name : {snapshot, std::string("sync-manifest.json")}) {
+        SCOPED_TRACE(name);
+        const int renamed = faults.indexOf(io::Call::Rename, name);
+        ASSERT_GE(renamed, 0);
+        EXPECT_GE(faults.indexOf(io::Call::SyncFolder, folder.path().toStdString(), renamed), renamed);
+    }
+
+    // A flush that fails leaves the earlier snapshot in place and no temporary behind.
+    const std::string before = readFileBytes(folder.file(QString::fromStdString(snapshot)).toStdString());
+    a.put(kNotes, noteRecord("n", "2025-03-14T10:00:00.000"));
+    faults.failNth(io::Call::SyncData, 1, EIO);
+    EXPECT_THROW(a.sync().exportData(), SyncError);
+    EXPECT_EQ(readFileBytes(folder.file(QString::fromStdString(snapshot)).toStdString()), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace

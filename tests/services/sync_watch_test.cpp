@@ -1,4 +1,6 @@
-// Folder watching with the quiet period, over the system's folder watcher, and the change log.
+// Folder watching with the quiet period, and the change log. The quiet period's timer is one the tests
+// fire themselves; the folder's events come from a watcher the tests drive, or from the system's
+// watcher, whose events the tests wait for (never for a timer).
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -8,122 +10,120 @@
 
 #include "platform/folder_watcher.h"
 #include "services/sync_service.h"
+#include "support/manual_watch.h"
 #include "support/sync_devices.h"
 
 namespace brightwick::test {
 namespace {
 
-constexpr int kQuietMs = 400; // well above the gaps of a burst, also on a loaded machine
+constexpr int kEventWaitMs = 10'000; // an upper bound for an event to arrive, not a wait for a timer
+
+// A snapshot of another device, written in place.
+void writeSnapshot(const SharedFolder& folder, const QString& name, const std::string& noteId)
+{
+    RecordMap doc = RecordMap::object();
+    doc["deviceId"] = "other";
+    doc["notes"] = {noteRecord(noteId, "2025-03-14T10:00:00.000")};
+    writeFileBytes(folder.file(name).toStdString(), doc.dump(2));
+}
 
 class SyncWatch : public ::testing::Test {
 protected:
     SyncWatch()
-        : m_device(m_folder.path(), "Watcher", kQuietMs), m_imports(&m_device.sync(), &SyncService::importFinished)
+        : m_watcher(new ManualFolderWatcher), m_timer(new ManualQuietTimer(SyncService::kDefaultDebounceMs)),
+          m_device(m_folder.path(), "Watcher", std::unique_ptr<FolderWatcher>(m_watcher),
+                   std::unique_ptr<QuietTimer>(m_timer)),
+          m_imports(&m_device.sync(), &SyncService::importFinished)
     {
         m_device.sync().setSyncEnabled(true);
     }
 
-    // A snapshot of another device, written in place.
-    void writeSnapshot(const QString& name, const std::string& noteId)
+    // Another device writes its snapshot and the watcher reports it.
+    void snapshotArrives(const QString& name, const std::string& noteId)
     {
-        RecordMap doc = RecordMap::object();
-        doc["deviceId"] = "other";
-        doc["notes"] = {noteRecord(noteId, "2025-03-14T10:00:00.000")};
-        writeFileBytes(m_folder.file(name).toStdString(), doc.dump(2));
+        writeSnapshot(m_folder, name, noteId);
+        ASSERT_TRUE(m_watcher->report(name));
     }
-    // Lets events arrive and a pending import run.
-    void settle() { QTest::qWait(kQuietMs * 3); }
 
     SharedFolder m_folder;
+    ManualFolderWatcher* m_watcher; // owned by the service
+    ManualQuietTimer* m_timer;      // owned by the service
     SyncDevice m_device;
     QSignalSpy m_imports;
 };
 
-TEST_F(SyncWatch, ABurstOfWritesLeadsToOneImportAfterTheQuietPeriod)
+TEST_F(SyncWatch, ABurstOfChangesLeadsToOneImportWhenTheQuietPeriodEnds)
 {
     ASSERT_TRUE(m_device.sync().isWatching());
-    EXPECT_EQ(m_device.sync().debounceInterval(), kQuietMs);
+    EXPECT_EQ(m_watcher->folder(), m_folder.path());
+    EXPECT_EQ(m_device.sync().debounceInterval(), 2000);
     for (int i = 0; i < 3; ++i) {
-        writeSnapshot("brightwick_other.json", "n" + std::to_string(i));
-        QTest::qWait(kQuietMs / 3);
-        EXPECT_EQ(m_imports.count(), 0);
+        snapshotArrives("brightwick_other.json", "n" + std::to_string(i));
+        EXPECT_EQ(m_timer->starts(), i + 1); // each change starts the quiet period anew
+        EXPECT_TRUE(m_device.sync().hasPendingImport());
     }
-    EXPECT_TRUE(m_device.sync().hasPendingImport());
-    ASSERT_TRUE(m_imports.wait(kQuietMs * 10));
-    settle();
+    EXPECT_EQ(m_imports.count(), 0);
+    ASSERT_TRUE(m_timer->fire());
     EXPECT_EQ(m_imports.count(), 1);
+    EXPECT_FALSE(m_device.sync().hasPendingImport());
     EXPECT_TRUE(m_device.store().getText("notes", "n2")); // the last write was imported
     EXPECT_TRUE(m_device.sync().isWatching());
 }
 
-TEST_F(SyncWatch, ThisDevicesOwnExportStartsNothing)
+TEST_F(SyncWatch, OnlyOtherDevicesSnapshotsStartTheQuietPeriod)
 {
-    m_device.put("notes", noteRecord("mine", "2025-03-14T10:00:00.000"));
-    m_device.sync().exportData();
-    m_device.sync().exportData();
-    settle();
-    EXPECT_FALSE(m_device.sync().hasPendingImport());
-    EXPECT_EQ(m_imports.count(), 0);
-}
+    const QString own = SyncService::snapshotFileName(m_device.id());
+    for (const QString& name : {own, QString("other_device.json"), QString("brightwick_other.txt"),
+                                QString("sync-manifest.json"), QString("sync-changelog.json"),
+                                QString(".brightwick_other.json.tmp-1f2e"), QString("brightwick_other.JSON")}) {
+        ASSERT_TRUE(m_watcher->report(name));
+        EXPECT_FALSE(m_device.sync().hasPendingImport()) << name.toStdString();
+    }
+    EXPECT_EQ(m_timer->starts(), 0);
 
-TEST_F(SyncWatch, AFileRenamedIntoTheFolderCountsAsNew)
-{
-    QDir(m_folder.path()).mkdir("incoming");
-    writeSnapshot("incoming/brightwick_other.json", "moved");
-    settle();
-    EXPECT_EQ(m_imports.count(), 0); // a file in a sub-folder starts nothing
-    ASSERT_TRUE(QFile::rename(m_folder.file("incoming/brightwick_other.json"), m_folder.file("brightwick_other.json")));
-    ASSERT_TRUE(m_imports.wait(kQuietMs * 10));
-    EXPECT_EQ(m_imports.count(), 1);
-    EXPECT_TRUE(m_device.store().getText("notes", "moved"));
-}
-
-TEST_F(SyncWatch, FilesThatAreNotOtherDevicesSnapshotsStartNothing)
-{
-    writeSnapshot("brightwick_other.json", "a"); // present before; its deletion below is not an event
-    ASSERT_TRUE(m_imports.wait(kQuietMs * 10));
-    m_imports.clear();
-
-    writeSnapshot("other_device.json", "b");
-    writeSnapshot("brightwick_other.txt", "c");
-    writeSnapshot("sync-manifest.json", "d");
-    writeSnapshot("sync-changelog.json", "e");
-    QDir(m_folder.path()).mkdir("brightwick_folder.json");
-    QFile::remove(m_folder.file("brightwick_other.json"));
-    settle();
-    EXPECT_FALSE(m_device.sync().hasPendingImport());
-    EXPECT_EQ(m_imports.count(), 0);
-
-    // The prefixed manifest name does start the timer; the import then passes it over.
-    writeSnapshot("brightwick_sync-manifest.json", "f");
-    ASSERT_TRUE(m_imports.wait(kQuietMs * 10));
+    // The prefixed manifest name does start it; the import then passes the file over.
+    writeSnapshot(m_folder, "brightwick_sync-manifest.json", "f");
+    ASSERT_TRUE(m_watcher->report("brightwick_sync-manifest.json"));
+    ASSERT_TRUE(m_timer->fire());
+    ASSERT_EQ(m_imports.count(), 1);
     EXPECT_EQ(m_imports.takeFirst().at(0).toInt(), 0);
+}
+
+TEST_F(SyncWatch, LostEventsStartTheQuietPeriodAndAFailedWatchStops)
+{
+    writeSnapshot(m_folder, "brightwick_other.json", "n");
+    ASSERT_TRUE(m_watcher->loseChanges());
+    EXPECT_TRUE(m_device.sync().hasPendingImport());
+    ASSERT_TRUE(m_watcher->fail());
+    EXPECT_FALSE(m_device.sync().isWatching());
+    EXPECT_FALSE(m_device.sync().hasPendingImport());
+    EXPECT_FALSE(m_timer->fire());
+    EXPECT_EQ(m_imports.count(), 0);
 }
 
 TEST_F(SyncWatch, SwitchingSyncOffCancelsThePendingImport)
 {
-    writeSnapshot("brightwick_other.json", "n");
-    QTest::qWait(kQuietMs / 3);
+    snapshotArrives("brightwick_other.json", "n");
     ASSERT_TRUE(m_device.sync().hasPendingImport());
     m_device.sync().setSyncEnabled(false);
     EXPECT_FALSE(m_device.sync().hasPendingImport());
     EXPECT_FALSE(m_device.sync().isWatching());
-    writeSnapshot("brightwick_other.json", "n2");
-    settle();
+    EXPECT_FALSE(m_timer->fire());
+    EXPECT_FALSE(m_watcher->report("brightwick_other.json"));
     EXPECT_EQ(m_imports.count(), 0);
-    EXPECT_EQ(m_device.sync().syncEnabled(), false);
+    EXPECT_FALSE(m_device.sync().syncEnabled());
 }
 
 TEST_F(SyncWatch, NoWatchWithoutTheFolderAndNoneWhenItAppearsLater)
 {
     SharedFolder other;
     const QString later = other.path() + "/later";
-    SyncDevice d(later, "Late", kQuietMs);
+    auto* watcher = new ManualFolderWatcher;
+    SyncDevice d(later, "Late", std::unique_ptr<FolderWatcher>(watcher), std::make_unique<ManualQuietTimer>());
     d.sync().setSyncEnabled(true);
     EXPECT_FALSE(d.sync().isWatching());
     QDir().mkpath(later);
-    QTest::qWait(kQuietMs);
-    EXPECT_FALSE(d.sync().isWatching());
+    EXPECT_FALSE(d.sync().isWatching()); // nothing starts it by itself
     d.sync().startWatching();
     EXPECT_TRUE(d.sync().isWatching());
 
@@ -131,18 +131,58 @@ TEST_F(SyncWatch, NoWatchWithoutTheFolderAndNoneWhenItAppearsLater)
     d.sync().setSyncEnabled(false);
     d.sync().startWatching();
     EXPECT_FALSE(d.sync().isWatching());
+    d.sync().setSyncEnabled(true);
+    d.sync().setSyncDirectory("");
+    d.sync().startWatching();
+    EXPECT_FALSE(d.sync().isWatching());
 }
 
-TEST_F(SyncWatch, TheWatchEndsWhenTheFolderGoesAway)
+// The system's watcher under the service: the events it reports for what happens in the folder. Each
+// step waits for the event of a file that does start an import; inotify reports in order, so every
+// event before it has been handled by then.
+TEST(SyncWatchOnDisk, TheSystemsWatcherReportsWhatOtherDevicesDeliver)
 {
-    writeSnapshot("brightwick_other.json", "n");
-    QTest::qWait(kQuietMs / 3);
-    ASSERT_TRUE(m_device.sync().hasPendingImport());
-    ASSERT_TRUE(QDir(m_folder.path()).removeRecursively());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_device.sync().isWatching(), 2000);
-    EXPECT_FALSE(m_device.sync().hasPendingImport());
-    settle();
-    EXPECT_EQ(m_imports.count(), 0);
+    SharedFolder folder;
+    auto watcherOwner = makeSystemFolderWatcher();
+    FolderWatcher* watcher = watcherOwner.get();
+    auto* timer = new ManualQuietTimer;
+    SyncDevice device(folder.path(), "Watcher", std::move(watcherOwner), std::unique_ptr<QuietTimer>(timer));
+    QSignalSpy reported(watcher, &FolderWatcher::fileChanged);
+    const auto sawReport = [&](const QString& name) {
+        for (const QList<QVariant>& args : reported)
+            if (args.at(0).toString() == name)
+                return true;
+        return false;
+    };
+    device.sync().setSyncEnabled(true);
+    ASSERT_TRUE(device.sync().isWatching());
+
+    // This device's own export is reported and starts nothing.
+    device.put("notes", noteRecord("mine", "2025-03-14T10:00:00.000"));
+    device.sync().exportData();
+    const QString own = SyncService::snapshotFileName(device.id());
+    QTRY_VERIFY_WITH_TIMEOUT(sawReport(own), kEventWaitMs);
+    EXPECT_EQ(timer->starts(), 0);
+    QFile::remove(folder.file("sync-manifest.json")); // without a group, every device's snapshot merges
+
+    // A file in a sub-folder, a deletion, files that are not snapshots: nothing. Then a snapshot renamed
+    // into the folder, as file-sharing tools deliver one, starts the quiet period once.
+    QDir(folder.path()).mkdir("incoming");
+    writeSnapshot(folder, "incoming/brightwick_other.json", "moved");
+    writeSnapshot(folder, "other_device.json", "x");
+    QFile::remove(folder.file("other_device.json"));
+    ASSERT_TRUE(QFile::rename(folder.file("incoming/brightwick_other.json"), folder.file("brightwick_other.json")));
+    QTRY_VERIFY_WITH_TIMEOUT(sawReport("brightwick_other.json"), kEventWaitMs);
+    EXPECT_EQ(timer->starts(), 1);
+    ASSERT_TRUE(timer->fire());
+    EXPECT_TRUE(device.store().getText("notes", "moved"));
+
+    // The folder goes away: the watch ends and drops a pending import.
+    writeSnapshot(folder, "brightwick_other.json", "again");
+    QTRY_VERIFY_WITH_TIMEOUT(device.sync().hasPendingImport(), kEventWaitMs);
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.sync().isWatching(), kEventWaitMs);
+    EXPECT_FALSE(device.sync().hasPendingImport());
 }
 
 TEST(SyncChangelog, ReadsEntriesNewestFirstAndRefusesMalformedLogs)
@@ -190,6 +230,7 @@ TEST(SyncSettings, AccessorsReadWhatTheSettersStore)
     d.store().setSetting("sync_enabled", "TRUE");
     EXPECT_FALSE(d.sync().syncEnabled());
     EXPECT_EQ(d.sync().syncDirectory(), folder.path());
+    EXPECT_EQ(SyncService(d.store()).debounceInterval(), 2000); // the system's quiet period
 }
 
 } // namespace

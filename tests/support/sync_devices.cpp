@@ -3,7 +3,13 @@
 namespace brightwick::test {
 
 SyncDevice::SyncDevice(const QString& folder, const QString& name, int debounceMs)
-    : m_sync(std::make_unique<SyncService>(m_temp.store(), nullptr, debounceMs))
+    : SyncDevice(folder, name, nullptr, makeSystemQuietTimer(debounceMs))
+{
+}
+
+SyncDevice::SyncDevice(const QString& folder, const QString& name, std::unique_ptr<FolderWatcher> watcher,
+                       std::unique_ptr<QuietTimer> timer)
+    : m_sync(std::make_unique<SyncService>(m_temp.store(), std::move(watcher), std::move(timer)))
 {
     m_sync->setSyncDirectory(folder);
     if (!name.isEmpty())

@@ -29,6 +29,9 @@ public:
     // Configures the folder and, when a name is given, the device name. debounceMs is the quiet period
     // of the folder watch.
     explicit SyncDevice(const QString& folder, const QString& name = {}, int debounceMs = 100);
+    // With the watch's watcher and quiet-period timer given (a null watcher: the system's).
+    SyncDevice(const QString& folder, const QString& name, std::unique_ptr<FolderWatcher> watcher,
+               std::unique_ptr<QuietTimer> timer);
 
     StorageService& store() { return m_temp.store(); }
     SyncService& sync() { return *m_sync; }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <vector>
 
@@ -215,7 +216,30 @@ private:
 
 #endif
 
+class SystemQuietTimer final : public QuietTimer {
+public:
+    SystemQuietTimer(int milliseconds, QObject* parent) : QuietTimer(parent)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(milliseconds);
+        connect(&m_timer, &QTimer::timeout, this, &QuietTimer::timeout);
+    }
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    int interval() const override { return m_timer.interval(); }
+    void setInterval(int milliseconds) override { m_timer.setInterval(milliseconds); }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
+
+std::unique_ptr<QuietTimer> makeSystemQuietTimer(int milliseconds, QObject* parent)
+{
+    return std::make_unique<SystemQuietTimer>(milliseconds, parent);
+}
 
 std::unique_ptr<FolderWatcher> makeSystemFolderWatcher(QObject* parent)
 {

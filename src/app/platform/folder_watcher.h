@@ -39,4 +39,27 @@ Q_SIGNALS:
 // The system's watcher: inotify on Linux, elsewhere QFileSystemWatcher with a listing compare.
 std::unique_ptr<FolderWatcher> makeSystemFolderWatcher(QObject* parent = nullptr);
 
+// The folder watch's quiet period: a one-shot timer that each qualifying change (re)starts. The system's
+// timer is a QTimer; tests give a timer they fire themselves, so that no test waits in real time.
+class QuietTimer : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~QuietTimer() override = default;
+
+    // Starts the timer anew, dropping a pending timeout.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual int interval() const = 0;
+    virtual void setInterval(int milliseconds) = 0;
+
+Q_SIGNALS:
+    void timeout();
+};
+
+// A single-shot QTimer.
+std::unique_ptr<QuietTimer> makeSystemQuietTimer(int milliseconds, QObject* parent = nullptr);
+
 } // namespace brightwick

@@ -6,49 +6,37 @@
 // same folder. While sync is enabled the folder is watched, and a burst of changes to other devices'
 // snapshots leads to one import after a quiet period.
 //
-// Everything runs on the event loop. Files in the folder are written whole through a temporary and a
-// rename, so a peer never reads half a file written by this program.
+// SyncService is the facade the rest of the program uses; the pieces are apart: the folder's files and
+// the snapshot text (sync_folder.h), the merge (snapshot_merger.h), the manifest (sync_manifest.h) and
+// the watch (platform/folder_watcher.h).
+//
+// Everything runs on the event loop. Files in the folder are written whole through the atomic-file
+// helper, so a peer never reads half a file written by this program.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/storage/storage_service.h"
 #include "core/time/date_time.h"
 #include "platform/folder_watcher.h"
+#include "services/snapshot_merger.h"
+#include "services/sync_folder.h"
+#include "services/sync_manifest.h"
 
 namespace brightwick {
-
-// A failure that reaches the caller of a sync operation (shown after "Sync failed: ").
-class SyncError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The manifest file exists but cannot be read as a JSON object; it is left in place, never replaced.
-class ManifestUnreadableError : public SyncError {
-public:
-    using SyncError::SyncError;
-};
-
-// What one snapshot document brought in.
-struct MergeResult {
-    int merged = 0;   // records inserted or replaced
-    int rejected = 0; // elements passed over because they are not readable records
-};
 
 // What the last import that ran did, for the sync log and for tests.
 struct ImportReport {
     int merged = 0;
     int rejectedRecords = 0;
+    int futureRecords = 0;       // versions dated more than a day after this device's clock, passed over
     int snapshotsMerged = 0;     // snapshot files that were merged
     int snapshotsPassedOver = 0; // prefixed ".json" files of others that were not (unreadable, unapproved)
 };
@@ -61,17 +49,20 @@ public:
     static constexpr int kDefaultDebounceMs = 2000;
 
     // The collections a snapshot carries, in snapshot order.
-    static const QStringList& snapshotCollections();
+    static const QStringList& snapshotCollections() { return SnapshotMerger::collections(); }
     static QString version() { return QStringLiteral(BRIGHTWICK_VERSION); }
-    static QString snapshotFileName(const QString& deviceId) { return QString("brightwick_" + deviceId + ".json"); }
-    static QString manifestFileName() { return QStringLiteral("sync-manifest.json"); }
-    static QString changelogFileName() { return QStringLiteral("sync-changelog.json"); }
+    static QString snapshotFileName(const QString& deviceId) { return syncfolder::snapshotFileName(deviceId); }
+    static QString manifestFileName() { return syncfolder::kManifestName; }
+    static QString changelogFileName() { return syncfolder::kChangelogName; }
     // A device id that may name a file: letters, digits and "-" only, 1 to 128 characters.
     static bool isPlainDeviceId(const QString& id);
 
     // Without a watcher the system's folder watcher is used.
     explicit SyncService(StorageService& store, std::unique_ptr<FolderWatcher> watcher = nullptr,
                          int debounceMs = kDefaultDebounceMs, QObject* parent = nullptr);
+    // With the quiet period's timer given (tests fire it themselves); without one, a QTimer.
+    SyncService(StorageService& store, std::unique_ptr<FolderWatcher> watcher, std::unique_ptr<QuietTimer> timer,
+                QObject* parent = nullptr);
     ~SyncService() override;
 
     // ---- Identity
@@ -87,12 +78,13 @@ public:
     // registers the device in the manifest and stamps "sync_last_synced". Throws on file system failures.
     void exportData();
     // Merges the snapshots of the other approved devices; the number of records inserted or replaced.
-    // Returns 0 at once while another import of this service runs.
+    // Returns 0 at once while another import of this service runs. A file that cannot be read or merged,
+    // whatever the reason, is passed over and counted; a failure to write the store reaches the caller.
     int importData();
     // Merges one snapshot document into the store.
     MergeResult mergeData(const RecordMap& document);
     // "updatedAt", else "createdAt", read as a date-time; none when absent or unreadable.
-    static std::optional<DateTime> parseTime(const RecordMap& record);
+    static std::optional<DateTime> parseTime(const RecordMap& record) { return SnapshotMerger::parseTime(record); }
     // exportData, then importData; the import's count.
     int syncNow();
     const ImportReport& lastImport() const { return m_lastImport; }
@@ -125,8 +117,8 @@ public:
     // Ends the watch and drops a pending import.
     void stopWatching();
     bool isWatching() const;
-    bool hasPendingImport() const { return m_debounceTimer.isActive(); }
-    int debounceInterval() const { return m_debounceTimer.interval(); }
+    bool hasPendingImport() const { return m_quietTimer->isActive(); }
+    int debounceInterval() const { return m_quietTimer->interval(); }
 
     // The change log entries, newest first; empty when missing or malformed.
     std::vector<RecordMap> readChangelog() const;
@@ -142,11 +134,13 @@ public:
     bool calendarSyncEnabled() const;
     void setCalendarSyncEnabled(bool enabled);
 
-    // Writes bytes to a file whole: a temporary beside it (a hidden name that no reader takes for a
-    // snapshot), flushed to disk, then renamed over the target. Throws SyncError on failure.
+    // Writes bytes to a file whole through the atomic-file helper. Throws SyncError on failure.
     static void writeFileAtomically(const QString& path, const std::string& bytes);
     // The snapshot text for the given header fields and the store's collections, indented by two spaces.
-    static std::string buildSnapshotText(const StorageService& store, const RecordMap& header);
+    static std::string buildSnapshotText(const StorageService& store, const RecordMap& header)
+    {
+        return syncfolder::buildSnapshotText(store, header);
+    }
 
 Q_SIGNALS:
     // An import ran to its end (not one refused by the guard or without a folder).
@@ -156,22 +150,17 @@ private:
     // Runs an administrator's change of the manifest: nothing happens unless this device is an
     // administrator and the manifest reads; the edit returns false to write nothing. Writes the result.
     bool editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit);
-    enum class ManifestState { Missing, Unreadable, Read };
-    struct ManifestFile {
-        ManifestState state = ManifestState::Missing;
-        RecordMap manifest;
-    };
-
-    ManifestFile readManifestFile() const;
     QString selfName() const;
     std::optional<QString> configuredFolder() const;
+    // Reads, checks and merges one file of another device; false when it was passed over.
+    bool importFile(const QString& path, ImportReport& report);
     void stampLastSynced();
     void onFileChanged(const QString& name);
     void restartDebounce();
 
     StorageService& m_store;
     std::unique_ptr<FolderWatcher> m_watcher;
-    QTimer m_debounceTimer;
+    std::unique_ptr<QuietTimer> m_quietTimer;
     bool m_isImporting = false;
     std::function<void()> m_onDataChanged;
     ImportReport m_lastImport;

@@ -1,0 +1,86 @@
+#pragma once
+// The merge of one snapshot document into the store, record by record, apart from files and from the
+// store itself: `plan` decides from the document and the stored texts which records to store, and
+// `applyMerge` stores them. A merge can so be tested over a map of stored texts, and a reader on
+// another thread could prepare documents while the plans are made and applied on the event loop.
+//
+//   SnapshotMerger merger(DateTime::now());
+//   MergePlan plan = merger.plan(document, StoreRecords(store));
+//   applyMerge(store, plan); // one flushed write per collection; store failures reach the caller
+//
+// Rules: a new id is inserted; a known one is replaced only when both time stamps ("updatedAt", else
+// "createdAt") read and the incoming one is strictly later. An element that is not an object, has no
+// text "id", an "id" longer than a store key (255 UTF-8 bytes) or does not read as its record type is
+// rejected; "notes" entries are stored unchecked. A version dated more than a day after this device's
+// clock would win every later merge, so it is passed over and counted as from the future. Nothing is
+// ever deleted.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/storage_service.h"
+#include "core/time/date_time.h"
+
+namespace brightwick {
+
+// What one snapshot document brought in.
+struct MergeResult {
+    int merged = 0;   // records inserted or replaced
+    int rejected = 0; // elements passed over because they are not readable records
+    int future = 0;   // versions passed over because they are dated too far after this device's clock
+};
+
+// The stored records a merge compares with.
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+    // The stored text of the record; none when nothing is stored under the id; an empty text when
+    // something is stored that is not text (it then never decodes, so it is never replaced).
+    virtual std::optional<std::string> storedText(const QString& collection, const QString& id) const = 0;
+};
+
+// The store as a RecordSource.
+class StoreRecords final : public RecordSource {
+public:
+    explicit StoreRecords(const StorageService& store) : m_store(store) {}
+    std::optional<std::string> storedText(const QString& collection, const QString& id) const override;
+
+private:
+    const StorageService& m_store;
+};
+
+// The records a merge decided to store, per collection in snapshot order.
+struct MergePlan {
+    std::vector<CollectionContent> writes; // only collections with something to store
+    MergeResult result;
+};
+
+class SnapshotMerger final {
+public:
+    // How far after this device's clock an incoming version may be dated.
+    static constexpr std::int64_t kFutureToleranceSeconds = 24 * 60 * 60;
+
+    // The collections a snapshot carries, in snapshot order.
+    static const QStringList& collections();
+
+    // `now` is this device's clock at the merge.
+    explicit SnapshotMerger(const DateTime& now) : m_latestAccepted(now.addSecs(kFutureToleranceSeconds)) {}
+
+    MergePlan plan(const RecordMap& document, const RecordSource& stored) const;
+
+    // "updatedAt", else "createdAt", read as a date-time; none when absent or unreadable.
+    static std::optional<DateTime> parseTime(const RecordMap& record);
+
+private:
+    DateTime m_latestAccepted;
+};
+
+// Stores the plan's records: one putMany per collection.
+void applyMerge(StorageService& store, const MergePlan& plan);
+
+} // namespace brightwick

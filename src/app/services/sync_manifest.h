@@ -1,0 +1,71 @@
+#pragma once
+// The sync group's manifest, "sync-manifest.json" in the shared folder: reading and writing the file,
+// and the changes made to it, as functions over the manifest's JSON object (testable without files).
+// Keys keep the order they were read in and unknown keys stay.
+//
+//   ManifestFile file = ManifestFile::read(folder);
+//   if (file.state == ManifestFile::State::Read && manifest::approve(file.manifest, id, now))
+//       ManifestFile::write(*folder, file.manifest);
+//
+// A key of a readable manifest that has the wrong kind ("devices" a list, an entry that is not an
+// object) makes the operation that uses it throw ManifestFormatError.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "core/storage/storage_service.h"
+#include "services/sync_folder.h"
+
+namespace brightwick {
+
+// The manifest file exists but cannot be read as a JSON object; it is left in place, never replaced.
+class ManifestUnreadableError : public SyncError {
+public:
+    using SyncError::SyncError;
+};
+
+// A readable manifest whose keys have the wrong kind for the operation.
+class ManifestFormatError : public SyncError {
+public:
+    using SyncError::SyncError;
+};
+
+struct ManifestFile {
+    enum class State { Missing, Unreadable, Read };
+    State state = State::Missing;
+    RecordMap manifest; // when Read: a JSON object
+
+    // The manifest of the folder; Missing without a folder. A file that cannot be read, is larger
+    // than the folder's file limit, is not JSON within the bounds or not an object is Unreadable.
+    static ManifestFile read(const std::optional<QString>& folder);
+    // Writes the manifest whole (creating the folder). Throws SyncError.
+    static void write(const QString& folder, const RecordMap& manifest);
+};
+
+namespace manifest {
+
+// A new group with this device as its only administrator and only approved device.
+RecordMap found(const std::string& id, const std::string& name, const std::string& now);
+// Registers this device in a readable manifest: an approved device gets its "lastSeen" and "name"
+// refreshed, a new device files a request in "pendingDevices". True when the manifest changed (a
+// pending request stands as it is, with its first "requestedAt").
+bool registerDevice(RecordMap& manifest, const std::string& id, const std::string& name, const std::string& now);
+// Whether "devices" holds the id (an absent "devices" holds nothing).
+bool isApproved(const RecordMap& manifest, const std::string& id);
+// Whether "adminDevices" lists the id.
+bool isAdmin(const RecordMap& manifest, const std::string& id);
+
+// The administrator's changes; each answers whether the manifest is to be written.
+// A pending request becomes a member ("Unknown Device" without a name, "lastSeen" its request time or now).
+bool approve(RecordMap& manifest, const std::string& id, const std::string& now);
+// Drops a request; always written, also when the id was not pending.
+bool reject(RecordMap& manifest, const std::string& id);
+// Lists the id in "adminDevices" once, and gives an approved device the role "admin".
+bool promote(RecordMap& manifest, const std::string& id);
+// Takes the id out of "devices" and "adminDevices"; a pending request of the same id stays.
+bool remove(RecordMap& manifest, const std::string& id);
+
+} // namespace manifest
+} // namespace brightwick
