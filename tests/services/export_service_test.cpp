@@ -11,6 +11,8 @@
 #include "services/collection_services.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
+#include "services/sync_service.h"
+#include "support/io_faults.h"
 #include "support/temp_store.h"
 
 using namespace brightwick;
@@ -212,7 +214,7 @@ TEST(ExportService, ImportStoresSettingsAsTextAndRemovesNone)
         {"list", R"([1,"a"])"},
         {"keep", "kept"},
         {"sync_directory", "/Volumes/Other"},
-        {"sync_device_id", "7d0c2f0e-1b7a-4b55-9a43-5f2f1a6c9e01"},
+        {"sync_device_id", "old-device"}, // this installation keeps its own
     };
     EXPECT_EQ(store.getAllSettings().size(), static_cast<qsizetype>(expected.size()));
     for (const auto& [key, value] : expected)
@@ -222,7 +224,7 @@ TEST(ExportService, ImportStoresSettingsAsTextAndRemovesNone)
 TEST(ExportService, MalformedDocumentChangesNothingAndSaysWhere)
 {
     struct Case {
-        const char* document;
+        std::string document;
         const char* message;
     };
     const Case cases[] = {
@@ -238,13 +240,21 @@ TEST(ExportService, MalformedDocumentChangesNothingAndSaysWhere)
         {R"({"clients": [], "notes": [{"name": "no id"}]})", "notes[0]: id is missing"},
         {R"({"clients": [], "jobs": [], "settings": ["a"]})", "settings: not an object"},
         {R"({"clients": [], "settings": null})", "settings: not an object"},
+        {R"({"clients": [], "jobs": [{"id": ")" + std::string(256, 'x') + R"("}]})",
+         "jobs[0]: id is longer than 255 UTF-8 bytes"},
+        {R"({"clients": [], "settings": {")" + std::string(256, 's') + R"(": "v"}})",
+         "settings: a name is longer than 255 UTF-8 bytes"},
+        {R"({"clients": [], "notes": [{"id": "n", "v": )" + std::string(300'000, '[') + std::string(300'000, ']') +
+             "}]}",
+         "nested deeper than 512 levels"},
+        {R"({"clients": [], "invoices": [{"id": "i", "total": 1e400}]})", "number overflow"},
     };
     TempStore t;
     fill(t.store());
     const StoreContents before = contentsOf(t.store());
     ExportService service(t.store(), t.documents());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.document);
+        SCOPED_TRACE(c.document.substr(0, 200));
         try {
             service.importFromJson(c.document);
             ADD_FAILURE() << "accepted";
@@ -255,4 +265,65 @@ TEST(ExportService, MalformedDocumentChangesNothingAndSaysWhere)
     }
     t.reopen();
     EXPECT_EQ(contentsOf(t.store()), before);
+}
+
+TEST(ExportService, AnImportThatCannotBeWrittenWholeChangesNothing)
+{
+    TempStore t;
+    fill(t.store());
+    const StoreContents before = contentsOf(t.store());
+    ExportService service(t.store(), t.documents());
+
+    // Small collections first, then a note that a file size limit of 32 KB cannot take.
+    RecordMap backup = RecordMap::object();
+    for (const char* collection : {"clients", "properties", "jobs", "invoices"})
+        backup[collection] = RecordMap::array({RecordMap{{"id", std::string("new-") + collection}}});
+    backup["notes"] = RecordMap::array({RecordMap{{"id", "big"}, {"text", std::string(64 * 1024, 'x')}}});
+    backup["cleaners"] = RecordMap::array();
+    backup["settings"] = RecordMap{{"businessName", "Another Business"}};
+    {
+        test::FileSizeLimit limit(32 * 1024);
+        EXPECT_THROW(service.importFromJson(backup.dump()), box::BoxIoError);
+    }
+    EXPECT_EQ(contentsOf(t.store()), before);
+    t.reopen();
+    EXPECT_EQ(contentsOf(t.store()), before);
+    EXPECT_TRUE(QDir(t.path()).entryList({"*.boxc"}, QDir::Files).isEmpty());
+}
+
+TEST(ExportService, RestoringABackupKeepsThisInstallationsDeviceIdOrAdoptsOneWhenItHasNone)
+{
+    TempStore deviceA;
+    deviceA.store().setSettings({{"sync_device_id", "device-a"}, {"sync_directory", "/Volumes/Shared"}});
+    const std::string backup = ExportService(deviceA.store(), deviceA.documents()).exportToJson();
+
+    TempStore deviceB;
+    const QString idB = SyncService(deviceB.store()).deviceId();
+    ExportService(deviceB.store(), deviceB.documents()).importFromJson(backup);
+    EXPECT_EQ(deviceB.store().getSetting("sync_device_id"), idB);
+    EXPECT_EQ(deviceB.store().getSetting("sync_directory"), "/Volumes/Shared");
+
+    // A new machine, without an id of its own, takes the backup's: that is restoring a device.
+    TempStore newMachine;
+    ExportService(newMachine.store(), newMachine.documents()).importFromJson(backup);
+    EXPECT_EQ(newMachine.store().getSetting("sync_device_id"), "device-a");
+}
+
+TEST(ExportService, BackupFilesAreRenamedIntoPlaceAndTheFolderIsFlushed)
+{
+    TempStore t;
+    fill(t.store());
+    ExportService exporter(t.store(), t.documents());
+    test::IoFaults faults;
+    const QString path = exporter.exportToFile();
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    const int renamed = faults.indexOf(io::Call::Rename, name);
+    ASSERT_GE(renamed, 0);
+    EXPECT_GT(faults.indexOf(io::Call::SyncFolder, t.path().toStdString(), renamed), renamed);
+
+    // A write that fails leaves no file, and no temporary, behind.
+    faults.failNth(io::Call::Write, 1, ENOSPC);
+    EXPECT_THROW(exporter.exportToFile(), BackupWriteError);
+    EXPECT_EQ(QDir(t.path()).entryList({"*Brightwick-backup-*"}, QDir::Files | QDir::Hidden),
+              QStringList{QString::fromStdString(name)});
 }

@@ -1,25 +1,27 @@
 #include "services/export_service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 #include <vector>
 
+#include "core/json/bounded_parser.h"
+#include "core/json/indented_writer.h"
+#include "core/storage/atomic_file.h"
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
+#include "services/sync_service.h"
 
 namespace brightwick {
 
 namespace {
 
 const char* const kSettingsKey = "settings";
+const char* const kDeviceIdKey = "sync_device_id";
 
-std::string dumpIndented(const RecordMap& value)
-{
-    return value.dump(2, ' ', false, RecordMap::error_handler_t::replace);
-}
+using json::dumpIndented;
 
 const char* kindOf(const RecordMap& value)
 {
@@ -57,11 +59,23 @@ void checkDocument(const RecordMap& document)
                 throw BackupFormatError(where + "id is missing");
             if (!id->is_string())
                 throw BackupFormatError(where + "id is not text");
+            if (!box::BoxKey::fits(id->get_ref<const std::string&>()))
+                throw BackupFormatError(where + "id is longer than " + std::to_string(box::kMaxKeyBytes) +
+                                        " UTF-8 bytes");
+            if (json::hasNonFiniteNumber(element))
+                throw BackupFormatError(where + "a number is not finite");
         }
     }
     const auto settings = document.find(kSettingsKey);
-    if (settings != document.end() && !settings->is_object())
+    if (settings == document.end())
+        return;
+    if (!settings->is_object())
         throw BackupFormatError(std::string("settings: not an object but ") + kindOf(*settings));
+    for (auto entry = settings->begin(); entry != settings->end(); ++entry) {
+        if (!box::BoxKey::fits(entry.key()))
+            throw BackupFormatError("settings: a name is longer than " + std::to_string(box::kMaxKeyBytes) +
+                                    " UTF-8 bytes");
+    }
 }
 
 RecordMap buildDocument(const StorageService& store, const DateTime& at)
@@ -148,17 +162,11 @@ QString ExportService::exportToFile() const
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QString(stem + "-" + QString::number(n) + ".json"));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw BackupWriteError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        throw BackupWriteError("Cannot write " + path.toStdString() + ": " + why);
+    try {
+        io::writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes);
+    } catch (const io::FileIoError& e) {
+        throw BackupWriteError("Cannot write " + path.toStdString() + ": " + e.what());
     }
-    if (!file.commit())
-        throw BackupWriteError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
     return path;
 }
 
@@ -166,39 +174,43 @@ int ExportService::importFromJson(const std::string& text)
 {
     RecordMap document;
     try {
-        document = RecordMap::parse(text);
-    } catch (const RecordMap::parse_error& e) {
+        document = json::parseBounded(text);
+    } catch (const json::JsonTextError& e) {
         throw BackupFormatError(std::string("The backup is not valid JSON: ") + e.what());
     }
     checkDocument(document);
 
     int count = 0;
+    std::vector<CollectionContent> replacements;
     for (const QString& collection : collections()) {
         const auto it = document.find(collection.toStdString());
         if (it == document.end())
             continue;
-        std::vector<std::pair<QString, RecordMap>> records;
-        records.reserve(it->size());
+        CollectionContent content{collection, {}};
+        content.records.reserve(it->size());
         for (RecordMap& element : *it) {
             QString id = QString::fromStdString(element["id"].get<std::string>());
-            records.emplace_back(std::move(id), std::move(element));
+            content.records.emplace_back(std::move(id), std::move(element));
         }
-        m_store.clear(collection);
-        if (!records.empty())
-            m_store.putMany(collection, records);
-        count += static_cast<int>(records.size());
+        count += static_cast<int>(content.records.size());
+        replacements.push_back(std::move(content));
     }
 
+    std::vector<std::pair<QString, QString>> values;
     const auto settings = document.find(kSettingsKey);
     if (settings != document.end()) {
-        std::vector<std::pair<QString, QString>> values;
+        // This installation keeps its own device id: two installations with one id would write the same
+        // snapshot file and pass over each other's. One without an id (a new machine) takes the backup's.
+        const auto ownId = m_store.getSetting(QString::fromLatin1(kDeviceIdKey));
+        const bool keepOwnId = ownId && SyncService::isPlainDeviceId(*ownId);
         for (auto entry = settings->begin(); entry != settings->end(); ++entry) {
-            if (!entry->is_null())
-                values.emplace_back(QString::fromStdString(entry.key()), settingText(*entry));
+            if (entry->is_null() || (keepOwnId && entry.key() == kDeviceIdKey))
+                continue;
+            values.emplace_back(QString::fromStdString(entry.key()), settingText(*entry));
         }
-        if (!values.empty())
-            m_store.setSettings(values);
     }
+    // Every replaced collection and the settings go in together, or nothing changes.
+    m_store.replaceCollections(replacements, values);
     return count;
 }
 

@@ -51,9 +51,13 @@ public:
     QString exportToFile() const;
 
     // Restores a backup document given as UTF-8 text and answers the number of records written. The whole
-    // document is checked first: a malformed one throws BackupFormatError and changes nothing. Each of the
-    // six collections that the document names is replaced by its list; the others are left alone. Every
-    // non-null setting is stored as text (numbers and booleans in their JSON form); no setting is removed.
+    // document is checked first: a malformed one (not JSON, nested deeper than json::kMaxDepth, a list that
+    // is not one, an id that is not text or longer than 255 UTF-8 bytes, a settings name that long)
+    // throws BackupFormatError and changes nothing. Each of the six collections that the document names is
+    // replaced by its list; the others are left alone. Every non-null setting is stored as text (numbers
+    // and booleans in their JSON form); no setting is removed. An installation that has a device id keeps
+    // it; one without takes the backup's. All of it is written together: a failure of the store (a full
+    // disk) leaves the store as it was.
     int importFromJson(const std::string& text);
 
     // "Brightwick-backup-2025-01-05T14-03-07.json" for a local time of 2025-01-05 14:03:07.xxx.
