@@ -14,6 +14,7 @@
 #include "services/update_service.h"
 #include "support/fake_url_opener.h"
 #include "support/http_test_server.h"
+#include "support/manual_timer_gui.h"
 #include "support/temp_store.h"
 #include "ui/screens/app_shell.h"
 #include "ui/widgets/message_bar.h"
@@ -29,6 +30,7 @@ struct ShellWindow {
     explicit ShellWindow(int width, PlatformServices platform = {})
         : container(temp.store()), app(container, window, std::move(platform))
     {
+        TimerSource::install(&window, &timers);
         window.resize(width, 700);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -46,6 +48,7 @@ struct ShellWindow {
 
     test::TempStore temp;
     ProviderContainer container;
+    test::ManualTimerSource timers; // the window's message bars run on it
     QWidget window;
     BrightwickApp app;
 };
@@ -165,7 +168,8 @@ TEST(AppShell, OffersAnUpdateOnceAfterTheFirstFrameInAPersistentBar)
     QPointer<MessageBar> guard(bar);
     w.clickRail(AppShell::invoices);
     w.shell().repaint();
-    QTest::qWait(50);
+    w.timers.advance(std::chrono::seconds(60)); // far past its nominal duration
+    QCoreApplication::processEvents();
     ASSERT_FALSE(guard.isNull());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(server.targets().size(), 1);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "core/theme/kit_colors.h"
 #include "core/theme/theme_provider.h"
 #include "ui/widgets/theme_animator.h"
 
@@ -41,7 +42,8 @@ TEST(ThemeAnimator, ReachesTheTargetColoursThroughIntermediateFrames)
     EXPECT_EQ(animator.currentColors(), to.colors);
     EXPECT_EQ(currentTallowColors(), to.colors);
     EXPECT_EQ(windowColour(), to.colors.background);
-    EXPECT_EQ(QApplication::palette().color(QPalette::HighlightedText), QColor(Qt::white)); // light theme
+    // Text on `accent`: black or white, whichever reads better on nord light's accent (black, 5.2:1).
+    EXPECT_EQ(QApplication::palette().color(QPalette::HighlightedText), QColor(Qt::black));
 }
 
 TEST(ThemeAnimator, FramesFollowLerpAndARetargetStartsFromTheColoursOnScreen)

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/kit_colors.h"
 #include "core/theme/theme_provider.h"
+#include "ui/widgets/tallow_style.h"
 
 using namespace brightwick;
 
@@ -41,9 +43,10 @@ ButtonRender renderButton(const TallowTheme& theme, QColor label)
     button.resize(160, 48);
     button.ensurePolished();
     const QImage image = button.grab().toImage();
+    // Inside the rounded outline only: the corners show what lies behind the button.
     int labelPixels = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 8; y < image.height() - 8; ++y)
+        for (int x = 8; x < image.width() - 8; ++x)
             labelPixels += near(image.pixel(x, y), label, 24) ? 1 : 0;
     return {image.pixel(6, image.height() / 2), labelPixels};
 }
@@ -72,7 +75,7 @@ TEST(BuildTallowTheme, DarknessAccentAndFilledButtonText)
         EXPECT_EQ(theme.colors, TallowThemeExtension::fromColors(family(c.id).colors(c.variant)));
         EXPECT_EQ(theme.colors.background, c.background);
         EXPECT_EQ(theme.colors.accent, c.accent);
-        EXPECT_EQ(theme.onPrimary(), c.dark ? QColor(Qt::black) : QColor(Qt::white));
+        EXPECT_EQ(theme.onPrimary(), QColor::fromRgba(blackOrWhiteOn(c.accent)));
 
         const QPalette palette = theme.palette();
         EXPECT_EQ(palette.color(QPalette::Window).rgba(), c.background);
@@ -83,18 +86,25 @@ TEST(BuildTallowTheme, DarknessAccentAndFilledButtonText)
     }
 }
 
-TEST(BuildTallowTheme, FilledButtonsPaintAccentWithBlackOrWhiteLabels)
+TEST(BuildTallowTheme, FilledButtonsPaintAccentWithTheMoreReadableOfBlackAndWhite)
 {
-    const TallowTheme light = buildTallowTheme(family(u"macos-aqua"), ThemeVariant::light, false);
-    const ButtonRender onLight = renderButton(light, Qt::white);
-    EXPECT_TRUE(near(onLight.fill, light.color(light.colors.accent))) << std::hex << onLight.fill;
-    EXPECT_GT(onLight.labelPixels, 20);
-
-    const TallowTheme dark = buildTallowTheme(family(u"high-contrast"), ThemeVariant::highContrast, false);
-    const ButtonRender onDark = renderButton(dark, Qt::black);
-    EXPECT_TRUE(near(onDark.fill, QColor(0xFF, 0xFF, 0x00))) << std::hex << onDark.fill;
-    EXPECT_GT(onDark.labelPixels, 20);
-    EXPECT_EQ(renderButton(dark, Qt::white).labelPixels, 0);
+    // The label is black or white, whichever stands out more from `accent`: white on Luna's dark blue
+    // (5.3:1), black on Aqua's bright blue (5.8:1 against 3.7:1 for white) and on high-contrast yellow.
+    const struct {
+        const char16_t* id;
+        ThemeVariant variant;
+        QColor label;
+    } cases[] = {{u"windows-xp-luna", ThemeVariant::light, Qt::white},
+                 {u"macos-aqua", ThemeVariant::light, Qt::black},
+                 {u"high-contrast", ThemeVariant::highContrast, Qt::black}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.id).toStdString());
+        const TallowTheme theme = buildTallowTheme(family(c.id), c.variant, false);
+        const ButtonRender render = renderButton(theme, c.label);
+        EXPECT_TRUE(near(render.fill, theme.color(theme.colors.accent))) << std::hex << render.fill;
+        EXPECT_GT(render.labelPixels, 20);
+        EXPECT_EQ(renderButton(theme, c.label == Qt::white ? Qt::black : Qt::white).labelPixels, 0);
+    }
 }
 
 TEST(BuildTallowTheme, DyslexiaFontWinsInEveryFamilyAndVariant)
@@ -160,6 +170,8 @@ TEST(ApplyTallowTheme, InstallsPaletteStyleSheetAndCurrentColours)
     EXPECT_EQ(currentTallowColors(), theme.colors);
     EXPECT_EQ(currentUiScale(), 1.25);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), theme.colors.background);
-    EXPECT_EQ(qApp->styleSheet(), theme.styleSheet());
+    // No style sheet: the application style paints from the colours, so a theme change is a palette.
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_NE(qobject_cast<TallowStyle*>(QApplication::style()), nullptr);
     EXPECT_EQ(QApplication::font().pixelSize(), theme.font.pixelSize());
 }

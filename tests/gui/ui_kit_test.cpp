@@ -14,6 +14,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_families.h"
+#include "support/manual_timer_gui.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
@@ -28,10 +29,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A shown window with one child "screen" that asks for messages.
+// A shown window with one child "screen" that asks for messages; its timers run on a test clock.
 struct Window {
     Window()
     {
+        TimerSource::install(&window, &timers);
         window.resize(800, 600);
         auto* layout = new QVBoxLayout(&window);
         screen = new QWidget;
@@ -39,6 +41,7 @@ struct Window {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    test::ManualTimerSource timers;
     QWidget window;
     QWidget* screen;
 };
@@ -62,24 +65,35 @@ template <typename T> T* findDialog(const char* objectName)
 TEST(MessageBar, ShowsAtTheBottomForItsDurationThenCloses)
 {
     Window w;
-    MessageBar* bar = MessageBar::show(w.screen, "Client saved");
+    QPointer<MessageBar> bar = MessageBar::show(w.screen, "Client saved");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->duration(), 4000ms);
     EXPECT_EQ(bar->text(), "Client saved");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->parentWidget(), &w.window);
     EXPECT_GT(bar->geometry().top(), w.window.height() / 2);
     EXPECT_LE(bar->geometry().bottom(), w.window.height());
     EXPECT_EQ(MessageBar::current(w.screen), bar);
+    // Four seconds on the window's clock, not one millisecond less.
+    w.timers.advance(3999ms);
+    flushDeletes();
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_TRUE(bar->isVisible());
 
-    // A new bar replaces the one on screen.
-    QPointer<MessageBar> first(bar);
+    // A new bar replaces the one on screen, and runs its own duration.
     QPointer<MessageBar> shortBar = MessageBar::show(w.screen, "Copied", 30ms);
     flushDeletes();
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(bar.isNull());
     EXPECT_EQ(MessageBar::current(w.screen), shortBar.data());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shortBar.isNull(); }, 2000));
+    w.timers.advance(29ms);
+    flushDeletes();
+    EXPECT_FALSE(shortBar.isNull());
+    w.timers.advance(1ms);
+    flushDeletes();
+    EXPECT_TRUE(shortBar.isNull());
     EXPECT_EQ(MessageBar::current(w.screen), nullptr);
+    EXPECT_EQ(w.timers.activeCount(), 0);
 }
 
 TEST(MessageBar, IsShownOnlyWhileTheScreenThatAskedIsShown)
@@ -92,26 +106,31 @@ TEST(MessageBar, IsShownOnlyWhileTheScreenThatAskedIsShown)
 
     QPointer<MessageBar> bar = MessageBar::show(w.screen, "Invoice sent");
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
     // A page above the screen hides it, and the bar with it; it returns with the screen.
     w.screen->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
     w.screen->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
     // A screen that goes takes its bar with it.
     delete w.screen;
     flushDeletes();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }));
+    EXPECT_TRUE(bar.isNull());
 }
 
 TEST(MessageBar, PersistentBarStaysUntilItsActionOrDismiss)
 {
     Window w;
     int runs = 0;
-    QPointer<MessageBar> bar =
-        MessageBar::showPersistent(w.screen, "Update available: v2.0", "Download", [&] { ++runs; }, 20ms);
+    QPointer<MessageBar> bar = MessageBar::showPersistent(
+        w.screen, "Update available: v2.0", "Download", [&] { ++runs; }, 20ms);
     ASSERT_TRUE(bar);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    w.timers.advance(60s); // far past its nominal duration
+    flushDeletes();
     ASSERT_FALSE(bar.isNull());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->actionButton()->accessibleName(), "Download");
@@ -194,8 +213,8 @@ TEST(PickerDialogs, AnswerTheChosenDateAndTimeOnlyOnOk)
 {
     Window w;
     std::optional<QDate> date;
-    auto* datePicker = DatePickerDialog::pick(w.screen, QDate(2025, 3, 14), [&](QDate d) { date = d; },
-                                              QDate(2025, 1, 1), QDate(2025, 12, 31));
+    auto* datePicker = DatePickerDialog::pick(
+        w.screen, QDate(2025, 3, 14), [&](QDate d) { date = d; }, QDate(2025, 1, 1), QDate(2025, 12, 31));
     auto* calendar = datePicker->findChild<QCalendarWidget*>("datePickerCalendar");
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(2025, 3, 14));

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QStringList>
+#include <QToolTip>
 #include <QVariant>
 
 #include <cmath>
 
+#include "core/theme/kit_colors.h"
 #include "core/theme/theme_provider.h"
+#include "ui/widgets/tallow_style.h"
 
 namespace brightwick {
 
@@ -17,38 +21,22 @@ constexpr char kColorsProperty[] = "brightwickTallowColors";
 constexpr char kScaleProperty[] = "brightwickUiScale";
 constexpr double kBodySize = 14.0;
 
+// Delivers Qt's posted palette and font changes now and sends QEvent::ThemeChange to every widget.
+void announceThemeChange()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+    const QWidgetList widgets = QApplication::allWidgets();
+    const QList<QPointer<QWidget>> alive(widgets.cbegin(), widgets.cend());
+    QEvent event(QEvent::ThemeChange);
+    for (const QPointer<QWidget>& widget : alive)
+        if (widget)
+            QCoreApplication::sendEvent(widget, &event);
+}
+
 double effectiveScale(double uiScale)
 {
     return std::isfinite(uiScale) && uiScale > 0.0 ? uiScale : 1.0;
-}
-
-QColor onPrimaryColor(bool dark)
-{
-    return dark ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-// "#rrggbb" for an opaque colour, "rgba(r, g, b, a)" otherwise.
-QString css(QColor color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
-QString css(Argb argb)
-{
-    return css(QColor::fromRgba(argb));
-}
-
-QString css(Argb argb, double opacity)
-{
-    QColor color = QColor::fromRgba(argb);
-    color.setAlphaF(color.alphaF() * opacity);
-    return css(color);
 }
 
 // "'JetBrains Mono','IBM Plex Mono',ui-monospace,monospace" -> the names without quotes, in order.
@@ -116,17 +104,12 @@ TextStyleSpec textStyleSpec(TextStyle style)
 
 QColor TallowTheme::onPrimary() const
 {
-    return onPrimaryColor(dark);
+    return QColor::fromRgba(onAccent(colors));
 }
 
 QPalette TallowTheme::palette() const
 {
     return tallowPalette(colors, dark);
-}
-
-QString TallowTheme::styleSheet() const
-{
-    return tallowStyleSheet(colors, dark, uiScale);
 }
 
 int TallowTheme::scaled(double logicalPixels) const
@@ -174,7 +157,7 @@ QPalette tallowPalette(const TallowThemeExtension& colors, bool dark)
     const QColor muted = QColor::fromRgba(colors.textMuted);
     const QColor accent = QColor::fromRgba(colors.accent);
     const QColor border = QColor::fromRgba(colors.border);
-    const QColor onPrimary = onPrimaryColor(dark);
+    const QColor onPrimary = QColor::fromRgba(onAccent(colors));
 
     QPalette palette;
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -199,93 +182,11 @@ QPalette tallowPalette(const TallowThemeExtension& colors, bool dark)
         palette.setColor(group, QPalette::Dark, dark ? border.darker(130) : border.darker(115));
         palette.setColor(group, QPalette::Shadow, QColor(Qt::black));
     }
+    // Disabled text stays readable: at least 3:1 against what it lies on in every colour set.
+    const QColor disabled = QColor::fromRgba(disabledLabel(colors));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, muted);
+        palette.setColor(QPalette::Disabled, role, disabled);
     return palette;
-}
-
-QString tallowStyleSheet(const TallowThemeExtension& colors, bool dark, double uiScale)
-{
-    const QString background = css(colors.background);
-    const QString text = css(colors.text);
-    const QString surface = css(colors.surface);
-    const QString muted = css(colors.textMuted);
-    const QString accent = css(colors.accent);
-    const QString border = css(colors.border);
-    const QString danger = css(colors.danger);
-    const QString onPrimary = css(onPrimaryColor(dark));
-    const QString hoverAccent = css(lerpArgb(colors.accent, onPrimaryColor(dark).rgba(), 0.12));
-    const QString pressedAccent = css(lerpArgb(colors.accent, onPrimaryColor(dark).rgba(), 0.24));
-    const QString accentWash = css(colors.accent, 0.15);
-    const QString thumb = css(colors.textMuted, 0.4);
-    const QString track = css(colors.border, 0.2);
-    const int tooltipSize = std::max(1, static_cast<int>(std::lround(12.0 * effectiveScale(uiScale))));
-
-    QString sheet;
-    sheet.reserve(4096);
-    // Pages, app bars and dialogs.
-    sheet += QStringLiteral("QMainWindow, QToolBar, QMenuBar { background-color: %1; color: %2; border: none; }\n")
-                 .arg(background, text);
-    sheet += QStringLiteral("QDialog { background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px; }\n")
-                 .arg(surface, text, border);
-    sheet += QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; }\n"
-                            "QMenu::item:selected { background-color: %4; }\n")
-                 .arg(surface, text, border, accentWash);
-    // Cards and dividers.
-    sheet += QStringLiteral("QFrame[%1=\"true\"] { background-color: %2; border: 1px solid %3; border-radius: 8px; }\n")
-                 .arg(QLatin1String(kCardProperty), surface, border);
-    sheet += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { background-color: %1; border: none; "
-                            "min-width: 1px; min-height: 1px; max-height: 1px; }\n"
-                            "QFrame[frameShape=\"5\"] { max-height: 16777215px; max-width: 1px; }\n")
-                 .arg(border);
-    // Buttons: filled by default, outlined and text by the kind property.
-    sheet += QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1; border-radius: 6px; "
-                            "padding: 6px 16px; }\n"
-                            "QPushButton:hover { background-color: %3; border-color: %3; }\n"
-                            "QPushButton:pressed { background-color: %4; border-color: %4; }\n"
-                            "QPushButton:disabled { background-color: %5; border-color: %5; color: %6; }\n")
-                 .arg(accent, onPrimary, hoverAccent, pressedAccent, border, muted);
-    sheet += QStringLiteral("QPushButton[%1=\"outlined\"] { background-color: transparent; color: %2; "
-                            "border: 1px solid %3; }\n"
-                            "QPushButton[%1=\"text\"] { background-color: transparent; color: %2; border: 1px solid "
-                            "transparent; padding: 6px 8px; }\n"
-                            "QPushButton[%1=\"outlined\"]:hover, QPushButton[%1=\"text\"]:hover { background-color: "
-                            "%4; }\n"
-                            "QPushButton[%1=\"outlined\"]:disabled, QPushButton[%1=\"text\"]:disabled { color: %5; "
-                            "background-color: transparent; }\n")
-                 .arg(QLatin1String(kButtonKindProperty), accent, border, accentWash, muted);
-    // Input fields.
-    const QString fields = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QAbstractSpinBox");
-    sheet += QStringLiteral("%1 { background-color: %2; color: %3; border: 1px solid %4; border-radius: 6px; "
-                            "padding: 7px 11px; selection-background-color: %5; selection-color: %6; }\n")
-                 .arg(fields, surface, text, border, accent, onPrimary);
-    sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, "
-                            "QAbstractSpinBox:focus { border: 2px solid %1; padding: 6px 10px; }\n"
-                            "QLineEdit[error=\"true\"] { border: 1px solid %2; }\n"
-                            "QComboBox QAbstractItemView { background-color: %3; color: %4; "
-                            "selection-background-color: %5; selection-color: %4; }\n")
-                 .arg(accent, danger, surface, text, accentWash);
-    // Tab bars.
-    sheet += QStringLiteral("QTabWidget::pane { border: none; }\n"
-                            "QTabBar::tab { background: transparent; color: %1; padding: 8px 16px; border: none; "
-                            "border-bottom: 2px solid transparent; }\n"
-                            "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }\n")
-                 .arg(muted, accent);
-    // Tooltips.
-    sheet += QStringLiteral("QToolTip { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px; "
-                            "padding: 4px 8px; font-size: %4px; }\n")
-                 .arg(surface, text, border)
-                 .arg(tooltipSize);
-    // Scroll bars.
-    sheet += QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }\n"
-                            "QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }\n"
-                            "QScrollBar::handle { background: %2; border-radius: 4px; }\n"
-                            "QScrollBar::handle:vertical { min-height: 24px; }\n"
-                            "QScrollBar::handle:horizontal { min-width: 24px; }\n"
-                            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }\n"
-                            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-                 .arg(track, thumb);
-    return sheet;
 }
 
 bool loadBundledFonts()
@@ -305,9 +206,26 @@ bool loadBundledFonts()
 
 void applyTallowTheme(const TallowTheme& theme)
 {
-    loadBundledFonts();
-    QApplication::setFont(theme.font);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    if (qobject_cast<TallowStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new TallowStyle);
+    applyTallowFont(theme);
     applyTallowColors(theme.colors, theme.dark, theme.uiScale);
+}
+
+void applyTallowFont(const TallowTheme& theme)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr)
+        return;
+    loadBundledFonts();
+    app->setProperty(kScaleProperty, effectiveScale(theme.uiScale));
+    QFont tip = theme.font;
+    tip.setPixelSize(theme.scaled(12));
+    QToolTip::setFont(tip);
+    QApplication::setFont(theme.font);
+    announceThemeChange();
 }
 
 void applyTallowColors(const TallowThemeExtension& colors, bool dark, double uiScale)
@@ -318,8 +236,10 @@ void applyTallowColors(const TallowThemeExtension& colors, bool dark, double uiS
     // The colours go first, so widgets that read them on the palette change see the new ones.
     app->setProperty(kColorsProperty, QVariant::fromValue(colors));
     app->setProperty(kScaleProperty, effectiveScale(uiScale));
-    QApplication::setPalette(tallowPalette(colors, dark));
-    app->setStyleSheet(tallowStyleSheet(colors, dark, uiScale));
+    const QPalette palette = tallowPalette(colors, dark);
+    QToolTip::setPalette(palette);
+    QApplication::setPalette(palette);
+    announceThemeChange();
 }
 
 TallowThemeExtension currentTallowColors()

@@ -1,7 +1,9 @@
 #pragma once
-// Turns a theme family's colour set into what the widgets need: an application palette, a style sheet,
-// fonts (the dyslexia-friendly font and the hacker-terminal stack come from the bundled resources) and
-// the text scale, and installs it on the running application.
+// Turns a theme family's colour set into what the widgets need: an application palette, fonts (the
+// dyslexia-friendly font and the hacker-terminal stack come from the bundled resources) and the text
+// scale, and installs it on the running application together with the application style (TallowStyle,
+// ui/widgets/tallow_style.h), which paints the controls from the colours on screen. There is no style
+// sheet: a change of colours is a new palette, and widgets repaint.
 
 #include <QColor>
 #include <QFont>
@@ -21,10 +23,9 @@ struct ThemeState;
 inline constexpr char kDyslexiaFontFamily[] = "Atkinson Hyperlegible";
 
 // Dynamic property of a QPushButton choosing its kind: unset is a filled button (accent background),
-// "outlined" an accent text with a border outline, "text" an accent text without frame.
+// "outlined" an accent text with a border outline, "text" an accent text without frame, "danger" a
+// button filled with `danger` (confirming a deletion).
 inline constexpr char kButtonKindProperty[] = "tallowButton";
-// Dynamic property that makes a QFrame a card: `surface`, a one-pixel `border`, radius 8.
-inline constexpr char kCardProperty[] = "tallowCard";
 
 // Text styles with the toolkit's default sizes in logical pixels before scaling.
 enum class TextStyle {
@@ -46,12 +47,11 @@ struct TallowTheme {
     QFont font;                       // the application font, body size, already scaled
     double uiScale = 1.0;             // text scale factor actually applied (always finite and positive)
 
-    // Text and icons on `accent`: black in a dark theme, white in a light one.
+    // Text and icons on `accent`: black or white, whichever stands out more from `accent`.
     QColor onPrimary() const;
     QColor color(Argb argb) const { return QColor::fromRgba(argb); }
 
     QPalette palette() const;
-    QString styleSheet() const;
 
     // A logical text size scaled by `uiScale`, in pixels (at least 1).
     int scaled(double logicalPixels) const;
@@ -65,21 +65,27 @@ TallowTheme buildTallowTheme(const ThemeFamily& family, ThemeVariant variant, bo
 // The theme of the state's family (the fallback family for an unknown id), variant, font and scale.
 TallowTheme buildTallowTheme(const ThemeState& state);
 
-// The pieces of a theme that depend on colours only; the theme change animation rebuilds them per frame.
+// The palette of a colour set; the theme change animation installs one per frame.
 QPalette tallowPalette(const TallowThemeExtension& colors, bool dark);
-QString tallowStyleSheet(const TallowThemeExtension& colors, bool dark, double uiScale);
 
 // Registers the bundled Atkinson Hyperlegible, JetBrains Mono and Material Icons fonts with the font
 // database once; true when all of them loaded. A font that fails to load falls back to the default font.
 bool loadBundledFonts();
 
-// Installs a whole theme on the application: font, palette, style sheet and the current colours.
+// Installs a whole theme on the application: the style (once), the scale and font, the palette and the
+// current colours.
 void applyTallowTheme(const TallowTheme& theme);
-// Installs colours only (palette, style sheet, current colours): one frame of the theme animation.
+// Installs the text scale and then the application font (so that widgets answering the font change
+// already read the new scale), and the tooltip font.
+void applyTallowFont(const TallowTheme& theme);
+// Installs colours only (the current colours, then the palette): one frame of the theme animation.
 void applyTallowColors(const TallowThemeExtension& colors, bool dark, double uiScale);
 
 // The colours and scale last installed on the application; custom-painted widgets read them when they
-// paint and repaint on QEvent::PaletteChange. Before any theme is installed: the fallback family, dark.
+// paint. Every install ends by sending QEvent::ThemeChange to every widget at once (after delivering
+// Qt's own palette and font changes, which Qt posts): widgets that keep pixmaps, fonts or sizes made
+// from the theme refresh them in changeEvent on QEvent::ThemeChange. Qt alone would not tell widgets
+// with a font or colours of their own. Before any theme is installed: the fallback family, dark.
 TallowThemeExtension currentTallowColors();
 double currentUiScale();
 

@@ -10,12 +10,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
 
@@ -23,13 +25,15 @@ namespace brightwick {
 
 namespace {
 
-constexpr int kContentWidth = 400;
 constexpr std::int64_t kDaySeconds = 86400;
 constexpr std::int64_t kPickerRangeSeconds = 365 * kDaySeconds;
 constexpr int kHalfHoursMin = 1;  // 0.5 h
 constexpr int kHalfHoursMax = 16; // 8 h
 constexpr int kHalfHoursStart = 4;
+constexpr int kMaxScrollHeight = 520; // taller dialogs scroll their column
 
+// Every field has its caption above it, always shown (a screen reader reads it as the field's name
+// through the buddy), and an empty field says what it waits for in its placeholder.
 ThemedLabel* caption(const QString& text, QWidget* buddy)
 {
     auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
@@ -52,73 +56,76 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     setAccessibleName(QStringLiteral("Schedule Job"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(16);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::l);
     auto* title = new ThemedLabel(QStringLiteral("Schedule Job"), TextStyle::titleLarge, ColorRole::text);
     title->setObjectName(QStringLiteral("addJobTitle"));
     layout->addWidget(title);
 
     // The inputs, in a scrolling column 400 pixels wide.
     auto* content = new QWidget;
-    content->setFixedWidth(kContentWidth);
+    content->setFixedWidth(metrics::dialogContent.px());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    metrics::setLayoutSpacing(column, metrics::xs);
 
     m_client->setObjectName(QStringLiteral("addJobClient"));
     m_client->setAccessibleName(QStringLiteral("Client"));
+    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
     for (const ClientPtr& client : m_clients)
         m_client->addItem(client->fullName(), client->id);
     m_client->setCurrentIndex(-1);
     column->addWidget(caption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
-    column->addSpacing(10);
+    metrics::addSpacing(column, metrics::sm);
 
     m_property->setObjectName(QStringLiteral("addJobProperty"));
     m_property->setAccessibleName(QStringLiteral("Property"));
+    m_property->setPlaceholderText(QStringLiteral("Choose a client first"));
     column->addWidget(caption(QStringLiteral("Property"), m_property));
     column->addWidget(m_property);
-    column->addSpacing(10);
+    metrics::addSpacing(column, metrics::sm);
 
     m_serviceType->setObjectName(QStringLiteral("addJobServiceType"));
     m_serviceType->setAccessibleName(QStringLiteral("Service Type"));
     for (const ServiceType type : enumValues<ServiceType>())
         m_serviceType->addItem(enumName(type), static_cast<int>(type));
+    m_serviceType->setMaxVisibleItems(m_serviceType->count()); // every type in view, no scrolling
     m_serviceType->setCurrentIndex(static_cast<int>(ServiceType::standardClean));
     column->addWidget(caption(QStringLiteral("Service Type"), m_serviceType));
     column->addWidget(m_serviceType);
-    column->addSpacing(10);
+    metrics::addSpacing(column, metrics::sm);
 
     // The date row: the day as text with a calendar icon at its right.
     m_date->setObjectName(QStringLiteral("addJobDate"));
     m_date->setProperty(kButtonKindProperty, "text");
     m_date->setCursor(Qt::PointingHandCursor);
     auto* dateRow = new QHBoxLayout(m_date);
-    dateRow->setContentsMargins(4, 0, 4, 0);
+    metrics::setLayoutMetrics(dateRow, metrics::Insets::symmetric(metrics::xs, metrics::none));
     auto* dateText = new ThemedLabel(QString(), TextStyle::bodyLarge, ColorRole::text);
     dateText->setObjectName(QStringLiteral("addJobDateText"));
     dateText->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* dateIcon = new QLabel;
     dateIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const int iconSize = scaledPixels(22);
+    const int iconSize = metrics::iconButton.px();
     dateIcon->setPixmap(
         icons::pixmap(u"calendar_today", roleColor(ColorRole::textMuted), iconSize, devicePixelRatioF()));
     dateRow->addWidget(dateText, 1);
     dateRow->addWidget(dateIcon);
-    m_date->setMinimumHeight(std::max(dateText->sizeHint().height(), iconSize) + 16);
+    m_date->setMinimumHeight(std::max(dateText->sizeHint().height(), iconSize) + 2 * metrics::s.px());
     column->addWidget(m_date);
-    column->addSpacing(4);
+    metrics::addSpacing(column, metrics::xs);
 
     m_timeSlot->setObjectName(QStringLiteral("addJobTimeSlot"));
     m_timeSlot->setAccessibleName(QStringLiteral("Time Slot (e.g. 09:00-11:00)"));
+    m_timeSlot->setPlaceholderText(QStringLiteral("09:00-11:00"));
     m_timeSlot->setText(QStringLiteral("09:00-11:00"));
     column->addWidget(caption(QStringLiteral("Time Slot (e.g. 09:00-11:00)"), m_timeSlot));
     column->addWidget(m_timeSlot);
-    column->addSpacing(10);
+    metrics::addSpacing(column, metrics::sm);
 
     // Estimated hours in halves of an hour.
     auto* hoursRow = new QHBoxLayout;
-    hoursRow->setSpacing(8);
+    metrics::setLayoutSpacing(hoursRow, metrics::s);
     hoursRow->addWidget(
         new ThemedLabel(QStringLiteral("Estimated Hours: "), TextStyle::bodyMedium, ColorRole::textMuted));
     m_hours->setObjectName(QStringLiteral("addJobHours"));
@@ -143,9 +150,10 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFocusPolicy(Qt::NoFocus); // no tab stop of its own: Tab goes from field to field
+    scroll->setMinimumWidth(metrics::dialogContent.px() + scroll->verticalScrollBar()->sizeHint().width());
     // Tall enough for every input; on a small screen the column scrolls.
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 520));
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), kMaxScrollHeight));
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
@@ -168,9 +176,6 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     connect(m_property, &QComboBox::currentIndexChanged, this, &AddJobDialog::chooseProperty);
     connect(m_date, &QPushButton::clicked, this, &AddJobDialog::pickDate);
     connect(m_hours, &QSlider::valueChanged, this, &AddJobDialog::showHours);
-    connect(m_hours, &QSlider::sliderMoved, this, [this] {
-        QToolTip::showText(m_hours->mapToGlobal(QPoint(0, -m_hours->height())), m_hoursValue->text(), m_hours);
-    });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_schedule, &QPushButton::clicked, this, &AddJobDialog::schedule);
 
@@ -240,6 +245,30 @@ void AddJobDialog::showHours()
     m_hoursValue->setText(text);
     m_hours->setToolTip(text);
     m_hours->setAccessibleDescription(text);
+    // While the handle is dragged or moved by the keys, its value shows above it: the new value, the
+    // same text as the label.
+    if (m_hours->isSliderDown() || m_hours->hasFocus())
+        QToolTip::showText(hoursHandleTipPosition(), text, m_hours);
+}
+
+QPoint AddJobDialog::hoursHandleTipPosition() const
+{
+    QStyleOptionSlider option;
+    option.initFrom(m_hours);
+    option.orientation = m_hours->orientation();
+    option.minimum = m_hours->minimum();
+    option.maximum = m_hours->maximum();
+    option.sliderPosition = m_hours->sliderPosition();
+    option.sliderValue = m_hours->value();
+    option.singleStep = m_hours->singleStep();
+    option.pageStep = m_hours->pageStep();
+    option.upsideDown = m_hours->invertedAppearance();
+    const QRect handle = m_hours->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_hours);
+    // QToolTip places the tip below and right of the point it gets; it goes above the handle's centre.
+    const QFontMetrics metrics(QToolTip::font());
+    const QPoint above(handle.center().x() - metrics.horizontalAdvance(m_hoursValue->text()) / 2 - metrics::s.px(),
+                       handle.top() - metrics.height() - 3 * metrics::s.px());
+    return m_hours->mapToGlobal(above);
 }
 
 void AddJobDialog::schedule()
@@ -271,6 +300,12 @@ void AddJobDialog::fillProperties()
             if (property->clientId == *m_clientId)
                 m_property->addItem(property->name, property->id);
     m_property->setCurrentIndex(-1);
+    if (!m_clientId)
+        m_property->setPlaceholderText(QStringLiteral("Choose a client first"));
+    else if (m_property->count() == 0)
+        m_property->setPlaceholderText(QStringLiteral("This client has no properties"));
+    else
+        m_property->setPlaceholderText(QStringLiteral("Choose a property"));
 }
 
 void AddJobDialog::refreshEnabled()

@@ -54,6 +54,9 @@ public:
     QPushButton* scheduleButton() const { return m_schedule; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+    // Where the estimated hours' tooltip shows while the handle moves: above the handle (global).
+    QPoint hoursHandleTipPosition() const;
+
     // The earliest and latest days the date picker offers, from `now`: today and 365 days on.
     static QDate firstPickableDay(const DateTime& now);
     static QDate lastPickableDay(const DateTime& now);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,21 +12,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/theme/kit_colors.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
 #include "providers/providers.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/focus_memo.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/panel_button.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 
 namespace {
-
-constexpr double kLabelColumn = 120;
 
 QPixmap avatarPixmap(const QString& letter, int size, qreal dpr)
 {
@@ -40,7 +42,7 @@ QPixmap avatarPixmap(const QString& letter, int size, qreal dpr)
     painter.setBrush(roleColor(ColorRole::accent, 0.15));
     painter.drawEllipse(QRectF(0, 0, size, size));
     QFont font = styleFont(TextStyle::bodyMedium);
-    font.setPixelSize(std::max(1, size * 9 / 20));
+    font.setPixelSize(std::max(1, size * 9 / 20)); // the letter fills about half the circle
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(roleColor(ColorRole::accent));
@@ -65,11 +67,10 @@ public:
         setAccessibleName(label);
         setAccessibleDescription(value);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 3, 0, 3);
-        layout->setSpacing(8);
+        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
         auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
         labelText->setObjectName(QStringLiteral("detailRowLabel"));
-        labelText->setFixedWidth(scaledPixels(kLabelColumn));
+        labelText->setFixedWidth(metrics::labelColumn.px());
         labelText->setWordWrap(true);
         labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
@@ -86,7 +87,7 @@ public:
 // A panel painted with a role's wash and outline, rounded; children lay out inside it.
 class TintedBox final : public QWidget {
 public:
-    TintedBox(ColorRole fill, double fillOpacity, ColorRole outline, double outlineOpacity, double radius)
+    TintedBox(ColorRole fill, double fillOpacity, ColorRole outline, double outlineOpacity, metrics::Length radius)
         : m_fill(fill), m_fillOpacity(fillOpacity), m_outline(outline), m_outlineOpacity(outlineOpacity),
           m_radius(radius)
     {
@@ -96,12 +97,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        painter.fillPath(path, roleColor(m_fill, m_fillOpacity));
-        painter.setPen(QPen(roleColor(m_outline, m_outlineOpacity), 1));
-        painter.drawPath(path);
+        paintPanel(painter, rect(),
+                   {roleColor(m_fill, m_fillOpacity), roleColor(m_outline, m_outlineOpacity), m_radius});
     }
 
 private:
@@ -109,7 +106,7 @@ private:
     double m_fillOpacity;
     ColorRole m_outline;
     double m_outlineOpacity;
-    double m_radius;
+    metrics::Length m_radius;
 };
 
 // One photo slot: an empty box with a camera icon, its caption and "Tap to add". Jobs store no photos.
@@ -119,7 +116,7 @@ public:
     {
         setObjectName(QStringLiteral("photoSlot"));
         setAccessibleName(caption);
-        setFixedHeight(scaledPixels(120));
+        setFixedHeight(metrics::photoSlotHeight.px());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -127,24 +124,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, roleColor(ColorRole::background));
-        painter.setPen(QPen(roleColor(ColorRole::border), 1));
-        painter.drawPath(path);
+        paintPanel(painter, rect(),
+                   {roleColor(ColorRole::background), roleColor(ColorRole::border), metrics::cardRadius});
 
-        const int iconSize = scaledPixels(32);
+        const int iconSize = metrics::iconLarge.px();
         const QFont captionFont = styleFont(TextStyle::bodyMedium);
         const QFont hintFont = styleFont(TextStyle::bodySmall);
         const int captionHeight = QFontMetrics(captionFont).height();
         const int hintHeight = QFontMetrics(hintFont).height();
-        const int total = iconSize + 4 + captionHeight + hintHeight;
+        const int total = iconSize + metrics::xs.px() + captionHeight + hintHeight;
         int y = (height() - total) / 2;
         painter.setFont(icons::font(iconSize));
         painter.setPen(roleColor(ColorRole::textMuted, 0.5));
         painter.drawText(QRect(0, y, width(), iconSize), Qt::AlignCenter, icons::glyph(u"add_a_photo"));
-        y += iconSize + 4;
+        y += iconSize + metrics::xs.px();
         painter.setFont(captionFont);
         painter.setPen(roleColor(ColorRole::textMuted));
         painter.drawText(QRect(0, y, width(), captionHeight), Qt::AlignCenter, m_caption);
@@ -190,7 +183,7 @@ JobDetailScreen::JobDetailScreen(ProviderContainer& providers, const QString& jo
     m_statusButton->setAccessibleName(QStringLiteral("Change status"));
     m_statusButton->setToolTip(QStringLiteral("Change status"));
     m_statusButton->setAutoRaise(true);
-    m_statusButton->setIconSize(QSize(scaledPixels(24), scaledPixels(24)));
+    m_statusButton->setIconSize(metrics::icon.size());
     m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
     connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
 
@@ -213,7 +206,7 @@ NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& na
 void JobDetailScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
+    if (event->type() == QEvent::ThemeChange) {
         m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
         // Icons and avatars are pixmaps in the current colours; one rebuild per burst of theme frames.
         if (!m_rebuildQueued) {
@@ -239,6 +232,9 @@ void JobDetailScreen::rebuild()
     }
     m_statusButton->setVisible(job != nullptr);
 
+    // The focus stays on the control of the same name in the new body (the assign button, a remove
+    // button), or moves to the nearest one left in its section.
+    const FocusMemo focus = FocusMemo::take(m_scroll);
     // The old body may hold the very button whose click started this change: it goes later.
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
@@ -252,6 +248,7 @@ void JobDetailScreen::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     m_scroll->setWidget(buildBody(*job));
     m_stack->setCurrentWidget(m_scroll);
+    focus.restore(m_scroll->widget(), m_scroll);
     if (scrolled > 0)
         QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
 }
@@ -261,17 +258,13 @@ void JobDetailScreen::showStatusMenu()
     QList<ValueEntry> entries;
     for (const JobStatus status : enumValues<JobStatus>())
         entries.append({enumLabel(status), enumName(status)});
-    auto* menu = new ValueMenu(this);
-    menu->setObjectName(QStringLiteral("jobDetailStatusMenu"));
-    menu->setAccessibleName(QStringLiteral("Change status"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addValues(entries);
-    connect(menu, &ValueMenu::valueChosen, this, [this](const QVariant& value) {
-        if (const auto status = enumFromName<JobStatus>(value.toString()))
-            guarded(QStringLiteral("Status change failed: "),
-                    [&] { m_providers.jobListProvider().updateStatus(m_jobId, *status); });
-    });
-    menu->QMenu::popup(m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())));
+    ValueMenu::popup(this, m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())), entries,
+                     [this](const QVariant& value) {
+                         if (const auto status = enumFromName<JobStatus>(value.toString()))
+                             guarded(this, QStringLiteral("Status change"),
+                                     [&] { m_providers.jobListProvider().updateStatus(m_jobId, *status); });
+                     },
+                     {QStringLiteral("jobDetailStatusMenu"), QStringLiteral("Change status")});
 }
 
 void JobDetailScreen::showAssignMenu()
@@ -279,31 +272,18 @@ void JobDetailScreen::showAssignMenu()
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
     if (!job)
         return;
-    auto* menu = new ValueMenu(this);
-    menu->setObjectName(QStringLiteral("jobDetailAssignMenu"));
-    menu->setAccessibleName(QStringLiteral("Assign Cleaner"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const int avatar = scaledPixels(24);
-    for (const CleanerPtr& cleaner : availableCleaners(*job, m_providers.cleanerListProvider().state())) {
-        QAction* action = menu->addValue({cleanerDetailName(*cleaner), cleaner->id});
-        action->setIcon(QIcon(avatarPixmap(cleanerInitial(*cleaner), avatar, devicePixelRatioF())));
-    }
-    connect(menu, &ValueMenu::valueChosen, this,
-            [this](const QVariant& value) { m_providers.jobListProvider().assignCleaner(m_jobId, value.toString()); });
+    // The names alone: a menu's icons are too small for a readable initial.
+    QList<ValueEntry> entries;
+    for (const CleanerPtr& cleaner : availableCleaners(*job, m_providers.cleanerListProvider().state()))
+        entries.append({cleanerDetailName(*cleaner), cleaner->id});
     auto* anchor =
         m_scroll->widget() ? m_scroll->widget()->findChild<QWidget*>(QStringLiteral("assignCleanerButton")) : nullptr;
-    menu->QMenu::popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
-}
-
-void JobDetailScreen::guarded(const QString& failurePrefix, const std::function<void()>& change)
-{
-    // A change the store refuses (the job deleted meanwhile by a sync, a failed write) is reported here
-    // instead of escaping into the event loop.
-    try {
-        change();
-    } catch (const std::exception& error) {
-        MessageBar::show(this, failurePrefix + QString::fromUtf8(error.what()));
-    }
+    ValueMenu::popup(this, anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos(), entries,
+                     [this](const QVariant& value) {
+                         guarded(this, QStringLiteral("Assigning"),
+                                 [&] { m_providers.jobListProvider().assignCleaner(m_jobId, value.toString()); });
+                     },
+                     {QStringLiteral("jobDetailAssignMenu"), QStringLiteral("Assign Cleaner")});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -314,29 +294,16 @@ QWidget* JobDetailScreen::buildBody(const Job& job)
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("jobDetailBody"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    metrics::setLayoutMetrics(column, metrics::pageBody, metrics::l);
 
-    const auto& clients = m_providers.clientListProvider().state();
-    const auto& properties = m_providers.propertyListProvider().state();
+    const ClientPtr client = m_providers.clientListProvider().find(job.clientId);
+    const PropertyPtr property = m_providers.propertyListProvider().find(job.propertyId);
     const auto& cleaners = m_providers.cleanerListProvider().state();
-    const Client* client = nullptr;
-    for (const auto& candidate : clients)
-        if (candidate->id == job.clientId) {
-            client = candidate.get();
-            break;
-        }
-    const Property* property = nullptr;
-    for (const auto& candidate : properties)
-        if (candidate->id == job.propertyId) {
-            property = candidate.get();
-            break;
-        }
 
     column->addWidget(buildStatusBanner(job));
     column->addWidget(buildDetailsSection(job));
-    column->addWidget(buildClientSection(client));
-    column->addWidget(buildPropertySection(property));
+    column->addWidget(buildClientSection(client.get()));
+    column->addWidget(buildPropertySection(property.get()));
     column->addWidget(buildAssignedCleanersSection(job, cleaners));
     column->addWidget(buildNotesSection(job));
     column->addWidget(buildPhotosSection());
@@ -349,21 +316,27 @@ QWidget* JobDetailScreen::buildBody(const Job& job)
 
 QWidget* JobDetailScreen::buildStatusBanner(const Job& job)
 {
+    // The status colour at 10 % outlined at 30 %; the status text and icon in the status colour, mixed
+    // towards `text` where that colour would be unreadable on its own tint (core/theme/kit_colors.h).
     const ColorRole role = enumColor(job.status);
-    auto* banner = new TintedBox(role, 0.10, role, 0.30, 12);
+    auto* banner = new TintedBox(role, 0.10, role, 0.30, metrics::bannerRadius);
     banner->setObjectName(QStringLiteral("jobStatusBanner"));
     const QString text = statusBannerText(job.status);
     banner->setAccessibleName(QStringLiteral("Status: ") + text);
+    const TintColors colors = statusBannerColors(currentTallowColors(), role);
     auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
-    row->addWidget(iconLabel(enumIcon(job.status), roleColor(role), scaledPixels(32), this));
+    metrics::setLayoutMetrics(row, metrics::Insets::all(metrics::l), metrics::l);
+    row->addWidget(iconLabel(enumIcon(job.status), kitColor(colors.icon), metrics::iconLarge.px(), this));
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
-    words->addWidget(new ThemedLabel(QStringLiteral("Status"), TextStyle::bodySmall, ColorRole::textMuted));
+    metrics::setLayoutSpacing(words, metrics::xxs);
+    auto* caption = new ThemedLabel(QStringLiteral("Status"), TextStyle::bodySmall, ColorRole::textMuted);
+    caption->setObjectName(QStringLiteral("jobStatusBannerCaption"));
+    caption->setColorSource([role] { return kitColor(statusBannerColors(currentTallowColors(), role).caption); });
+    words->addWidget(caption);
     auto* status = new ThemedLabel(text, TextStyle::titleLarge, role);
     status->setObjectName(QStringLiteral("jobStatusBannerText"));
     status->setBold(true);
+    status->setColorSource([role] { return kitColor(statusBannerColors(currentTallowColors(), role).label); });
     words->addWidget(status);
     row->addLayout(words, 1);
     return banner;
@@ -432,15 +405,14 @@ QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std
 {
     SectionCard* card = section(QStringLiteral("Assigned Cleaners"), QStringLiteral("jobCleanersSection"));
     const std::vector<CleanerPtr> assigned = assignedCleaners(job, cleaners);
-    const int avatarSize = scaledPixels(36);
+    const int avatarSize = metrics::avatar.px();
     for (const CleanerPtr& cleaner : assigned) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("assignedCleanerRow"));
         const QString name = cleanerDetailName(*cleaner);
         row->setAccessibleName(name);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 4, 0, 4);
-        layout->setSpacing(12);
+        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xs), metrics::m);
         auto* avatar = new QLabel;
         avatar->setPixmap(avatarPixmap(cleanerInitial(*cleaner), avatarSize, devicePixelRatioF()));
         avatar->setFixedSize(avatarSize, avatarSize);
@@ -453,11 +425,11 @@ QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std
         remove->setAccessibleName(QStringLiteral("Remove cleaner ") + name);
         remove->setToolTip(QStringLiteral("Remove cleaner"));
         remove->setAutoRaise(true);
-        remove->setIconSize(QSize(scaledPixels(22), scaledPixels(22)));
+        remove->setIconSize(metrics::iconButton.size());
         remove->setIcon(icons::icon(u"remove_circle_outline", roleColor(ColorRole::danger)));
         const QString cleanerId = cleaner->id;
         connect(remove, &QToolButton::clicked, this, [this, cleanerId] {
-            guarded(QStringLiteral("Removing failed: "),
+            guarded(this, QStringLiteral("Removing"),
                     [&] { m_providers.jobListProvider().unassignCleaner(m_jobId, cleanerId); });
         });
         layout->addWidget(remove);
@@ -471,29 +443,10 @@ QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std
     }
 
     if (!availableCleaners(job, cleaners).empty()) {
-        auto* assign = new QPushButton;
+        auto* assign = new PanelButton(QStringLiteral("person_add"), QStringLiteral("Assign Cleaner"));
         assign->setObjectName(QStringLiteral("assignCleanerButton"));
-        assign->setAccessibleName(QStringLiteral("Assign Cleaner"));
-        assign->setCursor(Qt::PointingHandCursor);
-        assign->setFlat(true);
-        assign->setStyleSheet(QStringLiteral("QPushButton#assignCleanerButton { background: transparent; "
-                                             "border: none; padding: 0; }"));
-        auto* box = new TintedBox(ColorRole::accent, 0.08, ColorRole::accent, 0.30, 8);
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(12, 10, 12, 10);
-        boxRow->setSpacing(8);
-        boxRow->addStretch(1);
-        boxRow->addWidget(iconLabel(u"person_add", roleColor(ColorRole::accent), scaledPixels(20), this));
-        auto* text = new ThemedLabel(QStringLiteral("Assign Cleaner"), TextStyle::labelLarge, ColorRole::accent);
-        boxRow->addWidget(text);
-        boxRow->addStretch(1);
-        auto* inner = new QVBoxLayout(assign);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(box);
-        assign->setMinimumHeight(box->sizeHint().height());
-        connect(assign, &QPushButton::clicked, this, &JobDetailScreen::showAssignMenu);
-        card->contentLayout()->addSpacing(4);
+        connect(assign, &PanelButton::clicked, this, &JobDetailScreen::showAssignMenu);
+        metrics::addSpacing(card->contentLayout(), metrics::xs);
         card->addWidget(assign);
     } else if (cleaners.empty()) {
         auto* hint = new ThemedLabel(QStringLiteral("Add cleaners in the Cleaners tab to assign them here."),
@@ -516,11 +469,11 @@ QWidget* JobDetailScreen::buildNotesSection(const Job& job)
         auto* captionLabel = new ThemedLabel(caption, TextStyle::labelMedium, ColorRole::textMuted);
         captionLabel->setObjectName(QStringLiteral("noteCaption"));
         card->addWidget(captionLabel);
-        auto* box = new TintedBox(ColorRole::background, 1.0, ColorRole::border, 1.0, 8);
+        auto* box = new TintedBox(ColorRole::background, 1.0, ColorRole::border, 1.0, metrics::cardRadius);
         box->setObjectName(QStringLiteral("noteBlock"));
         box->setAccessibleName(caption);
         auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(12, 10, 12, 10);
+        metrics::setLayoutMetrics(boxLayout, metrics::Insets::symmetric(metrics::m, metrics::sm));
         auto* text = new ThemedLabel(*note, TextStyle::bodyMedium, ColorRole::text);
         text->setObjectName(QStringLiteral("noteText"));
         text->setTextFormat(Qt::PlainText);
@@ -543,7 +496,7 @@ QWidget* JobDetailScreen::buildPhotosSection()
 {
     SectionCard* card = section(QStringLiteral("Photos"), QStringLiteral("jobPhotosSection"));
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    metrics::setLayoutSpacing(row, metrics::m);
     row->addWidget(new PhotoSlot(QStringLiteral("Before")), 1);
     row->addWidget(new PhotoSlot(QStringLiteral("After")), 1);
     card->contentLayout()->addLayout(row);
@@ -559,11 +512,10 @@ QWidget* JobDetailScreen::buildChecklistSection(const Job& job)
         row->setAccessibleName(item.task);
         row->setAccessibleDescription(item.completed ? QStringLiteral("Done") : QStringLiteral("Not done"));
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->setSpacing(10);
+        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::sm);
         layout->addWidget(iconLabel(item.completed ? u"check_box" : u"check_box_outline_blank",
                                     roleColor(item.completed ? ColorRole::success : ColorRole::textMuted),
-                                    scaledPixels(22), this),
+                                    metrics::iconButton.px(), this),
                           0, Qt::AlignTop);
         auto* task =
             new ThemedLabel(QString(), TextStyle::bodyMedium, item.completed ? ColorRole::textMuted : ColorRole::text);

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 #include "views/job_views.h"
 
 class QScrollArea;
@@ -48,7 +46,6 @@ private:
     void rebuild();
     void showStatusMenu();
     void showAssignMenu();
-    void guarded(const QString& failurePrefix, const std::function<void()>& change);
 
     QWidget* buildBody(const Job& job);
     QWidget* buildStatusBanner(const Job& job);

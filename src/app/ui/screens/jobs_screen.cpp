@@ -1,53 +1,61 @@
 #include "ui/screens/jobs_screen.h"
 
-#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/time/date_format.h"
+#include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_job_dialog.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
-#include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 
 namespace {
 
-// Card geometry in logical pixels (scaled with the UI scale).
-constexpr double kOuterHorizontal = 16;
-constexpr double kOuterVertical = 4;
-constexpr double kPaddingHorizontal = 16;
-constexpr double kPaddingVertical = 12;
-constexpr double kStatusIcon = 32;
-constexpr double kButton = 40;
-constexpr double kButtonIcon = 22;
-constexpr double kGap = 12;
-constexpr double kLineGap = 2;
-
-QRect cardRect(const QRect& rowRect)
-{
-    return rowRect.adjusted(scaledPixels(kOuterHorizontal), scaledPixels(kOuterVertical),
-                            -scaledPixels(kOuterHorizontal), -scaledPixels(kOuterVertical));
-}
+constexpr metrics::Length kLineGap = metrics::xxs;
+constexpr metrics::Length kButtonOverhang = metrics::s; // the menu button reaches into the card's padding
+constexpr metrics::Length kButtonGap = metrics::xs;
 
 QString statusName(JobStatus status)
 {
     return enumName(status);
+}
+
+QString assignName()
+{
+    return QStringLiteral("Assign cleaner");
+}
+
+QString statusMenuName()
+{
+    return QStringLiteral("Change status");
+}
+
+QRect innerRect(const QRect& card)
+{
+    const QMargins padding = metrics::cardInner.px();
+    return card.marginsRemoved(padding);
+}
+
+QRect statusIconRect(const QRect& card)
+{
+    const QRect inner = innerRect(card);
+    const int size = metrics::iconLarge.px();
+    return {inner.left(), inner.center().y() - size / 2, size, size};
 }
 
 } // namespace
@@ -91,8 +99,11 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobRowSchedule(job) +
                        QStringLiteral(", ") + enumLabel(job.status));
-    case Qt::ToolTipRole:
-        return enumLabel(job.status);
+    case Qt::AccessibleDescriptionRole:
+        return row.canAssign ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
+                                              "Enter presses; Enter on the card opens the job.")
+                             : QStringLiteral("Button: Change status. Right arrow moves to it, Enter presses; "
+                                              "Enter on the card opens the job.");
     case JobIdRole:
         return job.id;
     case AddressRole:
@@ -122,23 +133,30 @@ QHash<int, QByteArray> JobListModel::roleNames() const
 // ---------------------------------------------------------------------------------------------------
 // JobCardDelegate
 
-JobCardDelegate::JobCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+JobCardDelegate::JobCardDelegate(QObject* parent) : CardDelegate(parent) {}
 
 QSize JobCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const QFontMetrics title(styleFont(TextStyle::bodyLarge));
     const QFontMetrics small(styleFont(TextStyle::bodySmall));
-    const int text = title.height() + 2 * small.height() + 2 * scaledPixels(kLineGap);
-    const int content = std::max({text, scaledPixels(kStatusIcon), scaledPixels(kButton)});
-    const int height = content + 2 * scaledPixels(kPaddingVertical) + 2 * scaledPixels(kOuterVertical);
-    return {option.rect.width() > 0 ? option.rect.width() : scaledPixels(400), height};
+    const int text = title.height() + 2 * small.height() + 2 * kLineGap.px();
+    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
+    const QMargins outer = metrics::cardOuter.px();
+    const QMargins inner = metrics::cardInner.px();
+    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+}
+
+QRect JobCardDelegate::cardRect(const QRect& rowRect) const
+{
+    return rowRect.marginsRemoved(metrics::cardOuter.px());
 }
 
 QRect JobCardDelegate::buttonRect(const QRect& rowRect, Area button)
 {
-    const QRect card = cardRect(rowRect);
-    const int size = scaledPixels(kButton);
-    const int right = card.right() - scaledPixels(kPaddingHorizontal) + scaledPixels(8);
+    const QRect card = rowRect.marginsRemoved(metrics::cardOuter.px());
+    const int size = metrics::buttonTarget.px();
+    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
     const int top = card.center().y() - size / 2;
     const QRect status(right - size + 1, top, size, size);
     if (button == Area::statusButton)
@@ -148,67 +166,80 @@ QRect JobCardDelegate::buttonRect(const QRect& rowRect, Area button)
     return {};
 }
 
+QList<CardPart> JobCardDelegate::parts(const QRect& rowRect, const QModelIndex& index) const
+{
+    QList<CardPart> out;
+    if (index.data(JobListModel::CanAssignRole).toBool())
+        out.append({assignPart, buttonRect(rowRect, Area::assignButton), assignName()});
+    out.append({statusPart, buttonRect(rowRect, Area::statusButton), statusMenuName()});
+    return out;
+}
+
+QString JobCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
+{
+    if (!statusIconRect(cardRect(rowRect)).contains(point))
+        return {};
+    return enumLabel(static_cast<JobStatus>(index.data(JobListModel::StatusRole).toInt()));
+}
+
 JobCardDelegate::Area JobCardDelegate::hitTest(const QRect& rowRect, const QPoint& point, bool canAssign)
 {
     if (buttonRect(rowRect, Area::statusButton).contains(point))
         return Area::statusButton;
     if (canAssign && buttonRect(rowRect, Area::assignButton).contains(point))
         return Area::assignButton;
-    return cardRect(rowRect).contains(point) ? Area::row : Area::none;
+    return rowRect.marginsRemoved(metrics::cardOuter.px()).contains(point) ? Area::row : Area::none;
 }
 
 void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
     const QRect card = cardRect(option.rect);
     const bool hovered = option.state & QStyle::State_MouseOver;
-    const bool focused = option.state & QStyle::State_HasFocus;
+    const int focused = focusedPart(option, index);
 
-    // The card: surface, a one-pixel border (accent when the row has the keyboard focus), radius 8.
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter->fillPath(path, roleColor(ColorRole::surface));
+    // The card: surface, a one-pixel border, radius 8; a faint wash under the pointer.
+    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
     if (hovered)
-        painter->fillPath(path, roleColor(ColorRole::text, 0.04));
-    painter->setPen(QPen(focused ? roleColor(ColorRole::accent) : roleColor(ColorRole::border), 1));
-    painter->drawPath(path);
+        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (focused == 0)
+        paintFocusRing(*painter, card, metrics::cardRadius);
 
     const auto status = static_cast<JobStatus>(index.data(JobListModel::StatusRole).toInt());
-    const bool canAssign = index.data(JobListModel::CanAssignRole).toBool();
-    const int padH = scaledPixels(kPaddingHorizontal);
-    const int padV = scaledPixels(kPaddingVertical);
-    const QRect inner = card.adjusted(padH, padV, -padH, -padV);
+    const QRect inner = innerRect(card);
 
     // Leading status icon.
-    const int iconSize = scaledPixels(kStatusIcon);
-    const QRect iconRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize);
-    painter->setFont(icons::font(iconSize));
-    painter->setPen(roleColor(enumColor(status)));
+    const QRect iconRect = statusIconRect(card);
+    painter->setFont(icons::font(iconRect.height()));
+    painter->setPen(kitColor(iconOnSurface(colors, enumColor(status))));
     painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(enumIcon(status)));
 
-    // Trailing buttons.
-    const int glyphSize = scaledPixels(kButtonIcon);
-    painter->setFont(icons::font(glyphSize));
-    const QRect statusButton = buttonRect(option.rect, Area::statusButton);
-    painter->setPen(roleColor(ColorRole::textMuted));
-    painter->drawText(statusButton, Qt::AlignCenter, icons::glyph(u"more_vert"));
-    int textRight = statusButton.left() - scaledPixels(4);
-    if (canAssign) {
-        const QRect assignButton = buttonRect(option.rect, Area::assignButton);
-        painter->setPen(roleColor(ColorRole::accent));
-        painter->drawText(assignButton, Qt::AlignCenter, icons::glyph(u"person_add"));
-        textRight = assignButton.left() - scaledPixels(4);
+    // Trailing buttons: a wash under the pointer, the focus ring after keyboard use.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    int textRight = inner.right();
+    painter->setFont(icons::font(metrics::iconButton.px()));
+    for (const CardPart& part : parts(option.rect, index)) {
+        if (part.rect.contains(pointer))
+            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
+        if (focused == part.id)
+            paintFocusRing(*painter, part.rect, metrics::pillRadius);
+        const bool assign = part.id == assignPart;
+        painter->setPen(kitColor(assign ? iconOnSurface(colors, ColorRole::accent) : colors.textMuted));
+        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(assign ? u"person_add" : u"more_vert"));
+        textRight = std::min(textRight, part.rect.left() - kButtonGap.px());
     }
 
     // Title and the two subtitle lines.
-    const int textLeft = iconRect.right() + 1 + scaledPixels(kGap);
+    const int textLeft = iconRect.right() + 1 + metrics::m.px();
     const int width = std::max(0, textRight - textLeft);
     const QFont titleFont = styleFont(TextStyle::bodyLarge);
     const QFont smallFont = styleFont(TextStyle::bodySmall);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics smallMetrics(smallFont);
-    const int lineGap = scaledPixels(kLineGap);
+    const int lineGap = kLineGap.px();
     const int textHeight = titleMetrics.height() + 2 * smallMetrics.height() + 2 * lineGap;
     int y = inner.center().y() - textHeight / 2;
 
@@ -227,40 +258,14 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-bool JobCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const QPoint pos = mouse->position().toPoint();
-    const QPoint global = mouse->globalPosition().toPoint();
-    switch (hitTest(option.rect, pos, index.data(JobListModel::CanAssignRole).toBool())) {
-    case Area::statusButton:
-        Q_EMIT statusClicked(index, global);
-        return true;
-    case Area::assignButton:
-        Q_EMIT assignClicked(index, global);
-        return true;
-    case Area::row:
-        Q_EMIT rowClicked(index);
-        return true;
-    case Area::none:
-        return false;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // JobsScreen
 
 JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new JobListModel(this)),
       m_delegate(new JobCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
-      m_list(new QListView), m_empty(new EmptyState(QStringLiteral("event"), QStringLiteral("No jobs found"), {})),
-      m_addButton(new QToolButton(this))
+      m_list(new CardListView), m_empty(new EmptyState(QStringLiteral("event"), QStringLiteral("No jobs found"), {})),
+      m_addButton(new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Schedule job"), this))
 {
     setObjectName(QStringLiteral("jobsScreen"));
     setAccessibleName(QStringLiteral("Jobs"));
@@ -270,7 +275,7 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* titleBar = new QHBoxLayout;
-    titleBar->setContentsMargins(16, 12, 8, 8);
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
     auto* title = new ThemedLabel(QStringLiteral("Jobs"), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("jobsTitle"));
     titleBar->addWidget(title, 1);
@@ -286,15 +291,7 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
     m_list->setAccessibleName(QStringLiteral("Jobs"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->installEventFilter(this);
     if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
         emptyTitle->setColorRole(ColorRole::textMuted);
     m_empty->setObjectName(QStringLiteral("jobsEmptyState"));
@@ -302,18 +299,17 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
 
-    // The floating add button.
+    // The floating add button, with room for it below the last card.
     m_addButton->setObjectName(QStringLiteral("addJobButton"));
-    m_addButton->setAccessibleName(QStringLiteral("Schedule job"));
-    m_addButton->setToolTip(QStringLiteral("Schedule job"));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->raise();
+    m_addButton->reserveSpaceIn(m_list);
+
+    // Reading order: the title bar, the list, the add button.
+    setTabOrder(m_filterButton, m_list);
+    setTabOrder(m_list, m_addButton);
 
     connect(m_filterButton, &QToolButton::clicked, this, &JobsScreen::showFilterMenu);
     connect(m_addButton, &QToolButton::clicked, this, &JobsScreen::showAddDialog);
-    connect(m_delegate, &JobCardDelegate::rowClicked, this, &JobsScreen::openDetail);
-    connect(m_delegate, &JobCardDelegate::assignClicked, this, &JobsScreen::showAssignMenu);
-    connect(m_delegate, &JobCardDelegate::statusClicked, this, &JobsScreen::showStatusMenu);
+    connect(m_list, &CardListView::partActivated, this, &JobsScreen::activate);
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_list->indexAt(pos);
         if (index.isValid())
@@ -334,32 +330,13 @@ void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
     rebuild();
 }
 
-void JobsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
 void JobsScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange) {
+    if (event->type() == QEvent::ThemeChange) {
         refreshIcons();
         m_list->viewport()->update();
     }
-}
-
-bool JobsScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter on a focused card opens it, as a click does.
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
-            openDetail(m_list->currentIndex());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -367,9 +344,29 @@ bool JobsScreen::eventFilter(QObject* watched, QEvent* event)
 
 void JobsScreen::rebuild()
 {
+    // In place: the current card, the keyboard focus and the scroll position stay where they were.
+    const bool listHadFocus = m_list->hasFocus();
     m_model->setLists(m_providers.jobListProvider(), m_providers.clientListProvider(),
                       m_providers.propertyListProvider(), m_providers.cleanerListProvider(), m_filter);
     m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
+    if (listHadFocus && !m_list->isVisible())
+        m_addButton->setFocus(Qt::OtherFocusReason); // the list went empty under the focus
+}
+
+void JobsScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
+{
+    switch (part) {
+    case JobCardDelegate::assignPart:
+        if (index.data(JobListModel::CanAssignRole).toBool())
+            showAssignMenu(index, globalPos);
+        break;
+    case JobCardDelegate::statusPart:
+        showStatusMenu(index, globalPos);
+        break;
+    default:
+        openDetail(index);
+        break;
+    }
 }
 
 void JobsScreen::showFilterMenu()
@@ -377,9 +374,9 @@ void JobsScreen::showFilterMenu()
     QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
     for (const JobStatus status : enumValues<JobStatus>())
         entries.append({statusName(status), statusName(status)});
-    popupMenu(QStringLiteral("jobsFilterMenu"), QStringLiteral("Filter by status"), entries,
-              m_filterButton->mapToGlobal(QPoint(0, m_filterButton->height())),
-              [this](const QVariant& value) { setStatusFilter(enumFromName<JobStatus>(value.toString())); });
+    ValueMenu::popup(m_filterButton, entries,
+                     [this](const QVariant& value) { setStatusFilter(enumFromName<JobStatus>(value.toString())); },
+                     {QStringLiteral("jobsFilterMenu"), QStringLiteral("Filter by status")});
 }
 
 void JobsScreen::showAssignMenu(const QModelIndex& index, const QPoint& globalPos)
@@ -388,9 +385,12 @@ void JobsScreen::showAssignMenu(const QModelIndex& index, const QPoint& globalPo
     QList<ValueEntry> entries;
     for (const CleanerPtr& cleaner : activeCleaners(m_providers.cleanerListProvider().state()))
         entries.append({cleanerMenuName(*cleaner), cleaner->id});
-    popupMenu(
-        QStringLiteral("jobAssignMenu"), QStringLiteral("Assign cleaner"), entries, globalPos,
-        [this, jobId](const QVariant& value) { m_providers.jobListProvider().assignCleaner(jobId, value.toString()); });
+    ValueMenu::popup(this, globalPos, entries,
+                     [this, jobId](const QVariant& value) {
+                         guarded(this, QStringLiteral("Assigning"),
+                                 [&] { m_providers.jobListProvider().assignCleaner(jobId, value.toString()); });
+                     },
+                     {QStringLiteral("jobAssignMenu"), assignName()});
 }
 
 void JobsScreen::showStatusMenu(const QModelIndex& index, const QPoint& globalPos)
@@ -399,12 +399,13 @@ void JobsScreen::showStatusMenu(const QModelIndex& index, const QPoint& globalPo
     QList<ValueEntry> entries;
     for (const JobStatus status : enumValues<JobStatus>())
         entries.append({statusName(status), statusName(status)});
-    popupMenu(QStringLiteral("jobStatusMenu"), QStringLiteral("Change status"), entries, globalPos,
-              [this, jobId](const QVariant& value) {
-                  if (const auto status = enumFromName<JobStatus>(value.toString()))
-                      guarded(QStringLiteral("Status change failed: "),
-                              [&] { m_providers.jobListProvider().updateStatus(jobId, *status); });
-              });
+    ValueMenu::popup(this, globalPos, entries,
+                     [this, jobId](const QVariant& value) {
+                         if (const auto status = enumFromName<JobStatus>(value.toString()))
+                             guarded(this, QStringLiteral("Status change"),
+                                     [&] { m_providers.jobListProvider().updateStatus(jobId, *status); });
+                     },
+                     {QStringLiteral("jobStatusMenu"), statusMenuName()});
 }
 
 void JobsScreen::openDetail(const QModelIndex& index)
@@ -417,89 +418,28 @@ void JobsScreen::showAddDialog()
 {
     auto& clients = m_providers.clientListProvider();
     if (clients.state().empty()) {
-        showMessage(QStringLiteral("Add a client first"));
+        MessageBar::show(this, QStringLiteral("Add a client first"));
         return;
     }
     auto* dialog = new AddJobDialog(
         clients.state(), m_providers.propertyListProvider().state(),
         [this](const NewJob& job) {
-            m_providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
-                                              job.serviceType, job.estimatedHours);
+            guarded(this, QStringLiteral("Scheduling"), [&] {
+                m_providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
+                                                  job.serviceType, job.estimatedHours);
+            });
         },
         this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    openModal(dialog);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
-void JobsScreen::showMessage(const QString& text)
-{
-    // The add button moves up while the bar is shown, so the bar never covers it.
-    m_bar = MessageBar::show(this, text);
-    if (m_bar)
-        connect(m_bar, &MessageBar::closed, this, [this] { QTimer::singleShot(0, this, &JobsScreen::placeAddButton); });
-    placeAddButton();
-}
-
-void JobsScreen::placeAddButton()
-{
-    const int size = scaledPixels(56);
-    const int margin = scaledPixels(16);
-    int bottom = height() - margin;
-    if (m_bar && m_bar->isVisible()) {
-        const int barTop = mapFrom(m_bar->parentWidget(), m_bar->geometry().topLeft()).y();
-        bottom = std::min(bottom, barTop - scaledPixels(8));
-    }
-    m_addButton->setFixedSize(size, size);
-    m_addButton->move(width() - size - margin, bottom - size);
-    m_addButton->raise();
-}
-
 void JobsScreen::refreshIcons()
 {
-    const int size = scaledPixels(24);
     m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
-    m_filterButton->setIconSize(QSize(size, size));
-    // The theme's colour for icons on accent: black in dark themes, white in light ones.
-    const QColor accent = roleColor(ColorRole::accent);
-    const QColor onAccent = QApplication::palette().color(QPalette::HighlightedText);
-    m_addButton->setIcon(icons::icon(u"add", onAccent));
-    m_addButton->setIconSize(QSize(size, size));
-    m_addButton->setStyleSheet(QStringLiteral("QToolButton#addJobButton { background: %1; border: none; "
-                                              "border-radius: %2px; }")
-                                   .arg(accent.name(QColor::HexArgb))
-                                   .arg(scaledPixels(16)));
-    placeAddButton();
-}
-
-void JobsScreen::guarded(const QString& failurePrefix, const std::function<void()>& change)
-{
-    // A change the store refuses (a job deleted meanwhile by a sync, a failed write) is reported here
-    // instead of escaping into the event loop.
-    try {
-        change();
-    } catch (const std::exception& error) {
-        showMessage(failurePrefix + QString::fromUtf8(error.what()));
-    }
-}
-
-void JobsScreen::popupMenu(const QString& objectName, const QString& accessibleName, const QList<ValueEntry>& entries,
-                           const QPoint& globalPos, std::function<void(const QVariant&)> chosen)
-{
-    // One menu of a kind at a time; it deletes itself once closed.
-    if (auto* old = findChild<ValueMenu*>(objectName, Qt::FindDirectChildrenOnly)) {
-        old->setObjectName(QString());
-        old->close();
-    }
-    auto* menu = new ValueMenu(this);
-    menu->setObjectName(objectName);
-    menu->setAccessibleName(accessibleName);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addValues(entries);
-    connect(menu, &ValueMenu::valueChosen, this, std::move(chosen));
-    menu->QMenu::popup(globalPos);
+    m_filterButton->setIconSize(metrics::icon.size());
 }
 
 } // namespace brightwick

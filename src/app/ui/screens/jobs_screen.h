@@ -4,26 +4,24 @@
 // Tapping a card pushes the job's detail page.
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "providers/list_notifiers.h"
+#include "ui/widgets/card_list.h"
 #include "ui/widgets/value_menu.h"
 #include "views/job_views.h"
 #include "views/row_list_model.h"
 
-class QListView;
 class QStackedWidget;
 class QToolButton;
 
 namespace brightwick {
 
 class EmptyState;
-class MessageBar;
+class FloatingActionButton;
 class Navigator;
 class ProviderContainer;
 
@@ -64,36 +62,35 @@ public:
 
     JobPtr jobAt(int row) const;
 
+    // Display: the title; AccessibleTextRole: everything the card says; AccessibleDescriptionRole: its
+    // buttons and the keys that reach them.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 };
 
-// Paints a job card: status icon, title, address and schedule lines, and the trailing buttons.
-class JobCardDelegate final : public QStyledItemDelegate {
+// Paints a job card: status icon, title, address and schedule lines, and the trailing buttons ("parts":
+// assign, when the card offers it, and the status menu).
+class JobCardDelegate final : public CardDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobCardDelegate)
 
 public:
     enum class Area { none, row, assignButton, statusButton };
+    enum Part { assignPart = 1, statusPart = 2 };
 
     explicit JobCardDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+    // Over the status icon: the status label.
+    QString cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const override;
+
     // Where a point of a row's rectangle falls; the assign button exists only when the row offers it.
     static Area hitTest(const QRect& rowRect, const QPoint& point, bool canAssign);
     static QRect buttonRect(const QRect& rowRect, Area button);
-
-Q_SIGNALS:
-    // A click released on a card part; `globalPos` is where a menu opens.
-    void rowClicked(const QModelIndex& index);
-    void assignClicked(const QModelIndex& index, const QPoint& globalPos);
-    void statusClicked(const QModelIndex& index, const QPoint& globalPos);
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
 };
 
 class JobsScreen final : public QWidget {
@@ -105,29 +102,24 @@ public:
 
     std::optional<JobStatus> statusFilter() const { return m_filter; }
     JobListModel* model() const { return m_model; }
-    QListView* listView() const { return m_list; }
+    CardListView* listView() const { return m_list; }
+    FloatingActionButton* addButton() const { return m_addButton; }
 
     // Same as choosing the entry of the filter menu (nothing = "All").
     void setStatusFilter(std::optional<JobStatus> status);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void activate(const QModelIndex& index, int part, const QPoint& globalPos);
     void showFilterMenu();
     void showAssignMenu(const QModelIndex& index, const QPoint& globalPos);
     void showStatusMenu(const QModelIndex& index, const QPoint& globalPos);
     void openDetail(const QModelIndex& index);
     void showAddDialog();
-    void showMessage(const QString& text);
-    void placeAddButton();
     void refreshIcons();
-    void guarded(const QString& failurePrefix, const std::function<void()>& change);
-    void popupMenu(const QString& objectName, const QString& accessibleName, const QList<ValueEntry>& entries,
-                   const QPoint& globalPos, std::function<void(const QVariant&)> chosen);
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
@@ -136,10 +128,9 @@ private:
     JobCardDelegate* m_delegate;
     QToolButton* m_filterButton;
     QStackedWidget* m_stack;
-    QListView* m_list;
+    CardListView* m_list;
     EmptyState* m_empty;
-    QToolButton* m_addButton;
-    QPointer<MessageBar> m_bar;
+    FloatingActionButton* m_addButton;
 };
 
 } // namespace brightwick

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -10,7 +11,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent) : QW
 {
     setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::xxl));
     auto* heading = new ThemedLabel(title, TextStyle::titleLarge);
     heading->setObjectName(QStringLiteral("screenTitle"));
     heading->setAccessibleName(title);

@@ -3,19 +3,24 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
-#include "core/theme/app_theme.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
 
-Card::Card(QWidget* parent, int padding) : QFrame(parent), m_layout(new QVBoxLayout(this))
+Card::Card(QWidget* parent, metrics::Length padding) : QFrame(parent), m_layout(new QVBoxLayout(this))
 {
-    setProperty(kCardProperty, true);
-    setFrameShape(QFrame::StyledPanel);
-    m_layout->setContentsMargins(padding, padding, padding, padding);
-    m_layout->setSpacing(8);
+    setFrameShape(QFrame::NoFrame);
+    metrics::setLayoutMetrics(m_layout, metrics::Insets::all(padding), metrics::s);
+}
+
+void Card::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPanel(painter, rect(), {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
 }
 
 SectionCard::SectionCard(const QString& title, const QString& iconName, QWidget* parent)
@@ -24,7 +29,7 @@ SectionCard::SectionCard(const QString& title, const QString& iconName, QWidget*
 {
     setObjectName(QStringLiteral("sectionCard"));
     setAccessibleName(title);
-    m_header->setSpacing(8);
+    metrics::setLayoutSpacing(m_header, metrics::s);
     if (!iconName.isEmpty()) {
         m_icon = new QLabel;
         m_header->addWidget(m_icon);
@@ -50,7 +55,7 @@ void SectionCard::setHeaderTrailing(QWidget* widget)
 void SectionCard::changeEvent(QEvent* event)
 {
     Card::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshIcon();
 }
 
@@ -58,7 +63,7 @@ void SectionCard::refreshIcon()
 {
     if (m_icon == nullptr)
         return;
-    const int size = scaledPixels(20);
+    const int size = metrics::iconMedium.px();
     m_icon->setPixmap(icons::pixmap(m_iconName, roleColor(ColorRole::accent), size, devicePixelRatioF()));
     m_icon->setFixedSize(size, size);
 }

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "ui/widgets/metrics.h"
+
 class QLabel;
 class QHBoxLayout;
 
@@ -17,12 +19,15 @@ class Card : public QFrame {
     Q_DISABLE_COPY_MOVE(Card)
 
 public:
-    // `padding` is in logical pixels around the content.
-    explicit Card(QWidget* parent = nullptr, int padding = 16);
+    // `padding` around the content follows the UI scale.
+    explicit Card(QWidget* parent = nullptr, metrics::Length padding = metrics::l);
 
     // The layout to put the card's content in.
     QVBoxLayout* contentLayout() const { return m_layout; }
     void addWidget(QWidget* widget) { m_layout->addWidget(widget); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_layout;

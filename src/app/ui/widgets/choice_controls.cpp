@@ -7,15 +7,26 @@
 #include <QPainterPath>
 
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
 
 namespace {
 
+constexpr metrics::Length kSegmentGap{6};
+
 QFont controlFont()
 {
     return styleFont(TextStyle::labelLarge);
+}
+
+QColor controlForeground(const QAbstractButton* button, bool selected)
+{
+    if (!button->isEnabled())
+        return roleColor(ColorRole::textMuted);
+    return roleColor(selected ? ColorRole::accent : ColorRole::text);
 }
 
 // One segment of a segmented control; the control draws the joined outline through each segment's
@@ -42,10 +53,10 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(controlFont());
-        int width = metrics.horizontalAdvance(text()) + 2 * scaledPixels(16);
+        int width = metrics.horizontalAdvance(text()) + 2 * metrics::l.px();
         if (!m_iconName.isEmpty())
-            width += scaledPixels(18) + scaledPixels(6);
-        return {width, std::max(metrics.height() + 2 * scaledPixels(8), scaledPixels(36))};
+            width += metrics::iconSmall.px() + kSegmentGap.px();
+        return {width, std::max(metrics.height() + 2 * metrics::s.px(), metrics::segmentHeight.px())};
     }
 
 protected:
@@ -71,12 +82,11 @@ protected:
         painter.setBrush(selected ? roleColor(ColorRole::accent, 0.15) : Qt::transparent);
         painter.setPen(QPen(roleColor(ColorRole::border), 1));
         painter.drawPath(path);
-        const QColor fg = !isEnabled() ? roleColor(ColorRole::textMuted)
-                                       : roleColor(selected ? ColorRole::accent : ColorRole::text);
+        const QColor fg = controlForeground(this, selected);
         painter.setFont(controlFont());
         const QFontMetrics metrics(painter.font());
-        const int iconSize = m_iconName.isEmpty() ? 0 : scaledPixels(18);
-        const int gap = m_iconName.isEmpty() ? 0 : scaledPixels(6);
+        const int iconSize = m_iconName.isEmpty() ? 0 : metrics::iconSmall.px();
+        const int gap = m_iconName.isEmpty() ? 0 : kSegmentGap.px();
         const int contentWidth = iconSize + gap + metrics.horizontalAdvance(text());
         int x = (width() - contentWidth) / 2;
         if (iconSize > 0) {
@@ -89,17 +99,14 @@ protected:
         }
         painter.setPen(fg);
         painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(roleColor(ColorRole::accent), 2));
-            painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), radius - 2, radius - 2);
-        }
+        if (showsFocusRing(this))
+            paintFocusRing(painter, box.adjusted(1, 1, -1, -1), metrics::pillRadius);
     }
 
     void changeEvent(QEvent* event) override
     {
         QAbstractButton::changeEvent(event);
-        if (event->type() == QEvent::ApplicationFontChange)
+        if (event->type() == QEvent::ThemeChange)
             updateGeometry();
     }
 
@@ -124,30 +131,28 @@ ChoiceChip::ChoiceChip(const QString& text, const QVariant& value, QWidget* pare
 QSize ChoiceChip::sizeHint() const
 {
     const QFontMetrics metrics(controlFont());
-    return {metrics.horizontalAdvance(text()) + 2 * scaledPixels(12),
-            std::max(metrics.height() + 2 * scaledPixels(6), scaledPixels(32))};
+    return {metrics.horizontalAdvance(text()) + 2 * metrics::m.px(),
+            std::max(metrics.height() + 2 * kSegmentGap.px(), metrics::chipHeight.px())};
 }
 
 void ChoiceChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = scaledPixels(8);
     const bool selected = isChecked();
-    painter.setBrush(selected ? roleColor(ColorRole::accent, 0.15) : Qt::transparent);
-    painter.setPen(QPen(roleColor(selected ? ColorRole::accent : ColorRole::border), hasFocus() ? 2 : 1));
-    painter.drawRoundedRect(box, radius, radius);
+    paintPanel(painter, rect(),
+               {selected ? roleColor(ColorRole::accent, 0.15) : QColor(Qt::transparent),
+                roleColor(selected ? ColorRole::accent : ColorRole::border), metrics::cardRadius});
+    if (showsFocusRing(this))
+        paintFocusRing(painter, rect(), metrics::cardRadius);
     painter.setFont(controlFont());
-    painter.setPen(!isEnabled() ? roleColor(ColorRole::textMuted)
-                                : roleColor(selected ? ColorRole::accent : ColorRole::text));
+    painter.setPen(controlForeground(this, selected));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 void ChoiceChip::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         updateGeometry();
 }
 

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -18,14 +20,13 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     setAccessibleName(title);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
+    metrics::setLayoutMetrics(layout, {metrics::xxl, metrics::xxl, metrics::xxl, metrics::l}, metrics::l);
     auto* heading = new ThemedLabel(title, TextStyle::titleLarge);
     heading->setObjectName(QStringLiteral("confirmDialogTitle"));
     layout->addWidget(heading);
     m_message->setObjectName(QStringLiteral("confirmDialogMessage"));
     m_message->setWordWrap(true);
-    m_message->setMinimumWidth(320);
+    m_message->setMinimumWidth(metrics::confirmTextWidth.px());
     layout->addWidget(m_message);
 
     auto* buttons = new QHBoxLayout;
@@ -35,10 +36,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     m_cancel->setProperty(kButtonKindProperty, "text");
     m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
     m_confirm->setAccessibleName(options.confirmText);
-    if (options.destructive) {
-        const QString danger = roleColor(ColorRole::danger).name(QColor::HexArgb);
-        m_confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: %1; }").arg(danger));
-    }
+    if (options.destructive)
+        m_confirm->setProperty(kButtonKindProperty, "danger");
     m_confirm->setDefault(!options.destructive);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
@@ -51,12 +50,11 @@ ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& title, const Q
                                   std::function<void()> onConfirm, const Options& options)
 {
     auto* dialog = new ConfirmDialog(title, message, options, parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, dialog, [onConfirm = std::move(onConfirm)] {
         if (onConfirm)
             onConfirm();
     });
-    dialog->open();
+    openModal(dialog);
     return dialog;
 }
 

@@ -6,12 +6,13 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
 
-EmptyState::EmptyState(const QString& iconName, const QString& title, const QString& message,
-                       const QString& actionText, QWidget* parent)
+EmptyState::EmptyState(const QString& iconName, const QString& title, const QString& message, const QString& actionText,
+                       QWidget* parent)
     : QWidget(parent), m_iconName(iconName), m_icon(new QLabel),
       m_title(new ThemedLabel(title, TextStyle::titleMedium)),
       m_message(new ThemedLabel(message, TextStyle::bodyMedium, ColorRole::textMuted))
@@ -19,8 +20,7 @@ EmptyState::EmptyState(const QString& iconName, const QString& title, const QStr
     setObjectName(QStringLiteral("emptyState"));
     setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(8);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::xxl), metrics::s);
     layout->addStretch(1);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setObjectName(QStringLiteral("emptyStateIcon"));
@@ -38,7 +38,7 @@ EmptyState::EmptyState(const QString& iconName, const QString& title, const QStr
         m_action = new QPushButton(actionText);
         m_action->setObjectName(QStringLiteral("emptyStateAction"));
         m_action->setAccessibleName(actionText);
-        layout->addSpacing(8);
+        metrics::addSpacing(layout, metrics::s);
         layout->addWidget(m_action, 0, Qt::AlignHCenter);
         connect(m_action, &QPushButton::clicked, this, &EmptyState::actionTriggered);
     }
@@ -59,14 +59,15 @@ QString EmptyState::message() const
 void EmptyState::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshIcon();
 }
 
 void EmptyState::refreshIcon()
 {
-    const int size = scaledPixels(64);
-    m_icon->setPixmap(icons::pixmap(m_iconName, roleColor(ColorRole::textMuted, 0.6), size, devicePixelRatioF()));
+    const int size = metrics::iconHuge.px();
+    m_icon->setPixmap(
+        icons::pixmap(m_iconName, roleColor(ColorRole::textMuted, kIconOpacity), size, devicePixelRatioF()));
     m_icon->setFixedSize(size, size);
 }
 

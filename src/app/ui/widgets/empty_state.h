@@ -1,6 +1,6 @@
 #pragma once
-// What a list shows when it has nothing to show: a large muted icon, a title, a message and, when
-// given, one action button.
+// What a list shows when it has nothing to show: a large icon in `textMuted` at 40 % opacity, a title, a
+// message and, when given, one action button.
 
 #include <QWidget>
 
@@ -16,9 +16,11 @@ class EmptyState final : public QWidget {
     Q_DISABLE_COPY_MOVE(EmptyState)
 
 public:
+    static constexpr double kIconOpacity = 0.4;
+
     // `actionText` empty: no button.
-    EmptyState(const QString& iconName, const QString& title, const QString& message,
-               const QString& actionText = {}, QWidget* parent = nullptr);
+    EmptyState(const QString& iconName, const QString& title, const QString& message, const QString& actionText = {},
+               QWidget* parent = nullptr);
 
     QString title() const;
     QString message() const;

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -18,8 +19,7 @@ InfoRow::InfoRow(const QString& iconName, const QString& label, const QString& v
     setAccessibleName(label);
     setAccessibleDescription(value);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
+    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xs), metrics::m);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     m_label->setObjectName(QStringLiteral("infoRowLabel"));
     layout->addWidget(m_label, 0, Qt::AlignTop);
@@ -49,13 +49,13 @@ void InfoRow::setValue(const QString& value)
 void InfoRow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshIcon();
 }
 
 void InfoRow::refreshIcon()
 {
-    const int size = scaledPixels(20);
+    const int size = metrics::iconMedium.px();
     m_icon->setPixmap(icons::pixmap(m_iconName, roleColor(ColorRole::textMuted), size, devicePixelRatioF()));
     m_icon->setFixedSize(size, size);
 }

@@ -4,21 +4,22 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPen>
 #include <QPainter>
 #include <QPushButton>
 
 #include "core/theme/app_theme.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/timer_source.h"
 
 namespace brightwick {
 
 namespace {
 
 constexpr char kBarProperty[] = "brightwickMessageBar";
-constexpr int kMargin = 16;
-constexpr int kMaxWidth = 640;
+constexpr metrics::Length kWindowMargin = metrics::l;
 
 bool isOnScreen(const QWidget* origin)
 {
@@ -28,22 +29,20 @@ bool isOnScreen(const QWidget* origin)
 } // namespace
 
 MessageBar::MessageBar(QWidget* origin, const QString& text, bool persistent, std::chrono::milliseconds duration)
-    : QWidget(origin->window()), m_origin(origin), m_window(origin->window()), m_label(new QLabel(text)),
+    : QWidget(origin->window()), m_origin(origin), m_window(origin->window()),
+      m_label(new ThemedLabel(text, TextStyle::bodyMedium, ColorRole::text)), m_timer(TimerSource::timerFor(origin)),
       m_persistent(persistent), m_duration(duration)
 {
     setObjectName(QStringLiteral("messageBar"));
     setAccessibleName(text);
     setAttribute(Qt::WA_StyledBackground, false);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 6, 8, 6);
-    layout->setSpacing(8);
+    metrics::setLayoutMetrics(layout, {metrics::l, metrics::xs, metrics::s, metrics::xs}, metrics::s);
     m_label->setObjectName(QStringLiteral("messageBarText"));
-    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setAccessibleName(text);
     layout->addWidget(m_label, 1);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+    connect(m_timer.get(), &UiTimer::timeout, this, &MessageBar::dismiss);
     refreshColors();
 }
 
@@ -52,7 +51,7 @@ MessageBar* MessageBar::show(QWidget* origin, const QString& text, std::chrono::
     if (!isOnScreen(origin))
         return nullptr;
     auto* bar = new MessageBar(origin, text, false, duration);
-    bar->m_timer.start(duration);
+    bar->m_timer->start(duration);
     return install(bar);
 }
 
@@ -120,7 +119,7 @@ void MessageBar::dismiss()
     if (m_closing)
         return;
     m_closing = true;
-    m_timer.stop();
+    m_timer->stop();
     hide();
     if (m_window && current(m_window) == this)
         m_window->setProperty(kBarProperty, QVariant());
@@ -166,47 +165,54 @@ void MessageBar::place()
 {
     if (!m_window)
         return;
-    const int available = m_window->width() - 2 * kMargin;
-    const int width = std::max(0, std::min(available, kMaxWidth));
+    const int available = m_window->width() - 2 * kWindowMargin.px();
+    const int width = std::max(0, std::min(available, metrics::messageBarMaxWidth.px()));
     setFixedWidth(width);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setFixedHeight(std::max(height, scaledPixels(48)));
-    move((m_window->width() - width) / 2, m_window->height() - this->height() - kMargin);
+    setFixedHeight(std::max(height, metrics::messageBarHeight.px()));
+    move((m_window->width() - width) / 2, m_window->height() - this->height() - kWindowMargin.px());
 }
 
 void MessageBar::paintEvent(QPaintEvent*)
 {
     // A raised `surface` panel outlined in `accent`, so it stands out from the cards below it.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(roleColor(ColorRole::accent), 1));
-    painter.setBrush(roleColor(ColorRole::surface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    paintPanel(painter, rect(), {roleColor(ColorRole::surface), roleColor(ColorRole::accent), metrics::controlRadius});
 }
 
 void MessageBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshColors();
 }
 
 void MessageBar::refreshColors()
 {
-    static bool refreshing = false;
-    if (refreshing)
+    if (m_refreshing)
         return;
-    refreshing = true;
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, roleColor(ColorRole::text));
-    m_label->setPalette(pal);
+    m_refreshing = true;
     if (m_dismiss != nullptr) {
-        const QColor muted = roleColor(ColorRole::textMuted);
-        m_dismiss->setIcon(icons::icon(u"close", muted));
-        m_dismiss->setIconSize(QSize(scaledPixels(18), scaledPixels(18)));
+        m_dismiss->setIcon(icons::icon(u"close", roleColor(ColorRole::textMuted)));
+        m_dismiss->setIconSize(metrics::iconSmall.size());
     }
-    refreshing = false;
+    m_refreshing = false;
     update();
+}
+
+bool guarded(QWidget* origin, const QString& action, const std::function<void()>& change)
+{
+    QString reason;
+    try {
+        change();
+        return true;
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        reason = QStringLiteral("unknown error");
+    }
+    MessageBar::show(origin, action + QStringLiteral(" failed: ") + reason);
+    return false;
 }
 
 } // namespace brightwick

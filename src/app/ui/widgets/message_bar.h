@@ -6,19 +6,28 @@
 // A bar is shown only while its origin is shown: nothing is shown when the origin is gone or hidden at
 // the time of asking, the bar hides while the origin is hidden (a page pushed above it, another shell
 // destination chosen) and it closes when the origin is destroyed. One bar per window: a new one replaces
-// the bar on screen.
+// the bar on screen. The duration runs on the window's TimerSource (timer_source.h), so tests need not
+// wait for it.
+//
+// Every write a screen starts goes through guarded(): a change the store refuses (a record deleted by a
+// sync meanwhile, a full disk) becomes "<action> failed: <reason>" in a bar instead of an exception that
+// reaches the event loop.
+//
+//     guarded(this, QStringLiteral("Status change"), [&] { jobs.updateStatus(id, status); });
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace brightwick {
+
+class UiTimer;
 
 class MessageBar final : public QWidget {
     Q_OBJECT
@@ -70,11 +79,16 @@ private:
     QLabel* m_label;
     QPushButton* m_action = nullptr;
     QPushButton* m_dismiss = nullptr;
-    QTimer m_timer;
+    std::unique_ptr<UiTimer> m_timer;
     bool m_persistent;
     std::chrono::milliseconds m_duration;
     std::function<void()> m_run;
     bool m_closing = false;
+    bool m_refreshing = false;
 };
+
+// Runs `change`; when it throws, shows "<action> failed: <reason>" in a bar over `origin` and answers
+// false. Nothing it throws goes further.
+bool guarded(QWidget* origin, const QString& action, const std::function<void()>& change);
 
 } // namespace brightwick

@@ -8,20 +8,21 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/theme/kit_colors.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
 
 namespace {
 
-constexpr int kRailIndicatorWidth = 56;
-constexpr int kIndicatorHeight = 32;
-constexpr int kIconSize = 24;
-
 QFont itemFont(bool selected)
 {
-    return scaledFont(12, selected ? QFont::DemiBold : QFont::Medium);
+    QFont font = styleFont(TextStyle::labelMedium);
+    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+    return font;
 }
 
 } // namespace
@@ -41,9 +42,9 @@ NavItem::NavItem(const NavDestination& destination, Kind kind, QWidget* parent)
 QSize NavItem::sizeHint() const
 {
     const QFontMetrics metrics(itemFont(true));
-    const int indicatorWidth = scaledPixels(kRailIndicatorWidth);
-    const int width = std::max(indicatorWidth, metrics.horizontalAdvance(text())) + scaledPixels(12);
-    const int height = scaledPixels(kIndicatorHeight) + scaledPixels(4) + metrics.height() + scaledPixels(12);
+    const int indicatorWidth = metrics::railIndicatorWidth.px();
+    const int width = std::max(indicatorWidth, metrics.horizontalAdvance(text())) + metrics::m.px();
+    const int height = metrics::railIndicatorHeight.px() + metrics::xs.px() + metrics.height() + metrics::m.px();
     return {width, height};
 }
 
@@ -58,53 +59,48 @@ void NavItem::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
     const QFontMetrics metrics(itemFont(selected));
-    const int indicatorHeight = scaledPixels(kIndicatorHeight);
-    const int indicatorWidth = scaledPixels(kRailIndicatorWidth);
-    const int contentHeight = indicatorHeight + scaledPixels(4) + metrics.height();
+    const int indicatorHeight = metrics::railIndicatorHeight.px();
+    const int indicatorWidth = metrics::railIndicatorWidth.px();
+    const int contentHeight = indicatorHeight + metrics::xs.px() + metrics.height();
     const int top = (height() - contentHeight) / 2;
     const QRect indicator((width() - indicatorWidth) / 2, top, indicatorWidth, indicatorHeight);
 
+    // The chosen destination in `accent` (mixed towards `text` where `accent` would be unreadable).
+    const TallowThemeExtension colors = currentTallowColors();
+    const Argb wash = over(withOpacity(colors.accent, 0.15), colors.surface);
+    const QColor chosen = kitColor(readableRole(colors, colors.accent, {wash, colors.surface}));
     QColor fg;
     if (m_kind == Kind::rail) {
-        if (selected) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(roleColor(ColorRole::accent, 0.15));
-            painter.drawRoundedRect(QRectF(indicator), indicatorHeight / 2.0, indicatorHeight / 2.0);
-        }
-        fg = roleColor(selected ? ColorRole::accent : ColorRole::text);
+        if (selected)
+            paintPanel(painter, indicator, {roleColor(ColorRole::accent, 0.15), Qt::transparent, metrics::pillRadius});
+        fg = selected ? chosen : roleColor(ColorRole::text);
     } else {
-        fg = roleColor(selected ? ColorRole::accent : ColorRole::textMuted);
+        fg = selected ? chosen : roleColor(ColorRole::textMuted);
     }
-    if (underMouse() && !selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(roleColor(ColorRole::text, 0.06));
-        painter.drawRoundedRect(QRectF(indicator), indicatorHeight / 2.0, indicatorHeight / 2.0);
-    }
-    const int iconSize = scaledPixels(kIconSize);
+    if (underMouse() && !selected)
+        paintPanel(painter, indicator, {roleColor(ColorRole::text, 0.06), Qt::transparent, metrics::pillRadius});
+    const int iconSize = metrics::icon.px();
     const auto style = (m_kind == Kind::bar && !selected) ? icons::IconStyle::outlined : icons::IconStyle::filled;
     painter.setFont(icons::font(iconSize));
     painter.setPen(fg);
     painter.drawText(indicator, Qt::AlignCenter, icons::glyph(m_iconName, style));
     painter.setFont(itemFont(selected));
-    painter.drawText(QRect(0, indicator.bottom() + 1 + scaledPixels(4), width(), metrics.height()),
+    painter.drawText(QRect(0, indicator.bottom() + 1 + metrics::xs.px(), width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, text());
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(roleColor(ColorRole::accent), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
-    }
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), metrics::cardRadius);
 }
 
 void NavItem::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         updateGeometry();
 }
 
 NavigationRail::NavigationRail(const QList<NavDestination>& destinations, QWidget* parent)
-    : QWidget(parent), m_logo(new QLabel), m_name(new ThemedLabel(QStringLiteral("Brightwick"), TextStyle::labelSmall,
-                                                                  ColorRole::text))
+    : QWidget(parent), m_logo(new QLabel),
+      m_name(new ThemedLabel(QStringLiteral("Brightwick"), TextStyle::labelSmall, ColorRole::text))
 {
     setObjectName(QStringLiteral("navigationRail"));
     setAccessibleName(QStringLiteral("Navigation"));
@@ -120,13 +116,12 @@ NavigationRail::NavigationRail(const QList<NavDestination>& destinations, QWidge
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The rail paints the `surface` behind the scroll area, which stays transparent.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(4, 12, 4, 12);
-    layout->setSpacing(2);
+    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::xs, metrics::m), metrics::xxs);
     m_logo->setObjectName(QStringLiteral("railLogo"));
     m_logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
@@ -135,7 +130,7 @@ NavigationRail::NavigationRail(const QList<NavDestination>& destinations, QWidge
     m_name->setLogicalPixelSize(10);
     m_name->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
+    metrics::addSpacing(layout, metrics::m);
     for (int i = 0; i < destinations.size(); ++i) {
         auto* item = new NavItem(destinations[i], NavItem::Kind::rail);
         item->setObjectName(QStringLiteral("railItem") + QString::number(i));
@@ -165,18 +160,18 @@ void NavigationRail::paintEvent(QPaintEvent*)
 void NavigationRail::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshHeader();
 }
 
 void NavigationRail::refreshHeader()
 {
-    const int size = scaledPixels(32);
+    const int size = metrics::iconLarge.px();
     m_logo->setPixmap(icons::pixmap(u"cleaning_services", roleColor(ColorRole::accent), size, devicePixelRatioF()));
     m_logo->setFixedSize(size, size);
     int width = kMinimumWidth;
     for (NavItem* item : m_items)
-        width = std::max(width, item->sizeHint().width() + 8);
+        width = std::max(width, item->sizeHint().width() + metrics::s.px());
     setFixedWidth(width);
 }
 
@@ -186,8 +181,7 @@ BottomNavBar::BottomNavBar(const QList<NavDestination>& items, QWidget* parent) 
     setAccessibleName(QStringLiteral("Navigation"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(0);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::xs), metrics::none);
     for (int i = 0; i < items.size(); ++i) {
         auto* item = new NavItem(items[i], NavItem::Kind::bar);
         item->setObjectName(QStringLiteral("bottomBarItem") + QString::number(i));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -20,8 +21,7 @@ NavigatorPage::NavigatorPage(QWidget* content, const QString& title, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar->setContentsMargins(8, 8, 16, 8);
-    m_bar->setSpacing(8);
+    metrics::setLayoutMetrics(m_bar, {metrics::s, metrics::s, metrics::l, metrics::s}, metrics::s);
     m_back->setObjectName(QStringLiteral("navigatorBackButton"));
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setToolTip(QStringLiteral("Back"));
@@ -57,15 +57,14 @@ void NavigatorPage::addAction(QWidget* widget)
 void NavigatorPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationFontChange)
+    if (event->type() == QEvent::ThemeChange)
         refreshIcon();
 }
 
 void NavigatorPage::refreshIcon()
 {
-    const int size = scaledPixels(24);
     m_back->setIcon(icons::icon(u"arrow_back", roleColor(ColorRole::text)));
-    m_back->setIconSize(QSize(size, size));
+    m_back->setIconSize(metrics::icon.size());
 }
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)

@@ -1,7 +1,9 @@
 #pragma once
-// The date picker and the time-of-day picker. Both open without blocking and answer through a callback
-// only when the user presses "OK". The inner widgets carry objectNames so tests can drive them:
-// "datePickerCalendar" (QCalendarWidget), "timePickerEdit" (QTimeEdit), "pickerOk", "pickerCancel".
+// The date picker and the time-of-day picker. Both open without blocking (modal over the window, which
+// is dimmed) and answer through a callback only when the user presses "OK". The date picker shows
+// weekends in `accent` and the days outside the pickable range muted and struck through. The inner widgets carry
+// objectNames so tests can drive them: "datePickerCalendar" (QCalendarWidget), "timePickerEdit" (QTimeEdit),
+// "pickerOk", "pickerCancel".
 
 #include <QDate>
 #include <QDialog>
@@ -23,14 +25,21 @@ public:
     // `first` and `last` bound the choice; an invalid date leaves that side open.
     DatePickerDialog(QDate initial, QDate first = {}, QDate last = {}, QWidget* parent = nullptr);
 
-    static DatePickerDialog* pick(QWidget* parent, QDate initial, std::function<void(QDate)> chosen,
-                                  QDate first = {}, QDate last = {});
+    static DatePickerDialog* pick(QWidget* parent, QDate initial, std::function<void(QDate)> chosen, QDate first = {},
+                                  QDate last = {});
 
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return m_calendar; }
     QPushButton* okButton() const { return m_ok; }
+    // Whether the day lies within the pickable range.
+    bool isPickable(QDate day) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyDayColors();
+
     QCalendarWidget* m_calendar;
     QPushButton* m_ok;
 };

@@ -4,15 +4,22 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "core/theme/kit_colors.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
 
 namespace {
 
+constexpr metrics::Length kChipPadV{3};
+
 QFont chipFont()
 {
-    return scaledFont(12, QFont::DemiBold);
+    QFont font = styleFont(TextStyle::bodySmall);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 } // namespace
@@ -37,7 +44,7 @@ void StatusChip::setStatus(const QString& text, ColorRole role)
 QSize StatusChip::chipSize(const QString& text)
 {
     const QFontMetrics metrics(chipFont());
-    return {metrics.horizontalAdvance(text) + 2 * scaledPixels(8), metrics.height() + 2 * scaledPixels(3)};
+    return {metrics.horizontalAdvance(text) + 2 * metrics::s.px(), metrics.height() + 2 * kChipPadV.px()};
 }
 
 QSize StatusChip::sizeHint() const
@@ -47,16 +54,15 @@ QSize StatusChip::sizeHint() const
 
 QSize StatusChip::paint(QPainter& painter, const QPoint& topLeft, const QString& text, ColorRole role)
 {
+    // The role at 15 % and the label in the role's colour, or mixed towards `text` where that would be
+    // unreadable (core/theme/kit_colors.h).
     const QSize size = chipSize(text);
     const QRectF rect(topLeft, size);
+    const TintColors colors = statusChipColors(currentTallowColors(), role);
+    paintPanel(painter, rect, {roleColor(role, 0.15), Qt::transparent, metrics::pillRadius});
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(roleColor(role, 0.15));
-    const qreal radius = rect.height() / 2.0;
-    painter.drawRoundedRect(rect, radius, radius);
     painter.setFont(chipFont());
-    painter.setPen(roleColor(role));
+    painter.setPen(kitColor(colors.label));
     painter.drawText(rect, Qt::AlignCenter, text);
     painter.restore();
     return size;
@@ -72,7 +78,7 @@ void StatusChip::paintEvent(QPaintEvent*)
 void StatusChip::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::ThemeChange) {
         updateGeometry();
         update();
     }

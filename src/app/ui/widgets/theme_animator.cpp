@@ -43,8 +43,7 @@ void ThemeAnimator::animateTo(const TallowTheme& theme)
     m_animation.stop();
     m_target = theme;
     m_from = m_current;
-    loadBundledFonts();
-    QApplication::setFont(theme.font);
+    applyTallowFont(theme);
     m_animation.start();
 }
 

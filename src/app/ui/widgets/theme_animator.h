@@ -31,7 +31,8 @@ public:
     void animateTo(const TallowTheme& theme);
 
     // Installs the colours at fraction t of the way from where the animation started (0) to the target
-    // (1): one frame. The running animation calls it; a benchmark can call it directly.
+    // (1): one frame, which sets the current colours and the palette and nothing else (no style sheet,
+    // no re-polish). The running animation calls it; a benchmark can call it directly.
     void applyFrame(double t);
 
     bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }

@@ -142,11 +142,16 @@ void ThemedLabel::setLogicalPixelSize(double logicalPixels)
     refresh();
 }
 
+void ThemedLabel::setColorSource(std::function<QColor()> source)
+{
+    m_colorSource = std::move(source);
+    refresh();
+}
+
 void ThemedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    const auto type = event->type();
-    if (type == QEvent::PaletteChange || type == QEvent::ApplicationFontChange || type == QEvent::StyleChange)
+    if (event->type() == QEvent::ThemeChange)
         refresh();
 }
 
@@ -162,7 +167,7 @@ void ThemedLabel::refresh()
         font.setWeight(QFont::Bold);
     if (font != this->font())
         setFont(font);
-    const QColor color = roleColor(m_role);
+    const QColor color = m_colorSource ? m_colorSource() : roleColor(m_role);
     if (palette().color(QPalette::WindowText) != color) {
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, color);

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include <functional>
+
 #include "core/theme/app_theme.h"
 #include "models/color_role.h"
 
@@ -39,6 +41,9 @@ public:
     void setBold(bool bold);
     // A size a screen names, in logical pixels (scaled like every text), in place of the style's size.
     void setLogicalPixelSize(double logicalPixels);
+    // A colour worked out from the theme on screen in place of the role (a role made readable on a tint,
+    // core/theme/kit_colors.h); asked again at every theme change. An empty function goes back to the role.
+    void setColorSource(std::function<QColor()> source);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -50,6 +55,7 @@ private:
     ColorRole m_role;
     bool m_bold = false;
     double m_logicalSize = 0; // 0: the style's size
+    std::function<QColor()> m_colorSource;
     bool m_refreshing = false;
 };
 

@@ -27,17 +27,35 @@ void ValueMenu::addValues(const QList<ValueEntry>& entries)
         addValue(entry);
 }
 
-ValueMenu* ValueMenu::popup(QWidget* anchor, const QList<ValueEntry>& entries, std::function<void(QVariant)> chosen)
+ValueMenu* ValueMenu::popup(QWidget* anchor, const QList<ValueEntry>& entries, std::function<void(QVariant)> chosen,
+                            const MenuNames& names)
 {
-    auto* menu = new ValueMenu(anchor);
+    const QPoint at = anchor != nullptr ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
+    return popup(anchor, at, entries, std::move(chosen), names);
+}
+
+ValueMenu* ValueMenu::popup(QWidget* owner, const QPoint& globalPos, const QList<ValueEntry>& entries,
+                            std::function<void(QVariant)> chosen, const MenuNames& names)
+{
+    // One menu of a name per owner: a new one replaces the one still open.
+    if (owner != nullptr && !names.objectName.isEmpty()) {
+        if (auto* old = owner->findChild<ValueMenu*>(names.objectName, Qt::FindDirectChildrenOnly)) {
+            old->setObjectName(QString());
+            old->close();
+        }
+    }
+    auto* menu = new ValueMenu(owner);
+    if (!names.objectName.isEmpty())
+        menu->setObjectName(names.objectName);
+    if (!names.accessibleName.isEmpty())
+        menu->setAccessibleName(names.accessibleName);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addValues(entries);
     connect(menu, &ValueMenu::valueChosen, menu, [chosen = std::move(chosen)](const QVariant& value) {
         if (chosen)
             chosen(value);
     });
-    const QPoint at = anchor != nullptr ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
-    menu->QMenu::popup(at);
+    menu->QMenu::popup(globalPos);
     return menu;
 }
 
