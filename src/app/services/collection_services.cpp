@@ -73,18 +73,18 @@ Client ClientService::create(const QString& firstName, const QString& lastName, 
                              const QString& phone, ClientType clientType, const std::optional<QString>& businessName)
 {
     const DateTime now = DateTime::now();
-    Client client;
-    client.id = newRecordId();
-    client.email = email.toLower();
-    client.firstName = firstName;
-    client.lastName = lastName;
-    client.phone = phone;
-    client.businessName = businessName;
-    client.clientType = clientType;
-    client.status = ClientStatus::lead;
-    client.createdAt = now;
-    client.updatedAt = now;
-    return write(client);
+    return write(Client{
+        .id = newRecordId(),
+        .email = email.toLower(),
+        .firstName = firstName,
+        .lastName = lastName,
+        .phone = phone,
+        .businessName = businessName,
+        .clientType = clientType,
+        .status = ClientStatus::lead,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 Client ClientService::update(const Client& client)
@@ -105,21 +105,21 @@ Property PropertyService::create(const QString& clientId, const QString& name, c
                                  std::optional<double> bathrooms)
 {
     const DateTime now = DateTime::now();
-    Property property;
-    property.id = newRecordId();
-    property.clientId = clientId;
-    property.name = name;
-    property.address = address;
-    property.city = city;
-    property.state = state;
-    property.zipCode = zipCode;
-    property.propertyType = propertyType;
-    property.squareFeet = squareFeet;
-    property.bedrooms = bedrooms;
-    property.bathrooms = bathrooms;
-    property.createdAt = now;
-    property.updatedAt = now;
-    return write(property);
+    return write(Property{
+        .id = newRecordId(),
+        .clientId = clientId,
+        .name = name,
+        .address = address,
+        .city = city,
+        .state = state,
+        .zipCode = zipCode,
+        .propertyType = propertyType,
+        .squareFeet = squareFeet,
+        .bedrooms = bedrooms,
+        .bathrooms = bathrooms,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) const
@@ -134,20 +134,20 @@ Job JobService::create(const QString& clientId, const QString& propertyId, Servi
                        const std::optional<QString>& clientNotes)
 {
     const DateTime now = DateTime::now();
-    Job job;
-    job.id = newRecordId();
-    job.jobNumber = makeRecordNumber("JOB-", now);
-    job.clientId = clientId;
-    job.propertyId = propertyId;
-    job.serviceType = serviceType;
-    job.status = JobStatus::scheduled;
-    job.scheduledDate = scheduledDate;
-    job.scheduledTime = scheduledTime;
-    job.estimatedHours = estimatedHours;
-    job.clientNotes = clientNotes;
-    job.createdAt = now;
-    job.updatedAt = now;
-    return write(job);
+    return write(Job{
+        .id = newRecordId(),
+        .jobNumber = makeRecordNumber("JOB-", now),
+        .clientId = clientId,
+        .propertyId = propertyId,
+        .serviceType = serviceType,
+        .status = JobStatus::scheduled,
+        .scheduledDate = scheduledDate,
+        .scheduledTime = scheduledTime,
+        .estimatedHours = estimatedHours,
+        .clientNotes = clientNotes,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 Job JobService::updateStatus(const QString& id, JobStatus status)
@@ -174,19 +174,19 @@ Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
                                const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total)
 {
     const DateTime now = DateTime::now();
-    Invoice invoice;
-    invoice.id = newRecordId();
-    invoice.invoiceNumber = makeRecordNumber("INV-", now);
-    invoice.clientId = clientId;
-    invoice.lineItems = lineItems;
-    invoice.subtotal = subtotal;
-    invoice.tax = tax;
-    invoice.total = total;
-    invoice.status = InvoiceStatus::draft;
-    invoice.dueDate = dueDate;
-    invoice.createdAt = now;
-    invoice.updatedAt = now;
-    return write(invoice);
+    return write(Invoice{
+        .id = newRecordId(),
+        .invoiceNumber = makeRecordNumber("INV-", now),
+        .clientId = clientId,
+        .lineItems = lineItems,
+        .subtotal = subtotal,
+        .tax = tax,
+        .total = total,
+        .status = InvoiceStatus::draft,
+        .dueDate = dueDate,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
@@ -200,18 +200,18 @@ Cleaner CleanerService::create(const QString& firstName, const QString& lastName
                                const std::optional<QString>& phone, std::optional<double> hourlyRate)
 {
     const DateTime now = DateTime::now();
-    Cleaner cleaner;
-    cleaner.id = newRecordId();
-    cleaner.userId = newRecordId();
-    cleaner.firstName = firstName;
-    cleaner.lastName = lastName;
-    cleaner.email = email;
-    cleaner.phone = phone;
-    cleaner.hourlyRate = hourlyRate;
-    cleaner.status = CleanerStatus::active;
-    cleaner.createdAt = now;
-    cleaner.updatedAt = now;
-    return write(cleaner);
+    return write(Cleaner{
+        .id = newRecordId(),
+        .userId = newRecordId(),
+        .firstName = firstName,
+        .lastName = lastName,
+        .email = email,
+        .phone = phone,
+        .hourlyRate = hourlyRate,
+        .status = CleanerStatus::active,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 Cleaner CleanerService::update(const Cleaner& cleaner)
@@ -230,17 +230,17 @@ CatalogService ServiceCatalogService::create(const QString& name, const QString&
                                              double estimatedHours, int sortOrder)
 {
     const DateTime now = DateTime::now();
-    CatalogService entry;
-    entry.id = newRecordId();
-    entry.name = name;
-    entry.description = description;
-    entry.basePrice = basePrice;
-    entry.estimatedHours = estimatedHours;
-    entry.active = true;
-    entry.sortOrder = sortOrder;
-    entry.createdAt = now;
-    entry.updatedAt = now;
-    return write(entry);
+    return write(CatalogService{
+        .id = newRecordId(),
+        .name = name,
+        .description = description,
+        .basePrice = basePrice,
+        .estimatedHours = estimatedHours,
+        .active = true,
+        .sortOrder = sortOrder,
+        .createdAt = now,
+        .updatedAt = now,
+    });
 }
 
 void ServiceCatalogService::seedDefaults()

@@ -208,19 +208,19 @@ Client SeedService::client(const QString& firstName, const QString& lastName, in
                            ClientStatus status, const std::optional<QString>& businessName)
 {
     const DateTime now = DateTime::now();
-    Client c;
-    c.id = newRecordId();
-    c.email = QString(firstName + "." + lastName + "@" + kClientMailDomain).toLower();
-    c.firstName = firstName;
-    c.lastName = lastName;
-    c.phone = kAreaAndExchange + QString::number(100 + number).rightJustified(4, '0');
-    c.businessName = businessName;
-    c.clientType = clientType;
-    c.status = status;
-    c.leadSource = QStringLiteral("seed");
-    c.createdAt = now;
-    c.updatedAt = now;
-    return c;
+    return Client{
+        .id = newRecordId(),
+        .email = QString(firstName + "." + lastName + "@" + kClientMailDomain).toLower(),
+        .firstName = firstName,
+        .lastName = lastName,
+        .phone = kAreaAndExchange + QString::number(100 + number).rightJustified(4, '0'),
+        .businessName = businessName,
+        .clientType = clientType,
+        .status = status,
+        .leadSource = QStringLiteral("seed"),
+        .createdAt = now,
+        .updatedAt = now,
+    };
 }
 
 Property SeedService::property(const QString& clientId, const QString& name, const QString& address,
@@ -228,72 +228,59 @@ Property SeedService::property(const QString& clientId, const QString& name, con
                                std::optional<int> bedrooms, std::optional<double> bathrooms)
 {
     const DateTime now = DateTime::now();
-    Property p;
-    p.id = newRecordId();
-    p.clientId = clientId;
-    p.name = name;
-    p.address = address;
-    p.city = city;
-    p.state = kState;
-    p.zipCode = zipCode;
-    p.propertyType = propertyType;
-    p.squareFeet = squareFeet;
-    p.bedrooms = bedrooms;
-    p.bathrooms = bathrooms;
-    p.createdAt = now;
-    p.updatedAt = now;
-    return p;
+    return Property{
+        .id = newRecordId(),
+        .clientId = clientId,
+        .name = name,
+        .address = address,
+        .city = city,
+        .state = kState,
+        .zipCode = zipCode,
+        .propertyType = propertyType,
+        .squareFeet = squareFeet,
+        .bedrooms = bedrooms,
+        .bathrooms = bathrooms,
+        .createdAt = now,
+        .updatedAt = now,
+    };
 }
 
 Job SeedService::job(const QString& clientId, const QString& propertyId, ServiceType serviceType,
                      const DateTime& scheduledDate, const QString& window, JobStatus status)
 {
     const DateTime now = DateTime::now();
-    Job j;
-    j.id = newRecordId();
-    j.jobNumber = demoNumber("JOB-", scheduledDate.year());
-    j.clientId = clientId;
-    j.propertyId = propertyId;
-    j.serviceType = serviceType;
-    j.status = status;
-    j.scheduledDate = scheduledDate;
-    j.scheduledTime = window;
-    j.estimatedHours = hoursFromTime(window);
-    if (status == JobStatus::completed)
-        j.completedAt = scheduledDate;
-    j.createdAt = now;
-    j.updatedAt = now;
-    return j;
+    return Job{
+        .id = newRecordId(),
+        .jobNumber = demoNumber("JOB-", scheduledDate.year()),
+        .clientId = clientId,
+        .propertyId = propertyId,
+        .serviceType = serviceType,
+        .status = status,
+        .scheduledDate = scheduledDate,
+        .scheduledTime = window,
+        .estimatedHours = hoursFromTime(window),
+        .completedAt = status == JobStatus::completed ? std::optional<DateTime>(scheduledDate) : std::nullopt,
+        .createdAt = now,
+        .updatedAt = now,
+    };
 }
 
 Invoice SeedService::invoice(const QString& clientId, const QString& jobId, InvoiceStatus status,
                              const DateTime& dueDate, double subtotal)
 {
     const DateTime now = DateTime::now();
-    Invoice inv;
-    inv.id = newRecordId();
-    inv.invoiceNumber = demoNumber("INV-", now.year());
-    inv.clientId = clientId;
-    inv.jobId = jobId;
-    inv.lineItems.push_back(InvoiceItem{
-        .id = newRecordId(),
-        .description = QStringLiteral("Cleaning service"),
-        .quantity = 1,
-        .unitPrice = subtotal,
-        .total = subtotal,
-        .order = 0,
-    });
-    inv.subtotal = subtotal;
-    inv.tax = cents(kTaxRate * subtotal);
-    inv.total = cents(subtotal + inv.tax);
-    inv.status = status;
-    inv.dueDate = dueDate;
-    if (status == InvoiceStatus::paid) {
-        inv.paidAt = now;
-        inv.payments.push_back(Payment{
+    const QString id = newRecordId();
+    const QString itemId = newRecordId();
+    const QString number = demoNumber("INV-", now.year());
+    const double tax = cents(kTaxRate * subtotal);
+    const double total = cents(subtotal + tax);
+    const bool paid = status == InvoiceStatus::paid;
+    std::vector<Payment> payments;
+    if (paid) {
+        payments.push_back(Payment{
             .id = newRecordId(),
-            .invoiceId = inv.id,
-            .amount = inv.total,
+            .invoiceId = id,
+            .amount = total,
             .paymentMethod = PaymentMethod::check,
             .transactionId = std::nullopt,
             .notes = std::nullopt,
@@ -301,9 +288,29 @@ Invoice SeedService::invoice(const QString& clientId, const QString& jobId, Invo
             .createdBy = QStringLiteral("system"),
         });
     }
-    inv.createdAt = now;
-    inv.updatedAt = now;
-    return inv;
+    return Invoice{
+        .id = id,
+        .invoiceNumber = number,
+        .clientId = clientId,
+        .jobId = jobId,
+        .lineItems = {InvoiceItem{
+            .id = itemId,
+            .description = QStringLiteral("Cleaning service"),
+            .quantity = 1,
+            .unitPrice = subtotal,
+            .total = subtotal,
+            .order = 0,
+        }},
+        .subtotal = subtotal,
+        .tax = tax,
+        .total = total,
+        .status = status,
+        .dueDate = dueDate,
+        .paidAt = paid ? std::optional<DateTime>(now) : std::nullopt,
+        .payments = std::move(payments),
+        .createdAt = now,
+        .updatedAt = now,
+    };
 }
 
 double SeedService::hoursFromTime(const QString& window)
