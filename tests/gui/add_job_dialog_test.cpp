@@ -1,11 +1,16 @@
 // The scheduling dialog: what it offers, when "Schedule" is enabled, and the values it hands over.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -199,6 +204,71 @@ TEST_F(AddJobDialogTest, CancelHandsNothingOver)
     QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(saved.empty());
     EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(AddJobDialogTest, EmptyFieldsSayWhatTheyWaitForAndEveryServiceTypeShows)
+{
+    AddJobDialog* d = openDialog();
+    EXPECT_EQ(d->clientBox()->placeholderText(), "Choose a client");
+    EXPECT_EQ(d->propertyBox()->placeholderText(), "Choose a client first");
+    d->clientBox()->setCurrentIndex(clientRow(bo));
+    EXPECT_EQ(d->propertyBox()->placeholderText(), "This client has no properties");
+    d->clientBox()->setCurrentIndex(clientRow(ada));
+    EXPECT_EQ(d->propertyBox()->placeholderText(), "Choose a property");
+
+    // The drop-down opens as a list below the field with all eight service types in view.
+    d->serviceTypeBox()->showPopup();
+    QAbstractItemView* view = d->serviceTypeBox()->view();
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    for (int row = 0; row < d->serviceTypeBox()->count(); ++row)
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)))) << row;
+    EXPECT_GE(view->mapToGlobal(QPoint(0, 0)).y(), d->serviceTypeBox()->mapToGlobal(QPoint(0, 0)).y());
+    d->serviceTypeBox()->hidePopup();
+}
+
+TEST_F(AddJobDialogTest, TheHoursTipShowsTheNewValueOverTheHandle)
+{
+    AddJobDialog* d = openDialog();
+    QSlider* slider = d->hoursSlider();
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "2.5h"); // the new value, as the label says it
+    EXPECT_EQ(d->findChild<QLabel*>("addJobHoursValue")->text(), "2.5h");
+
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "qtooltip_label" && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QPoint handleCentre = slider->mapToGlobal(handle.center());
+    EXPECT_LE(tip->geometry().left(), handleCentre.x());
+    EXPECT_GE(tip->geometry().right(), handleCentre.x());
+    EXPECT_LE(tip->geometry().bottom(), slider->mapToGlobal(handle.topLeft()).y());
+    QToolTip::hideText();
+}
+
+TEST_F(AddJobDialogTest, TabFollowsTheReadingOrderWithoutHiddenStops)
+{
+    AddJobDialog* d = openDialog();
+    d->clientBox()->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // "Schedule" is disabled until a client and a property are chosen, so Tab passes over it.
+    EXPECT_EQ(order, QStringList({"addJobProperty", "addJobServiceType", "addJobDate", "addJobTimeSlot", "addJobHours",
+                                  "addJobCancel", "addJobClient"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The job detail page over a real store: its sections, following the job through changes, the cleaners
 // section and the page of a job that is not (or no longer) there.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include "providers/providers.h"
 #include "support/temp_store.h"
 #include "ui/screens/job_detail_screen.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/value_menu.h"
 
@@ -302,6 +304,48 @@ TEST_F(JobDetailScreenTest, JobNotFoundAndAJobThatVanishes)
     EXPECT_TRUE(screen->findChild<QLabel*>("jobNotFound")->isVisible());
     EXPECT_EQ(navigator.depth(), 1);
     saveShot("job_not_found");
+}
+
+TEST_F(JobDetailScreenTest, TheFocusStaysOnItsControlAcrossRebuilds)
+{
+    const Cleaner ben = providers.cleanerListProvider().add("Ben", "Brook");
+    const Cleaner cy = providers.cleanerListProvider().add("Cy", "Cole");
+    JobDetailScreen* screen = open(job.id);
+    auto* assign = screen->findChild<QPushButton*>("assignCleanerButton");
+    ASSERT_NE(assign, nullptr);
+    assign->setFocus(Qt::TabFocusReason);
+
+    // Assigning by the keyboard rebuilds the body; the focus is on the new body's assign button (Cy is
+    // still free), not on the pencil in the top bar.
+    QTest::keyClick(assign, Qt::Key_Space);
+    choose(screen, "jobDetailAssignMenu", ben.id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "assignCleanerButton");
+    EXPECT_NE(QApplication::focusWidget(), assign);
+
+    // A status change (from the menu, another screen or a sync) leaves it there.
+    providers.jobListProvider().updateStatus(job.id, JobStatus::inProgress);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "assignCleanerButton");
+
+    // Assigning the last free cleaner takes the button away: the focus goes to the first control left in
+    // the same section, a remove button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    choose(screen, "jobDetailAssignMenu", cy.id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "removeCleanerButton");
+    EXPECT_TRUE(screen->findChild<QWidget*>("jobCleanersSection")->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(JobDetailScreenTest, ARefusedChangeIsShownInAMessageBar)
+{
+    JobDetailScreen* screen = open(job.id);
+    QTest::mouseClick(screen->statusButton(), Qt::LeftButton);
+    temp.store().remove("jobs", job.id); // gone before the choice, the list not yet reloaded
+    choose(screen, "jobDetailStatusMenu", "completed");
+    ASSERT_NE(MessageBar::current(screen), nullptr);
+    EXPECT_EQ(MessageBar::current(screen)->text(), "Status change failed: Job not found: " + job.id);
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // the add button and opening a job.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
@@ -17,8 +20,10 @@
 #include "ui/screens/job_detail_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
@@ -88,6 +93,29 @@ protected:
             for (QAction* action : menu->actions())
                 texts << action->text();
         return texts;
+    }
+    // The global position of a point of a row's button.
+    static QPoint buttonCentre(JobsScreen* screen, int row, JobCardDelegate::Area area)
+    {
+        return JobCardDelegate::buttonRect(rowRect(screen, row), area).center();
+    }
+    static QString tooltipAt(JobsScreen* screen, const QPoint& viewportPos)
+    {
+        QToolTip::hideText();
+        QCoreApplication::processEvents();
+        QWidget* viewport = screen->listView()->viewport();
+        QHelpEvent event(QEvent::ToolTip, viewportPos, viewport->mapToGlobal(viewportPos));
+        QCoreApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    std::vector<Job> addJobs(int count)
+    {
+        const Client ada = addClient("Ada", "Lovelace");
+        const Property home = addProperty(ada.id, "Home", "1 Elm St");
+        std::vector<Job> jobs;
+        for (int day = 1; day <= count; ++day)
+            jobs.push_back(addJob(ada.id, home.id, day));
+        return jobs;
     }
     static void saveShot(QWidget* widget, const char* name)
     {
@@ -294,6 +322,180 @@ TEST_F(JobsScreenTest, ClickingACardOpensItsDetailPage)
     auto* detail = qobject_cast<JobDetailScreen*>(navigator.top()->content());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->jobId(), job.id);
+}
+
+TEST_F(JobsScreenTest, TheLastCardsButtonsCanBeReachedWithTheListAtItsEnd)
+{
+    const std::vector<Job> jobs = addJobs(12);
+    addCleaner("Ben", "Brook");
+    JobsScreen* screen = showScreen();
+    QScrollBar* bar = screen->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+
+    // The add button covers neither of the last card's buttons, and a click there opens their menus.
+    const int last = screen->model()->rowCount() - 1;
+    QWidget* viewport = screen->listView()->viewport();
+    const QRect addButton = screen->addButton()->geometry();
+    for (const auto area : {JobCardDelegate::Area::assignButton, JobCardDelegate::Area::statusButton}) {
+        const QRect button = JobCardDelegate::buttonRect(rowRect(screen, last), area);
+        const QRect onScreen(viewport->mapTo(screen, button.topLeft()), button.size());
+        EXPECT_FALSE(onScreen.intersects(addButton));
+        EXPECT_EQ(screen->childAt(onScreen.center()), viewport);
+    }
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttonCentre(screen, last, JobCardDelegate::Area::statusButton));
+    choose(screen, "jobStatusMenu", "cancelled");
+    EXPECT_EQ(providers.jobServiceProvider().getById(jobs.back().id)->status, JobStatus::cancelled);
+
+    // The button keeps clear of a message bar too.
+    MessageBar* message = MessageBar::show(screen, QStringLiteral("Job scheduled"));
+    ASSERT_NE(message, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LE(screen->addButton()->mapToGlobal(QPoint(0, screen->addButton()->height())).y(),
+              message->mapToGlobal(QPoint(0, 0)).y());
+}
+
+TEST_F(JobsScreenTest, EachPartOfACardHasItsOwnTooltipAndName)
+{
+    addJobs(1);
+    addCleaner("Ben", "Brook");
+    JobsScreen* screen = showScreen();
+    EXPECT_EQ(tooltipAt(screen, buttonCentre(screen, 0, JobCardDelegate::Area::assignButton)), "Assign cleaner");
+    EXPECT_EQ(tooltipAt(screen, buttonCentre(screen, 0, JobCardDelegate::Area::statusButton)), "Change status");
+    const QRect card = rowRect(screen, 0).marginsRemoved(metrics::cardOuter.px());
+    const QPoint statusIcon(card.left() + metrics::cardInner.left.px() + metrics::iconLarge.px() / 2,
+                            card.center().y());
+    EXPECT_EQ(tooltipAt(screen, statusIcon), "Scheduled");
+    const QModelIndex row = screen->model()->index(0, 0);
+    auto* delegate = qobject_cast<CardDelegate*>(screen->listView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    // Over the card's text: no part, no tooltip.
+    EXPECT_EQ(delegate->partAt(rowRect(screen, 0), card.center(), row), 0);
+    EXPECT_EQ(delegate->cardToolTip(rowRect(screen, 0), card.center(), row), QString());
+
+    EXPECT_TRUE(row.data(Qt::AccessibleDescriptionRole).toString().contains("Assign cleaner"));
+    EXPECT_TRUE(row.data(Qt::AccessibleTextRole).toString().startsWith("Ada Lovelace - Deep Clean, 1 Elm St"));
+    QStringList names;
+    for (const CardPart& part : delegate->parts(rowRect(screen, 0), row))
+        names << part.name;
+    EXPECT_EQ(names, QStringList({"Assign cleaner", "Change status"}));
+}
+
+TEST_F(JobsScreenTest, TheKeyboardReachesACardsButtons)
+{
+    const Job job = addJobs(2).front();
+    const Cleaner ben = addCleaner("Ben", "Brook");
+    JobsScreen* screen = showScreen();
+    CardListView* list = screen->listView();
+    screen->findChild<QToolButton*>("jobsFilterButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(showsFocusRing(list));
+
+    // Right moves onto the assign button, Enter presses it.
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->focusedPart(), int(JobCardDelegate::assignPart));
+    QTest::keyClick(list, Qt::Key_Return);
+    choose(screen, "jobAssignMenu", ben.id);
+    EXPECT_EQ(providers.jobServiceProvider().getById(job.id)->assignedCleanerIds, QStringList{ben.id});
+
+    // The assign button is gone: Right reaches the status button, Left goes back to the card.
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->focusedPart(), int(JobCardDelegate::statusPart));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_NE(screen->findChild<ValueMenu*>("jobStatusMenu"), nullptr);
+    screen->findChild<ValueMenu*>("jobStatusMenu")->close();
+    QTest::keyClick(list, Qt::Key_Left);
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->focusedPart(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST_F(JobsScreenTest, AStatusChangeKeepsTheCurrentCardTheFocusAndTheScrollPosition)
+{
+    const std::vector<Job> jobs = addJobs(30);
+    JobsScreen* screen = showScreen();
+    CardListView* list = screen->listView();
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(screen->model()->index(20, 0));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int scrolled = list->verticalScrollBar()->value();
+    QSignalSpy resets(screen->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+
+    providers.jobListProvider().updateStatus(jobs[20].id, JobStatus::inProgress); // the current card
+    providers.jobListProvider().updateStatus(jobs[3].id, JobStatus::completed);   // another one
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(list->currentIndex().data(JobListModel::JobIdRole).toString(), jobs[20].id);
+    EXPECT_EQ(list->currentIndex().data(JobListModel::StatusRole).toInt(), int(JobStatus::inProgress));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // A job that leaves the list takes only its own row; the current card stays.
+    temp.store().remove("jobs", jobs[10].id);
+    providers.jobListProvider().refresh();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(list->currentIndex().data(JobListModel::JobIdRole).toString(), jobs[20].id);
+}
+
+TEST_F(JobsScreenTest, WritesThatFailUnderAnOpenMenuAreReportedNotThrown)
+{
+    const std::vector<Job> jobs = addJobs(2);
+    const Cleaner ben = addCleaner("Ben", "Brook");
+    JobsScreen* screen = showScreen();
+    QWidget* viewport = screen->listView()->viewport();
+
+    // The job is deleted (by a sync, say) while its assign menu is open: choosing changes nothing.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttonCentre(screen, 0, JobCardDelegate::Area::assignButton));
+    temp.store().remove("jobs", jobs[0].id);
+    choose(screen, "jobAssignMenu", ben.id);
+    EXPECT_FALSE(providers.jobServiceProvider().getById(jobs[0].id).has_value());
+    EXPECT_EQ(MessageBar::current(screen), nullptr);
+
+    // Its status menu reports the missing job.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttonCentre(screen, 0, JobCardDelegate::Area::statusButton));
+    choose(screen, "jobStatusMenu", "completed");
+    ASSERT_NE(MessageBar::current(screen), nullptr);
+    EXPECT_EQ(MessageBar::current(screen)->text(), "Status change failed: Job not found: " + jobs[0].id);
+
+    // The other job's record turns unreadable under its open assign menu: the failure is shown.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttonCentre(screen, 1, JobCardDelegate::Area::assignButton));
+    temp.store().put("jobs", jobs[1].id, RecordMap{{"id", jobs[1].id.toStdString()}, {"jobNumber", 7}});
+    choose(screen, "jobAssignMenu", ben.id);
+    ASSERT_NE(MessageBar::current(screen), nullptr);
+    EXPECT_TRUE(MessageBar::current(screen)->text().startsWith("Assigning failed: jobs/" + jobs[1].id))
+        << MessageBar::current(screen)->text().toStdString();
+}
+
+TEST_F(JobsScreenTest, TabGoesFromTheTitleBarToTheListToTheAddButtonAndRingsOnlyForTheKeyboard)
+{
+    addJobs(3);
+    JobsScreen* screen = showScreen();
+    auto* filter = screen->findChild<QToolButton*>("jobsFilterButton");
+    filter->setFocus(Qt::OtherFocusReason);
+
+    QStringList order;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+        EXPECT_TRUE(showsFocusRing(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(order, QStringList({"jobsList", "addJobButton"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), filter);
+
+    // A click puts the focus on the list without a ring.
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    screen->listView()->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(screen->listView()->hasFocus());
+    EXPECT_FALSE(showsFocusRing(screen->listView()));
 }
 
 } // namespace

@@ -3,22 +3,27 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/kit_colors.h"
 #include "core/theme/theme_families.h"
 #include "support/manual_timer_gui.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
@@ -238,6 +243,68 @@ TEST(PickerDialogs, AnswerTheChosenDateAndTimeOnlyOnOk)
     EXPECT_EQ(time, QTime(14, 30));
 }
 
+TEST(MessageBar, GuardedRunsAChangeAndShowsWhatItThrows)
+{
+    Window w;
+    int runs = 0;
+    EXPECT_TRUE(guarded(w.screen, "Saving", [&] { ++runs; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(MessageBar::current(w.screen), nullptr);
+
+    EXPECT_FALSE(guarded(w.screen, "Status change", [] { throw std::runtime_error("Job not found: j1"); }));
+    ASSERT_NE(MessageBar::current(w.screen), nullptr);
+    EXPECT_EQ(MessageBar::current(w.screen)->text(), "Status change failed: Job not found: j1");
+    EXPECT_FALSE(guarded(w.screen, "Export", [] { throw 42; }));
+    EXPECT_EQ(MessageBar::current(w.screen)->text(), "Export failed: unknown error");
+}
+
+TEST(PickerDialogs, TheDatePickerTakesItsDayColoursFromTheRolesAndDimsTheWindow)
+{
+    Window w;
+    auto* picker = DatePickerDialog::pick(w.screen, QDate(2025, 3, 14), {}, QDate(2025, 3, 10), QDate(2025, 12, 31));
+    QCalendarWidget* calendar = picker->calendar();
+    const CalendarColors colors = calendarColors(currentTallowColors());
+    EXPECT_EQ(calendar->weekdayTextFormat(Qt::Saturday).foreground().color().rgba(), colors.weekend);
+    EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground().color().rgba(), colors.weekend);
+    EXPECT_EQ(calendar->weekdayTextFormat(Qt::Wednesday).foreground().color().rgba(), colors.weekday);
+    // Days before the first pickable one are struck through in the unavailable colour.
+    EXPECT_TRUE(calendar->dateTextFormat(QDate(2025, 3, 9)).fontStrikeOut());
+    EXPECT_EQ(calendar->dateTextFormat(QDate(2025, 3, 9)).foreground().color().rgba(), colors.unavailable);
+    EXPECT_FALSE(calendar->dateTextFormat(QDate(2025, 3, 10)).fontStrikeOut());
+    EXPECT_FALSE(picker->isPickable(QDate(2025, 3, 9)));
+    calendar->setCurrentPage(2026, 1); // past the last day: all struck through
+    EXPECT_TRUE(calendar->dateTextFormat(QDate(2026, 1, 15)).fontStrikeOut());
+    EXPECT_FALSE(calendar->dateTextFormat(QDate(2025, 3, 9)).fontStrikeOut()); // marks of the last page cleared
+
+    // The window behind the open picker is dimmed, all of it, until the picker closes.
+    QWidget* scrim = modalScrim(&w.window);
+    ASSERT_NE(scrim, nullptr);
+    EXPECT_TRUE(scrim->isVisible());
+    EXPECT_EQ(scrim->geometry(), w.window.rect());
+    picker->reject();
+    flushDeletes();
+    EXPECT_EQ(modalScrim(&w.window), nullptr);
+}
+
+TEST(UiKit, MarginsAndSizesFollowTheScale)
+{
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+    QWidget host;
+    auto* outer = new QVBoxLayout(&host);
+    auto* inner = new QHBoxLayout;
+    metrics::setLayoutMetrics(inner, metrics::Insets::symmetric(metrics::l, metrics::s), metrics::m);
+    outer->addLayout(inner);
+    QCoreApplication::processEvents(); // the nested layout finds its widget
+    EXPECT_EQ(inner->contentsMargins(), QMargins(16, 8, 16, 8));
+    EXPECT_EQ(inner->spacing(), 12);
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 2.0));
+    EXPECT_EQ(inner->contentsMargins(), QMargins(32, 16, 32, 16));
+    EXPECT_EQ(inner->spacing(), 24);
+    EXPECT_EQ(metrics::icon.px(), 48);
+    EXPECT_EQ(metrics::none.px(), 0);
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+}
+
 TEST(ValueControls, MenusCombosSegmentsAndChipsCarryValues)
 {
     Window w;
@@ -248,6 +315,18 @@ TEST(ValueControls, MenusCombosSegmentsAndChipsCarryValues)
     menu->actions()[1]->trigger();
     EXPECT_EQ(chosen, QVariant("delete"));
     menu->close();
+
+    // At a point, with names; a second menu of the same name replaces the first.
+    QPointer<ValueMenu> first =
+        ValueMenu::popup(w.screen, w.screen->mapToGlobal(QPoint(10, 10)), {{"A", 1}}, {}, {"cardMenu", "Card actions"});
+    EXPECT_EQ(first->objectName(), "cardMenu");
+    EXPECT_EQ(first->accessibleName(), "Card actions");
+    ValueMenu* second =
+        ValueMenu::popup(w.screen, w.screen->mapToGlobal(QPoint(20, 20)), {{"B", 2}}, {}, {"cardMenu", "Card actions"});
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(w.screen->findChild<ValueMenu*>("cardMenu"), second);
+    second->close();
 
     QComboBox combo;
     fillValueCombo(&combo, {{"Cash", 0}, {"Card", 1}, {"Check", 2}}, 2);
@@ -291,6 +370,14 @@ TEST(UiKit, TextAndEmptyStatesFollowTheThemeScale)
     empty.show();
     QTest::mouseClick(empty.actionButton(), Qt::LeftButton);
     EXPECT_EQ(action.count(), 1);
+
+    // The icon in `textMuted` at 40 %.
+    const QImage icon = empty.findChild<QLabel*>("emptyStateIcon")->pixmap().toImage();
+    int alpha = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            alpha = std::max(alpha, qAlpha(icon.pixel(x, y)));
+    EXPECT_NEAR(alpha, 102, 2);
 
     applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::light, false, 2.0));
     EXPECT_EQ(title.font().pixelSize(), 44);

@@ -264,11 +264,14 @@ QPoint AddJobDialog::hoursHandleTipPosition() const
     option.pageStep = m_hours->pageStep();
     option.upsideDown = m_hours->invertedAppearance();
     const QRect handle = m_hours->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_hours);
-    // QToolTip places the tip below and right of the point it gets; it goes above the handle's centre.
+    // QToolTip shows its tip below and right of the point it gets (kTipOffset); the point is chosen so
+    // that the tip is centred over the handle, just above it.
+    constexpr QPoint kTipOffset(2, 16);
     const QFontMetrics metrics(QToolTip::font());
-    const QPoint above(handle.center().x() - metrics.horizontalAdvance(m_hoursValue->text()) / 2 - metrics::s.px(),
-                       handle.top() - metrics.height() - 3 * metrics::s.px());
-    return m_hours->mapToGlobal(above);
+    const int frame = m_hours->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth) + 1;
+    const QSize tip(metrics.horizontalAdvance(m_hoursValue->text()) + 2 * frame, metrics.height() + 2 * frame);
+    const QPoint topLeft(handle.center().x() - tip.width() / 2, handle.top() - metrics::xs.px() - tip.height());
+    return m_hours->mapToGlobal(topLeft - kTipOffset);
 }
 
 void AddJobDialog::schedule()

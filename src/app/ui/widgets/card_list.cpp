@@ -157,6 +157,20 @@ void CardListView::currentChanged(const QModelIndex& current, const QModelIndex&
     QListView::currentChanged(current, previous);
 }
 
+void CardListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    // A button that the changed card no longer has (assigned: no assign button) gives the focus back to
+    // the card.
+    if (m_part != 0) {
+        bool present = false;
+        for (const CardPart& part : partsOf(currentIndex()))
+            present = present || part.id == m_part;
+        if (!present)
+            m_part = 0;
+    }
+}
+
 void CardListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);

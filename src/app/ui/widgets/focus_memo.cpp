@@ -1,6 +1,5 @@
 #include "ui/widgets/focus_memo.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace brightwick {
@@ -27,7 +26,8 @@ QWidget* firstFocusable(QWidget* root)
 FocusMemo FocusMemo::take(const QWidget* root)
 {
     FocusMemo memo;
-    QWidget* focused = QApplication::focusWidget();
+    // The window's focus widget: while a menu opened from it is up, the focus is still noted there.
+    QWidget* focused = root != nullptr ? root->window()->focusWidget() : nullptr;
     if (root == nullptr || focused == nullptr || !root->isAncestorOf(focused))
         return memo;
     memo.m_accessibleName = focused->accessibleName();

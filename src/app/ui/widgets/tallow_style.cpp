@@ -1,6 +1,7 @@
 #include "ui/widgets/tallow_style.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -163,6 +164,32 @@ void TallowStyle::polish(QWidget* widget)
     if (qobject_cast<QPushButton*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
         qobject_cast<QAbstractSpinBox*>(widget) != nullptr)
         widget->setAttribute(Qt::WA_Hover);
+}
+
+void TallowStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    application->installEventFilter(this);
+}
+
+void TallowStyle::unpolish(QApplication* application)
+{
+    application->removeEventFilter(this);
+    QProxyStyle::unpolish(application);
+}
+
+bool TallowStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click ends keyboard use: the window's focus ring goes until Tab moves the focus again.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            if (QWidget* focused = window->focusWidget())
+                focused->update();
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 int TallowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const

@@ -7,6 +7,9 @@
 //
 // It replaces an application style sheet: a theme change only installs new colours and a palette, and
 // widgets repaint; nothing is re-polished, so each frame of the theme animation is one palette change.
+//
+// Focus rings show only after the keyboard moved the focus: Qt marks a window when Tab moves its focus
+// (Qt::WA_KeyboardFocusChange), and this style clears the mark when a mouse button goes down in it.
 
 #include <QProxyStyle>
 
@@ -20,7 +23,10 @@ public:
     TallowStyle();
 
     void polish(QWidget* widget) override;
+    void polish(QApplication* application) override;
+    void unpolish(QApplication* application) override;
     using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
@@ -38,6 +44,9 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace brightwick
