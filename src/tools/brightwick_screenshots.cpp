@@ -1,6 +1,7 @@
 // brightwick-screenshots OUTDIR: renders the main screens over the demo data set in three themes and
-// writes them as PNG files (the pictures in README.md and docs/screenshots). Run it under a display,
-// e.g. scripts/screenshots, which uses Xvfb.
+// writes them as PNG files (the pictures in README.md and docs/screenshots): full colour (24-bit RGB,
+// no palette) and one image pixel per logical pixel. Run it under a display, e.g. scripts/screenshots,
+// which uses Xvfb.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "ui/screens/app_shell.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/picker_dialogs.h"
 
 using namespace brightwick;
 
@@ -31,7 +33,12 @@ void settle(int ms = 350)
 void save(QWidget& widget, const QString& path)
 {
     settle();
-    widget.grab().save(path);
+    QPixmap pixmap = widget.grab();
+    // 1:1 whatever the display's ratio, and 24-bit colour.
+    QImage image = pixmap.toImage();
+    if (pixmap.devicePixelRatio() != 1.0)
+        image = image.scaled(widget.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.convertToFormat(QImage::Format_RGB32).save(path, "PNG");
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -85,6 +92,14 @@ int main(int argc, char** argv)
         window.show();
         const QString prefix = out + "/" + look.name + "-";
 
+        if (QString(look.name) == QLatin1String("solarpunk-dark")) {
+            // The shell alone, wide (rail) and narrow (bottom bar).
+            save(window, out + "/shell-wide.png");
+            window.resize(700, 800);
+            save(window, out + "/shell-narrow.png");
+            window.resize(1200, 800);
+        }
+
         app.shell()->setCurrentIndex(AppShell::jobs);
         save(window, prefix + "jobs-wide.png");
         window.resize(700, 800);
@@ -102,9 +117,17 @@ int main(int argc, char** argv)
                                        container.clientListProvider().state().end());
         std::vector<PropertyPtr> properties(container.propertyListProvider().state().begin(),
                                             container.propertyListProvider().state().end());
-        auto* dialog = new AddJobDialog(clients, properties, [](const NewJob&) {}, &window);
+        // The scheduling dialog as it opens: no client yet, so "Schedule" is disabled.
+        auto* dialog = new AddJobDialog(
+            clients, properties, [](const NewJob&) {}, &window);
         dialog->show();
         save(*dialog, prefix + "schedule-dialog.png");
+        // Its date picker: weekends in the accent, days before today struck through.
+        DatePickerDialog* picker = DatePickerDialog::pick(
+            dialog, dialog->scheduledDate().date(), [](QDate) {}, AddJobDialog::firstPickableDay(DateTime::now()),
+            AddJobDialog::lastPickableDay(DateTime::now()));
+        save(*picker, prefix + "date-picker.png");
+        picker->reject();
         dialog->close();
         delete dialog;
     }

@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/kit_colors.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/panel.h"
@@ -90,6 +92,14 @@ void DatePickerDialog::applyDayColors()
     QTextCharFormat header;
     header.setForeground(kitColor(colors.header));
     m_calendar->setHeaderTextFormat(header);
+    // The month arrows on the `accent` title bar, as icons of the kit in the colour for text on accent.
+    for (const auto& [name, glyph] :
+         {std::pair{"qt_calendar_prevmonth", u"chevron_left"}, std::pair{"qt_calendar_nextmonth", u"chevron_right"}}) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setIcon(icons::icon(glyph, kitColor(colors.selectedLabel)));
+            arrow->setIconSize(metrics::icon.size());
+        }
+    }
 
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat()); // clears the marks of the page shown before
     QTextCharFormat unavailable;
