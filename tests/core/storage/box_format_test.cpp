@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/storage/box_format.h"
 #include "core/storage/frame_reader.h"
@@ -246,4 +247,23 @@ TEST(FrameReader, YieldsEachFrameWithItsOffsetAndTellsATornTailFromDamage)
         EXPECT_EQ(damaged.stopReason(), c.reason);
         EXPECT_EQ(isTornTail(damaged.stopReason()), c.torn);
     }
+}
+
+TEST(BoxFormat, ChecksumIsZlibsCrc32AtEveryLengthAndAlignment)
+{
+    std::string bytes(5000, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const auto zlibCrc = [](const char* data, std::size_t size) {
+        return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t size = 0; size < 300; ++size)
+            ASSERT_EQ(crc32Of(bytes.data() + offset, size), zlibCrc(bytes.data() + offset, size))
+                << "offset " << offset << ", size " << size;
+    EXPECT_EQ(crc32Of(bytes.data(), bytes.size()), zlibCrc(bytes.data(), bytes.size()));
+    EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u); // the standard check value
 }

@@ -36,7 +36,9 @@ AtomicFile::AtomicFile(fs::path target, fs::path temporary) : m_target(std::move
         return;
     }
     const fs::path folder = m_target.parent_path();
-    const std::string stem = "." + m_target.filename().string() + ".tmp-";
+    std::string stem(1, '.');
+    stem += m_target.filename().string();
+    stem += ".tmp-";
     for (int attempt = 0;; ++attempt) {
         m_temporary = folder / (stem + randomSuffix());
         // New files in the shared folder get the usual permissions of the user's umask.

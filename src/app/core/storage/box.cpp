@@ -106,7 +106,8 @@ void Box::openFiles()
 
 void Box::load()
 {
-    const std::string data = io::readWhole(m_file, m_path);
+    const io::FileBytes bytes = io::readWhole(m_file, m_path);
+    const std::string_view data = bytes.view();
     FrameReader reader(data);
     while (const auto frame = reader.next()) {
         DecodedFrame decoded;
@@ -116,17 +117,19 @@ void Box::load()
             throw BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
                                  std::to_string(frame->offset) + ")");
         }
-        auto it = m_index.find(decoded.key);
-        if (it != m_index.end())
+        // One look-up per frame: where the key is, or where it goes.
+        auto it = m_index.lower_bound(decoded.key);
+        const bool present = it != m_index.end() && !(decoded.key < it->first);
+        if (present)
             ++m_obsolete;
         if (decoded.value) {
             const auto length = static_cast<std::uint32_t>(frame->bytes.size());
             BoxEntry entry{std::move(*decoded.value), frame->offset, length, nextVersion(), {}};
-            if (it != m_index.end())
+            if (present)
                 it->second = std::move(entry);
             else
-                m_index.emplace(std::move(decoded.key), std::move(entry));
-        } else if (it != m_index.end()) {
+                m_index.emplace_hint(it, std::move(decoded.key), std::move(entry));
+        } else if (present) {
             m_index.erase(it);
         }
     }
@@ -140,14 +143,14 @@ void Box::load()
     m_end = end;
 }
 
-void Box::keepDamagedTail(const std::string& data, std::uint64_t from)
+void Box::keepDamagedTail(std::string_view data, std::uint64_t from)
 {
     const std::string base = m_path.string() + ".damaged-" + timeStamp();
     fs::path side = base;
     for (int n = 2; fs::exists(side); ++n)
         side = base + "-" + std::to_string(n);
     const io::FileHandle file = io::openFile(side, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    io::writeAt(file, std::string_view(data).substr(static_cast<std::size_t>(from)), 0, side);
+    io::writeAt(file, data.substr(static_cast<std::size_t>(from)), 0, side);
     io::syncData(file, side);
     io::syncFolder(m_directory);
     m_recoveredTail = side;
@@ -193,7 +196,9 @@ void Box::write(std::vector<BoxWrite> batch)
             continue; // deleting an absent key writes nothing
         std::string frame =
             encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
-        undo.push_back({change.key, it == m_index.end() ? std::nullopt : std::optional<BoxEntry>(it->second)});
+        // The entry this change replaces goes to the undo list (moved: it is replaced or erased next).
+        undo.push_back(
+            {change.key, it == m_index.end() ? std::nullopt : std::optional<BoxEntry>(std::move(it->second))});
         if (it != m_index.end())
             ++m_obsolete;
         const auto length = static_cast<std::uint32_t>(frame.size());

@@ -132,7 +132,7 @@ private:
     Box(std::filesystem::path directory, std::string name, BoxReporter reporter);
     void openFiles();
     void load();
-    void keepDamagedTail(const std::string& data, std::uint64_t from);
+    void keepDamagedTail(std::string_view data, std::uint64_t from);
     void maybeCompact();
 
     std::filesystem::path m_directory;

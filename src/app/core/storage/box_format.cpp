@@ -1,9 +1,8 @@
 #include "core/storage/box_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-
-#include <zlib.h>
 
 namespace brightwick::box {
 
@@ -151,6 +150,7 @@ public:
     }
 
     std::uint8_t readByte() { return static_cast<std::uint8_t>(take(1)[0]); }
+    std::string_view readBytes(std::size_t n) { return take(n); }
     bool atEnd() const { return m_pos == m_data.size(); }
 
 private:
@@ -204,6 +204,7 @@ BoxKey BoxKey::text(std::string utf8)
         throw KeyTooLongError("Box keys are at most 255 UTF-8 bytes; this one has " + std::to_string(utf8.size()));
     BoxKey k;
     k.m_isText = true;
+    k.m_ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     k.m_text = std::move(utf8);
     return k;
 }
@@ -225,10 +226,21 @@ int compareUtf16(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     std::size_t i = 0;
+    // The common prefix, eight bytes at a time.
+    for (std::uint64_t x = 0, y = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
     while (i < n && a[i] == b[i])
         ++i;
     if (i == a.size() || i == b.size())
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const auto byteA = static_cast<unsigned char>(a[i]);
+    const auto byteB = static_cast<unsigned char>(b[i]);
+    if (byteA < 0x80 && byteB < 0x80) // two ASCII characters: one code unit each
+        return byteA < byteB ? -1 : 1;
     // Back up to the start of the code point in which the texts first differ.
     while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
         --i;
@@ -239,28 +251,6 @@ int compareUtf16(std::string_view a, std::string_view b)
     if (ua != ub)
         return ua < ub ? -1 : 1;
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
-}
-
-bool operator<(const BoxKey& a, const BoxKey& b)
-{
-    if (a.m_isText != b.m_isText)
-        return !a.m_isText;
-    if (!a.m_isText)
-        return a.m_integer < b.m_integer;
-    return compareUtf16(a.m_text, b.m_text) < 0;
-}
-
-std::uint32_t crc32Of(const char* data, std::size_t size)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes uInt lengths; feed very large buffers in parts.
-    while (size > 0) {
-        const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), part);
-        data += part;
-        size -= part;
-    }
-    return static_cast<std::uint32_t>(crc);
 }
 
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue)
@@ -330,11 +320,7 @@ DecodedFrame decodeFrame(std::string_view frame)
     const std::uint8_t kind = body.readByte();
     if (kind == kKeyKindText) {
         const std::uint8_t n = body.readByte();
-        std::string key;
-        key.reserve(n);
-        for (std::uint8_t i = 0; i < n; ++i)
-            key.push_back(static_cast<char>(body.readByte()));
-        out.key = BoxKey::text(std::move(key));
+        out.key = BoxKey::text(std::string(body.readBytes(n)));
     } else if (kind == kKeyKindInteger) {
         std::uint32_t v = 0;
         for (std::size_t i = 0; i < kIntegerKeySize; ++i)

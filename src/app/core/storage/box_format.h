@@ -56,6 +56,9 @@ enum class ValueType : std::uint8_t {
     FirstRegisteredKind = 16,
 };
 
+// Compares two UTF-8 texts by their UTF-16 code units (negative, zero or positive).
+int compareUtf16(std::string_view a, std::string_view b);
+
 // A text key longer than kMaxKeyBytes UTF-8 bytes.
 class KeyTooLongError : public std::invalid_argument {
 public:
@@ -78,17 +81,24 @@ public:
     std::string display() const;
 
     // Integer keys first, ascending; then text keys in ascending order of their UTF-16 code units.
-    friend bool operator<(const BoxKey& a, const BoxKey& b);
+    friend bool operator<(const BoxKey& a, const BoxKey& b)
+    {
+        if (a.m_isText != b.m_isText)
+            return !a.m_isText;
+        if (!a.m_isText)
+            return a.m_integer < b.m_integer;
+        if (a.m_ascii && b.m_ascii) // one code unit per byte: the bytes' order is the code units' order
+            return a.m_text < b.m_text;
+        return compareUtf16(a.m_text, b.m_text) < 0;
+    }
     friend bool operator==(const BoxKey& a, const BoxKey& b) = default;
 
 private:
     bool m_isText = true;
+    bool m_ascii = true; // the text is ASCII only
     std::uint32_t m_integer = 0;
     std::string m_text;
 };
-
-// Compares two UTF-8 texts by their UTF-16 code units (negative, zero or positive).
-int compareUtf16(std::string_view a, std::string_view b);
 
 // A value held in a box. The program itself writes only text; every other type a box file may hold
 // is read into its JSON likeness (numbers, booleans, lists, maps; references as {"box", "keys"}).

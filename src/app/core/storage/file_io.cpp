@@ -133,11 +133,13 @@ std::uint64_t fileSize(const FileHandle& file, const fs::path& path)
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::string readWhole(const FileHandle& file, const fs::path& path)
+FileBytes readWhole(const FileHandle& file, const fs::path& path)
 {
-    std::string data(static_cast<std::size_t>(fileSize(file, path)), '\0');
-    data.resize(readAt(file, data.data(), data.size(), 0, path));
-    return data;
+    FileBytes bytes;
+    const auto size = static_cast<std::size_t>(fileSize(file, path));
+    bytes.data.reset(new char[size]);
+    bytes.size = readAt(file, bytes.data.get(), size, 0, path);
+    return bytes;
 }
 
 void syncData(const FileHandle& file, const fs::path& path)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,8 +88,14 @@ void writeAt(const FileHandle& file, std::string_view bytes, std::uint64_t offse
 // Reads up to size bytes at the offset; fewer only at the end of the file.
 std::size_t readAt(const FileHandle& file, char* data, std::size_t size, std::uint64_t offset,
                    const std::filesystem::path& path);
+// Bytes read whole from a file, into a buffer that nothing fills before the read does.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
 // The whole file from offset 0.
-std::string readWhole(const FileHandle& file, const std::filesystem::path& path);
+FileBytes readWhole(const FileHandle& file, const std::filesystem::path& path);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);
