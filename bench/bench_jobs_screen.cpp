@@ -105,6 +105,30 @@ void BM_JobsScreenBuildAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_JobsScreenBuildAndPaint)->Arg(500)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// One job's status changes and the jobs model takes the reloaded list in place (dataChanged for that row;
+// the views keep their current row and scroll position): the cost of JobListModel::setLists alone.
+void BM_JobListInPlaceUpdate(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    JobListModel model;
+    ProviderContainer& p = *f.providers;
+    model.setLists(p.jobListProvider(), p.clientListProvider(), p.propertyListProvider(), p.cleanerListProvider(),
+                   std::nullopt);
+    const QString jobId = p.jobListProvider().state()[state.range(0) / 2]->id;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.jobServiceProvider().updateStatus(jobId, round++ % 2 ? JobStatus::completed : JobStatus::inProgress);
+        p.jobListProvider().refresh();
+        state.ResumeTiming();
+        const RowUpdate update = model.setLists(p.jobListProvider(), p.clientListProvider(), p.propertyListProvider(),
+                                                p.cleanerListProvider(), std::nullopt);
+        benchmark::DoNotOptimize(update.changed);
+    }
+    state.counters["jobs"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_JobListInPlaceUpdate)->Arg(500)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
 // Prints the ratio of the 50,000-job run to the 500-job run after the usual table.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:

@@ -22,6 +22,8 @@ public:
     // first of them could not.
     int skippedCount() const { return m_skipped; }
     const QString& firstError() const { return m_firstError; }
+    // Counts the lists announced: a model that keeps the last one it saw knows whether a list changed.
+    quint64 generation() const { return m_generation; }
 
 Q_SIGNALS:
     void changed();
@@ -32,9 +34,11 @@ protected:
     {
         m_skipped = skipped;
         m_firstError = firstError;
+        ++m_generation;
     }
 
 private:
+    quint64 m_generation = 0;
     int m_skipped = 0;
     QString m_firstError;
 };

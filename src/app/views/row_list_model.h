@@ -12,11 +12,13 @@
 //     class ClientListModel final : public RowListModel<ClientRow> { ... data() reads rowAt(index.row()) ... };
 //     model->setRows(rowsOf(notifier.state()));
 //
-// How: rows whose key is gone are removed (runs of neighbours in one remove), the rows present on both
+// How: rows that keep their key and place at the start and the end are only compared; in the part
+// between, rows whose key is gone are removed (runs of neighbours in one remove), the rows present on both
 // sides keep the longest run already in the new order and the others move (the fewest moves), new keys
 // are inserted (runs in one insert), and rows whose content differs get `dataChanged` (one per run of
-// neighbours). A change larger than kMaxSteps removes, moves and inserts, or new rows with a repeated key,
-// reset the model instead: then a reset is cheaper for the views than the single steps.
+// neighbours). A change larger than kMaxSteps removes, moves and inserts, or a key repeated in that part,
+// resets the model instead: then a reset is cheaper for the views than the single steps. Keys are record
+// ids, so they are unique.
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -84,44 +86,69 @@ protected:
     {
         m_positionsValid = false;
         RowUpdate update;
-        QHash<Key, int> target; // key -> position in `next`
-        target.reserve(static_cast<qsizetype>(next.size()));
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (target.contains(next[i].key()))
-                return reset(std::move(next), update);
-            target.insert(next[i].key(), static_cast<int>(i));
+        // Rows that keep their key and their place at both ends are only compared; the structural work is
+        // confined to the part in between, so one added, removed or changed row costs a walk, not a hash
+        // of every key.
+        const int oldSize = static_cast<int>(m_rows.size());
+        const int newSize = static_cast<int>(next.size());
+        if (oldSize == 0 && newSize > 0) { // the first fill: one insert, nothing to match
+            beginInsertRows(QModelIndex(), 0, newSize - 1);
+            m_rows = std::move(next);
+            endInsertRows();
+            update.inserted = newSize;
+            return update;
         }
-        QHash<Key, int> current; // keys that stay -> their position in `next`
-        for (const Row& row : m_rows)
-            if (const auto it = target.constFind(row.key()); it != target.cend())
-                current.insert(row.key(), *it);
+        int head = 0;
+        while (head < oldSize && head < newSize && m_rows[head].key() == next[head].key())
+            ++head;
+        int tail = 0;
+        while (tail < oldSize - head && tail < newSize - head &&
+               m_rows[oldSize - 1 - tail].key() == next[newSize - 1 - tail].key())
+            ++tail;
+        const int oldEnd = oldSize - tail;
+        const int newEnd = newSize - tail;
+        if (head < oldEnd || head < newEnd) {
+            QHash<Key, int> target; // key -> position in `next`, for the part in between
+            target.reserve(newEnd - head);
+            for (int i = head; i < newEnd; ++i) {
+                if (target.contains(next[i].key()))
+                    return reset(std::move(next), update);
+                target.insert(next[i].key(), i);
+            }
+            QHash<Key, int> current; // keys of that part that stay -> their position in `next`
+            for (int i = head; i < oldEnd; ++i)
+                if (const auto it = target.constFind(m_rows[i].key()); it != target.cend())
+                    current.insert(m_rows[i].key(), *it);
 
-        // The plan, counted before anything is announced.
-        const int removeRuns = runs(m_rows, [&](const Row& row) { return !current.contains(row.key()); });
-        const int insertRuns = runs(next, [&](const Row& row) { return !current.contains(row.key()); });
-        std::vector<int> order; // target positions of the staying rows, in their present order
-        order.reserve(static_cast<std::size_t>(current.size()));
-        for (const Row& row : m_rows)
-            if (const auto it = current.constFind(row.key()); it != current.cend())
-                order.push_back(*it);
-        const std::vector<bool> stays = longestIncreasing(order);
-        const int moves = static_cast<int>(std::count(stays.begin(), stays.end(), false));
-        if (removeRuns + moves + insertRuns > kMaxSteps)
-            return reset(std::move(next), update);
+            // The plan, counted before anything is announced.
+            const auto gone = [&](const Row& row) { return !current.contains(row.key()); };
+            const int removeRuns = runs(m_rows, head, oldEnd, gone);
+            const int insertRuns = runs(next, head, newEnd, gone);
+            std::vector<int> order; // target positions of the staying rows, in their present order
+            order.reserve(static_cast<std::size_t>(current.size()));
+            for (int i = head; i < oldEnd; ++i)
+                if (const auto it = current.constFind(m_rows[i].key()); it != current.cend())
+                    order.push_back(*it);
+            const std::vector<bool> stays = longestIncreasing(order);
+            const int moves = static_cast<int>(std::count(stays.begin(), stays.end(), false));
+            if (removeRuns + moves + insertRuns > kMaxSteps)
+                return reset(std::move(next), update);
 
-        removeGone(current, update);
-        moveOutOfOrder(next, current, order, stays, update);
-        insertNewAndCompare(next, current, update);
+            removeGone(current, head, oldEnd, update);
+            moveOutOfOrder(next, current, order, stays, head, update);
+            insertNew(next, current, head, newEnd, update);
+        }
+        compareAll(next, update);
         return update;
     }
 
 private:
-    template <typename Pred> static int runs(const std::vector<Row>& rows, Pred pred)
+    template <typename Pred> static int runs(const std::vector<Row>& rows, int from, int to, Pred pred)
     {
         int count = 0;
         bool inRun = false;
-        for (const Row& row : rows) {
-            const bool hit = pred(row);
+        for (int i = from; i < to; ++i) {
+            const bool hit = pred(rows[static_cast<std::size_t>(i)]);
             if (hit && !inRun)
                 ++count;
             inRun = hit;
@@ -161,15 +188,16 @@ private:
         return update;
     }
 
-    void removeGone(const QHash<Key, int>& current, RowUpdate& update)
+    // Removes the rows of [head, oldEnd) whose key is gone, a run of neighbours at a time, from the end.
+    void removeGone(const QHash<Key, int>& current, int head, int oldEnd, RowUpdate& update)
     {
-        for (int last = static_cast<int>(m_rows.size()) - 1; last >= 0;) {
+        for (int last = oldEnd - 1; last >= head;) {
             if (current.contains(m_rows[static_cast<std::size_t>(last)].key())) {
                 --last;
                 continue;
             }
             int first = last;
-            while (first > 0 && !current.contains(m_rows[static_cast<std::size_t>(first - 1)].key()))
+            while (first > head && !current.contains(m_rows[static_cast<std::size_t>(first - 1)].key()))
                 --first;
             beginRemoveRows(QModelIndex(), first, last);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
@@ -179,21 +207,19 @@ private:
         }
     }
 
-    int positionOf(const Key& key) const
+    int positionOf(const Key& key, int from) const
     {
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
+        for (std::size_t i = static_cast<std::size_t>(from); i < m_rows.size(); ++i)
             if (m_rows[i].key() == key)
                 return static_cast<int>(i);
         return -1;
     }
 
     // Puts every staying row outside the longest ordered run right after the staying row that precedes
-    // it in the new order, taking them in the new order, so each lands behind an already placed row.
+    // it in the new order, taking them in the new order, so each lands behind a row already in place.
     void moveOutOfOrder(const std::vector<Row>& next, const QHash<Key, int>& current, const std::vector<int>& order,
-                        const std::vector<bool>& stays, RowUpdate& update)
+                        const std::vector<bool>& stays, int head, RowUpdate& update)
     {
-        if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; }))
-            return;
         std::vector<int> toMove; // target positions of rows that move, ascending
         for (std::size_t i = 0; i < order.size(); ++i)
             if (!stays[i])
@@ -201,13 +227,14 @@ private:
         std::sort(toMove.begin(), toMove.end());
         for (const int targetPosition : toMove) {
             const Key& key = next[static_cast<std::size_t>(targetPosition)].key();
-            // The staying row just before it in the new order, if any.
+            // The staying row just before it in the new order; before the changed part, the row at head - 1.
             int previousTarget = targetPosition - 1;
-            while (previousTarget >= 0 && !current.contains(next[static_cast<std::size_t>(previousTarget)].key()))
+            while (previousTarget >= head && !current.contains(next[static_cast<std::size_t>(previousTarget)].key()))
                 --previousTarget;
-            const int from = positionOf(key);
+            const int from = positionOf(key, head);
             // `to` counts in the rows before the move, as beginMoveRows wants it.
-            int to = previousTarget < 0 ? 0 : positionOf(next[static_cast<std::size_t>(previousTarget)].key()) + 1;
+            int to = previousTarget < head ? head
+                                           : positionOf(next[static_cast<std::size_t>(previousTarget)].key(), head) + 1;
             if (to == from || !beginMoveRows(QModelIndex(), from, from, QModelIndex(), to))
                 continue; // already right behind its predecessor
             Row row = std::move(m_rows[static_cast<std::size_t>(from)]);
@@ -220,30 +247,35 @@ private:
         }
     }
 
-    void insertNewAndCompare(std::vector<Row>& next, const QHash<Key, int>& current, RowUpdate& update)
+    // Inserts the rows of [head, newEnd) of `next` whose key is new, a run of neighbours at a time.
+    void insertNew(const std::vector<Row>& next, const QHash<Key, int>& current, int head, int newEnd,
+                   RowUpdate& update)
     {
-        std::vector<int> changed;
-        for (int t = 0; t < static_cast<int>(next.size());) {
-            Row& wanted = next[static_cast<std::size_t>(t)];
-            if (!current.contains(wanted.key())) {
-                int end = t;
-                while (end + 1 < static_cast<int>(next.size()) &&
-                       !current.contains(next[static_cast<std::size_t>(end + 1)].key()))
-                    ++end;
-                beginInsertRows(QModelIndex(), t, end);
-                m_rows.insert(m_rows.begin() + t, std::make_move_iterator(next.begin() + t),
-                              std::make_move_iterator(next.begin() + end + 1));
-                endInsertRows();
-                update.inserted += end - t + 1;
-                t = end + 1;
+        for (int t = head; t < newEnd;) {
+            if (current.contains(next[static_cast<std::size_t>(t)].key())) {
+                ++t;
                 continue;
             }
-            Row& row = m_rows[static_cast<std::size_t>(t)];
-            if (!(row == wanted)) {
-                row = std::move(wanted);
-                changed.push_back(t);
+            int end = t;
+            while (end + 1 < newEnd && !current.contains(next[static_cast<std::size_t>(end + 1)].key()))
+                ++end;
+            beginInsertRows(QModelIndex(), t, end);
+            m_rows.insert(m_rows.begin() + t, next.begin() + t, next.begin() + end + 1);
+            endInsertRows();
+            update.inserted += end - t + 1;
+            t = end + 1;
+        }
+    }
+
+    // The rows now stand in the new order: takes the new content of those that differ and announces them.
+    void compareAll(std::vector<Row>& next, RowUpdate& update)
+    {
+        std::vector<int> changed;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (!(m_rows[i] == next[i])) {
+                m_rows[i] = std::move(next[i]);
+                changed.push_back(static_cast<int>(i));
             }
-            ++t;
         }
         update.changed = static_cast<int>(changed.size());
         announceChanged(changed);

@@ -74,9 +74,20 @@ RowUpdate JobListModel::setLists(const JobListNotifier& jobs, const ClientListNo
     std::vector<JobRow> rows;
     rows.reserve(listed.size());
     for (const JobPtr& job : listed)
-        rows.push_back({job, clients.find(job->clientId), properties.find(job->propertyId),
-                        canAssignFromList(*job, anyActiveCleaner)});
-    return setRows(std::move(rows));
+        rows.push_back({job, canAssignFromList(*job, anyActiveCleaner)});
+    const bool namesChanged = m_clients != &clients || m_properties != &properties ||
+                              clients.generation() != m_clientsSeen || properties.generation() != m_propertiesSeen;
+    m_clients = &clients;
+    m_properties = &properties;
+    m_clientsSeen = clients.generation();
+    m_propertiesSeen = properties.generation();
+    RowUpdate update = setRows(std::move(rows));
+    // New client or property lists may change any card's title and address.
+    if (namesChanged && !update.reset && rowCount() > 0) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::AccessibleTextRole, AddressRole});
+        update.changed = rowCount();
+    }
+    return update;
 }
 
 JobPtr JobListModel::jobAt(int row) const
@@ -91,8 +102,10 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return {};
     const JobRow& row = *rowAt(index.row());
     const Job& job = *row.job;
-    const auto title = [&] { return jobRowTitle(job, row.client.get()); };
-    const auto address = [&] { return jobRowAddress(row.property.get()); };
+    const auto title = [&] { return jobRowTitle(job, m_clients ? m_clients->find(job.clientId).get() : nullptr); };
+    const auto address = [&] {
+        return jobRowAddress(m_properties ? m_properties->find(job.propertyId).get() : nullptr);
+    };
     switch (role) {
     case Qt::DisplayRole:
         return title();

@@ -25,20 +25,19 @@ class FloatingActionButton;
 class Navigator;
 class ProviderContainer;
 
-// One listed job with the records its card shows. Records are shared and replaced whole when they
-// change, so equal pointers mean an unchanged card.
+// One listed job. Records are shared and replaced whole when they change, so an equal pointer means an
+// unchanged job.
 struct JobRow {
     JobPtr job;
-    ClientPtr client;     // null when the job's client is gone
-    PropertyPtr property; // null when the job's property is gone
     bool canAssign = false;
 
     const QString& key() const { return job->id; }
     bool operator==(const JobRow&) const = default;
 };
 
-// The listed jobs with what their cards show, looked up once per change of the lists and updated in
-// place (row inserts, removes, moves and dataChanged), so the current card and the scroll position stay.
+// The listed jobs, updated in place (row inserts, removes, moves and dataChanged), so the current card and
+// the scroll position stay. A card's client and property are looked up by id in their lists when a view
+// asks for its texts; when either list changes, every row's texts are announced as changed.
 class JobListModel final : public RowListModel<JobRow> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobListModel)
@@ -66,6 +65,12 @@ public:
     // buttons and the keys that reach them.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+private:
+    const ClientListNotifier* m_clients = nullptr;
+    const PropertyListNotifier* m_properties = nullptr;
+    quint64 m_clientsSeen = 0;
+    quint64 m_propertiesSeen = 0;
 };
 
 // Paints a job card: status icon, title, address and schedule lines, and the trailing buttons ("parts":

@@ -11,15 +11,26 @@ namespace brightwick {
 
 void paintPanel(QPainter& painter, const QRectF& rect, const PanelStyle& style)
 {
+    // The outline is filled as a ring between two rounded rectangles rather than stroked: an antialiased
+    // stroke of a rounded rectangle costs the raster engine some thirty times a fill of the same size.
     const bool outlined = style.outline.alpha() > 0 && style.outlineWidth.logical > 0;
     const qreal width = outlined ? style.outlineWidth.px() : 0;
-    const QRectF box = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    const qreal radius = std::min<qreal>(style.radius.px(), std::min(box.width(), box.height()) / 2);
+    const qreal radius = std::min<qreal>(style.radius.px(), std::min(rect.width(), rect.height()) / 2);
+    const QRectF inner = rect.adjusted(width, width, -width, -width);
+    const qreal innerRadius = std::max<qreal>(0, radius - width);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(style.fill.alpha() > 0 ? QBrush(style.fill) : QBrush(Qt::NoBrush));
-    painter.setPen(outlined ? QPen(style.outline, width) : QPen(Qt::NoPen));
-    painter.drawRoundedRect(box, radius, radius);
+    painter.setPen(Qt::NoPen);
+    if (style.fill.alpha() > 0) {
+        painter.setBrush(style.fill);
+        painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    }
+    if (outlined) {
+        QPainterPath ring;
+        ring.addRoundedRect(rect, radius, radius);
+        ring.addRoundedRect(inner, innerRadius, innerRadius);
+        painter.fillPath(ring, style.outline); // odd-even: the band between the two
+    }
     painter.restore();
 }
 
