@@ -224,6 +224,8 @@ TEST_F(AddJobDialogTest, EmptyFieldsSayWhatTheyWaitForAndEveryServiceTypeShows)
     for (int row = 0; row < d->serviceTypeBox()->count(); ++row)
         EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)))) << row;
     EXPECT_GE(view->mapToGlobal(QPoint(0, 0)).y(), d->serviceTypeBox()->mapToGlobal(QPoint(0, 0)).y());
+    if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
+        view->window()->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/service_type_list.png");
     d->serviceTypeBox()->hidePopup();
 }
 

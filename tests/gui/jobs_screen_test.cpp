@@ -485,11 +485,13 @@ TEST_F(JobsScreenTest, TabGoesFromTheTitleBarToTheListToTheAddButtonAndRingsOnly
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
         EXPECT_TRUE(showsFocusRing(QApplication::focusWidget()));
+        saveShot(&navigator, i == 0 ? "jobs_focus_list" : "jobs_focus_add");
     }
     EXPECT_EQ(order, QStringList({"jobsList", "addJobButton"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), filter);
+    saveShot(&navigator, "jobs_focus_filter");
 
     // A click puts the focus on the list without a ring.
     QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/kit_colors.h"
@@ -124,6 +125,13 @@ void paintChevron(QPainter* painter, const QRect& area, bool up, const QColor& c
     painter->restore();
 }
 
+// The list a combo box drops down.
+bool isComboList(const QWidget* widget)
+{
+    return widget != nullptr && widget->parentWidget() != nullptr &&
+           widget->parentWidget()->inherits("QComboBoxPrivateContainer");
+}
+
 QColor arrowColor(const QStyleOption* option)
 {
     const TallowThemeExtension colors = currentTallowColors();
@@ -164,6 +172,10 @@ void TallowStyle::polish(QWidget* widget)
     if (qobject_cast<QPushButton*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
         qobject_cast<QAbstractSpinBox*>(widget) != nullptr)
         widget->setAttribute(Qt::WA_Hover);
+    // Drop-down entries are drawn by the style (with room around their text), not by Qt's own delegate.
+    if (auto* combo = qobject_cast<QComboBox*>(widget);
+        combo != nullptr && qobject_cast<QStyledItemDelegate*>(combo->itemDelegate()) == nullptr)
+        combo->setItemDelegate(new QStyledItemDelegate(combo));
 }
 
 void TallowStyle::polish(QApplication* application)
@@ -257,6 +269,12 @@ QSize TallowStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
     }
     case CT_SpinBox:
         return {size.width() + kFieldPadH.px() + kSpinArrowWidth.px(), size.height() + 2 * kFieldPadV.px()};
+    case CT_ItemViewItem:
+        if (isComboList(widget)) {
+            const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+            return {base.width() + 2 * kFieldPadH.px(), base.height() + 2 * metrics::s.px()};
+        }
+        break;
     default:
         break;
     }
@@ -276,6 +294,10 @@ QRect TallowStyle::subElementRect(SubElement element, const QStyleOption* option
     }
     case SE_PushButtonFocusRect:
         return option->rect;
+    case SE_ItemViewItemText:
+        if (isComboList(widget))
+            return QProxyStyle::subElementRect(element, option, widget).adjusted(kFieldPadH.px() - 4, 0, 0, 0);
+        break;
     default:
         break;
     }
