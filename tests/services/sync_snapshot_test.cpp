@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "services/sync_service.h"
+#include "support/box_bytes.h"
 #include "support/io_faults.h"
 #include "support/sync_devices.h"
 
@@ -406,21 +407,6 @@ std::string nestedLists(int levels)
     return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
 }
 
-// A frame storing a value of the given type bytes (not text) under the key.
-std::string rawFrame(const std::string& key, const std::string& valueBytes)
-{
-    std::string body = std::string(1, '\x01') + static_cast<char>(key.size()) + key + valueBytes;
-    std::string frame(4, '\0');
-    const auto length = static_cast<std::uint32_t>(body.size() + 8);
-    for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    frame += body;
-    const auto crc = box::crc32Of(frame.data(), frame.size());
-    for (int i = 0; i < 4; ++i)
-        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
-    return frame;
-}
-
 TEST(SyncSnapshot, DocumentsNestedTooDeepArePassedOverWithoutCrashing)
 {
     SharedFolder folder;
@@ -473,7 +459,7 @@ TEST(SyncSnapshot, OneFileThatFailsNeverStopsTheOthersButAStoreWriteFailureReach
     TempStore t;
     t.close();
     // The store holds a value that is not text under the id of an incoming note.
-    writeFileBytes(t.path().toStdString() + "/notes.box", rawFrame("odd", std::string("\x03\x01", 2)));
+    writeFileBytes(t.path().toStdString() + "/notes.box", rawFrame(textKeyBytes("odd"), std::string("\x03\x01", 2)));
     t.reopen();
     SyncService sync(t.store());
     sync.setSyncDirectory(folder.path());

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "core/storage/box.h"
+#include "support/box_bytes.h"
 #include "support/io_faults.h"
 #include "support/temp_store.h"
 
@@ -273,15 +274,9 @@ TEST_F(BoxTest, AValueNestedTooDeepRefusesToOpenWithoutCrashing)
     // A 50 KB frame of lists inside lists: reading it must not recurse 10,000 levels deep.
     std::string value;
     for (int i = 0; i < 10'000; ++i)
-        value += std::string("\x0A\x01\x00\x00\x00", 5);
+        value += '\x0A' + test::u32Bytes(1);
     value.push_back('\0');
-    std::string frame = std::string(4, '\0') + std::string("\x01\x01k", 3) + value;
-    const auto length = static_cast<std::uint32_t>(frame.size() + 4);
-    for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    const auto crc = crc32Of(frame.data(), frame.size());
-    for (int i = 0; i < 4; ++i)
-        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    const std::string frame = test::rawFrame(test::textKeyBytes("k"), value);
     writeFileBytes(file(), frame);
     EXPECT_THROW(open(), BoxFormatError);
     EXPECT_EQ(readFileBytes(file()), frame);
@@ -367,5 +362,26 @@ TEST_F(BoxTest, ClearLeavesABoxThatReopensToWhatTheCallReported)
         EXPECT_EQ(text(*reopened, "a"), c.cleared ? "<absent>" : "1");
         EXPECT_EQ(text(*reopened, "c"), "3");
         EXPECT_FALSE(caseLog.saw("Recovering corrupted box."));
+    }
+}
+
+// Inputs the fuzzer found that once failed (tests/fixtures/fuzz/box_open): each opens, or is refused
+// with BoxFormatError and left as it was; no other failure escapes.
+TEST_F(BoxTest, InputsTheFuzzerFoundOpenOrAreRefused)
+{
+    const fs::path fixtures = fs::path(__FILE__).parent_path() / "../../fixtures/fuzz/box_open";
+    ASSERT_TRUE(fs::is_directory(fixtures)) << fixtures;
+    for (const auto& entry : fs::directory_iterator(fixtures)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = readFileBytes(entry.path().string());
+        const BoxCheckResult check = checkBoxFile(bytes);
+        writeFileBytes(file(), bytes);
+        try {
+            auto box = open();
+            EXPECT_FALSE(check.undecodable);
+        } catch (const BoxFormatError&) {
+            EXPECT_TRUE(check.undecodable);
+            EXPECT_EQ(readFileBytes(file()), bytes);
+        }
     }
 }

@@ -117,7 +117,10 @@ public:
             for (std::uint32_t i = 0; i < n; ++i) {
                 auto key = read(readByte(), depth + 1);
                 auto value = read(readByte(), depth + 1);
-                out[key.is_string() ? key.get<std::string>() : key.dump()] = std::move(value);
+                // A key that is not text is named by its JSON text; bytes that are not UTF-8 are replaced.
+                out[key.is_string() ? key.get<std::string>()
+                                    : key.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)] =
+                    std::move(value);
             }
             return out;
         }
