@@ -56,7 +56,7 @@ TEST_F(SyncManifest, LifeCycleOfTheGroup)
     const RecordMap request = manifest()["pendingDevices"][idb];
     EXPECT_EQ(keysOf(request), (std::vector<std::string>{"name", "requestedAt"}));
     EXPECT_EQ(request["name"], "Unnamed Device");
-    QTest::qWait(5);
+    b.sync().setClock([] { return DateTime::now().addSecs(60); }); // a later registration
     b.sync().ensureManifest();
     EXPECT_EQ(manifest()["pendingDevices"][idb], request);
     EXPECT_FALSE(b.sync().isApproved());
@@ -118,7 +118,7 @@ TEST_F(SyncManifest, ExportRefreshesTheDevicesNameAndLastSeen)
     a.sync().exportData();
     const std::string id = a.id().toStdString();
     const RecordMap first = manifest()["devices"][id];
-    QTest::qWait(5);
+    a.sync().setClock([] { return DateTime::now().addSecs(60); }); // the next export, a minute later
     a.sync().setDeviceName("Back office");
     a.sync().exportData();
     const RecordMap second = manifest()["devices"][id];

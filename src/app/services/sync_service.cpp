@@ -150,7 +150,7 @@ std::optional<QString> SyncService::configuredFolder() const
 
 void SyncService::stampLastSynced()
 {
-    m_store.setSetting(kLastSyncedKey, DateTime::now().toLocal().toText());
+    m_store.setSetting(kLastSyncedKey, now().toLocal().toText());
 }
 
 void SyncService::writeFileAtomically(const QString& path, const std::string& bytes)
@@ -179,7 +179,7 @@ void SyncService::exportData()
     RecordMap header = RecordMap::object();
     header["deviceId"] = toStd(id);
     header["deviceName"] = toStd(deviceName().value_or(QStringLiteral("Unknown")));
-    header["exportedAt"] = toStd(DateTime::now().toUtcText());
+    header["exportedAt"] = toStd(now().toUtcText());
     header["version"] = toStd(version());
     syncfolder::writeFile(*folder, snapshotFileName(id), buildSnapshotText(m_store, header));
 
@@ -235,7 +235,7 @@ bool SyncService::importFile(const QString& path, ImportReport& report)
         if (manifest.state == ManifestFile::State::Read &&
             (!snapshot->deviceId || !manifest::isApproved(manifest.manifest, *snapshot->deviceId)))
             return false; // not from an approved device
-        plan = SnapshotMerger(DateTime::now()).plan(snapshot->document, StoreRecords(m_store));
+        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store));
     } catch (const std::exception&) {
         return false;
     }
@@ -249,7 +249,7 @@ bool SyncService::importFile(const QString& path, ImportReport& report)
 
 MergeResult SyncService::mergeData(const RecordMap& document)
 {
-    const MergePlan plan = SnapshotMerger(DateTime::now()).plan(document, StoreRecords(m_store));
+    const MergePlan plan = SnapshotMerger(now()).plan(document, StoreRecords(m_store));
     applyMerge(m_store, plan);
     return plan.result;
 }
@@ -284,14 +284,14 @@ RecordMap SyncService::ensureManifest()
         throw ManifestUnreadableError("The sync manifest exists but cannot be read; it was left unchanged");
     const std::string id = toStd(deviceId());
     const std::string name = toStd(selfName());
-    const std::string now = toStd(DateTime::now().toUtcText());
+    const std::string stamp = toStd(now().toUtcText());
 
     if (file.state == ManifestFile::State::Missing) {
-        RecordMap founded = manifest::found(id, name, now);
+        RecordMap founded = manifest::found(id, name, stamp);
         writeManifest(founded);
         return founded;
     }
-    if (manifest::registerDevice(file.manifest, id, name, now))
+    if (manifest::registerDevice(file.manifest, id, name, stamp))
         writeManifest(file.manifest);
     return std::move(file.manifest);
 }
@@ -325,9 +325,8 @@ bool SyncService::editManifestAsAdmin(const std::function<bool(RecordMap& manife
 
 bool SyncService::approveDevice(const QString& id)
 {
-    return editManifestAsAdmin([&](RecordMap& manifest) {
-        return manifest::approve(manifest, toStd(id), toStd(DateTime::now().toUtcText()));
-    });
+    return editManifestAsAdmin(
+        [&](RecordMap& manifest) { return manifest::approve(manifest, toStd(id), toStd(now().toUtcText())); });
 }
 
 bool SyncService::rejectDevice(const QString& id)

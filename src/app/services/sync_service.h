@@ -89,6 +89,11 @@ public:
     int syncNow();
     const ImportReport& lastImport() const { return m_lastImport; }
 
+    // This device's clock: the time stamps of snapshots, the manifest and "sync_last_synced", and the
+    // latest time an incoming record may carry. The system clock unless a test sets another.
+    void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
+    DateTime now() const { return m_clock ? m_clock() : DateTime::now(); }
+
     // Runs after an import that changed at least one record.
     void setOnDataChanged(std::function<void()> callback) { m_onDataChanged = std::move(callback); }
     const std::function<void()>& onDataChanged() const { return m_onDataChanged; }
@@ -163,6 +168,7 @@ private:
     std::unique_ptr<QuietTimer> m_quietTimer;
     bool m_isImporting = false;
     std::function<void()> m_onDataChanged;
+    std::function<DateTime()> m_clock;
     ImportReport m_lastImport;
 };
 
