@@ -281,6 +281,7 @@ TEST_F(JobDetailScreenTest, AssignCleanerButtonAndHintFollowTheCleanerList)
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Unnamed Cleaner");
+    EXPECT_TRUE(menu->actions()[0]->icon().isNull()); // names alone: a menu icon is too small for an initial
     choose(screen, "jobDetailAssignMenu", unnamed.id);
     EXPECT_EQ(bannerText(screen), "Assigned");
     EXPECT_EQ(screen->findChildren<QWidget*>("assignedCleanerRow").size(), 1);
