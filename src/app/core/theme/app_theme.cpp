@@ -102,6 +102,16 @@ TextStyleSpec textStyleSpec(TextStyle style)
 
 } // namespace
 
+double textStyleSize(TextStyle style)
+{
+    return textStyleSpec(style).size;
+}
+
+QFont::Weight textStyleWeight(TextStyle style)
+{
+    return textStyleSpec(style).weight;
+}
+
 QColor TallowTheme::onPrimary() const
 {
     return QColor::fromRgba(onAccent(colors));

@@ -40,6 +40,10 @@ enum class TextStyle {
     labelSmall,  // 11, muted
 };
 
+// A text style's size in logical pixels before scaling, and its weight.
+double textStyleSize(TextStyle style);
+QFont::Weight textStyleWeight(TextStyle style);
+
 struct TallowTheme {
     bool dark = true;
     TallowThemeExtension colors;      // the one theme extension: the nine roles

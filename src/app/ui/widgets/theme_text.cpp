@@ -6,70 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/kit_colors.h"
+
 namespace brightwick {
-
-namespace {
-
-struct StyleSpec {
-    double size;
-    QFont::Weight weight;
-};
-
-StyleSpec specOf(TextStyle style)
-{
-    switch (style) {
-    case TextStyle::titleLarge:
-        return {22, QFont::Bold};
-    case TextStyle::titleMedium:
-        return {16, QFont::DemiBold};
-    case TextStyle::titleSmall:
-        return {14, QFont::Medium};
-    case TextStyle::bodyLarge:
-        return {16, QFont::Normal};
-    case TextStyle::bodyMedium:
-        return {14, QFont::Normal};
-    case TextStyle::bodySmall:
-        return {12, QFont::Normal};
-    case TextStyle::labelLarge:
-        return {14, QFont::Medium};
-    case TextStyle::labelMedium:
-        return {12, QFont::Medium};
-    case TextStyle::labelSmall:
-        return {11, QFont::Medium};
-    }
-    return {14, QFont::Normal};
-}
-
-Argb argbOf(const TallowThemeExtension& colors, ColorRole role)
-{
-    switch (role) {
-    case ColorRole::background:
-        return colors.background;
-    case ColorRole::text:
-        return colors.text;
-    case ColorRole::surface:
-        return colors.surface;
-    case ColorRole::textMuted:
-        return colors.textMuted;
-    case ColorRole::accent:
-        return colors.accent;
-    case ColorRole::border:
-        return colors.border;
-    case ColorRole::success:
-        return colors.success;
-    case ColorRole::warning:
-        return colors.warning;
-    case ColorRole::danger:
-        return colors.danger;
-    }
-    return colors.text;
-}
-
-} // namespace
 
 QColor roleColor(ColorRole role, double opacity)
 {
-    QColor color = QColor::fromRgba(argbOf(currentTallowColors(), role));
+    QColor color = QColor::fromRgba(roleArgb(currentTallowColors(), role));
     if (opacity < 1.0)
         color.setAlphaF(color.alphaF() * std::clamp(opacity, 0.0, 1.0));
     return color;
@@ -90,8 +33,7 @@ QFont scaledFont(double logicalPixels, QFont::Weight weight)
 
 QFont styleFont(TextStyle style)
 {
-    const StyleSpec spec = specOf(style);
-    return scaledFont(spec.size, spec.weight);
+    return scaledFont(textStyleSize(style), textStyleWeight(style));
 }
 
 ColorRole styleRole(TextStyle style)
