@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -266,4 +268,52 @@ TEST(BoxFormat, ChecksumIsZlibsCrc32AtEveryLengthAndAlignment)
                 << "offset " << offset << ", size " << size;
     EXPECT_EQ(crc32Of(bytes.data(), bytes.size()), zlibCrc(bytes.data(), bytes.size()));
     EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u); // the standard check value
+}
+
+TEST(BoxFormat, KeyOrderIsATotalOrderForAnyBytes)
+{
+    // Well-formed and broken UTF-8 mixed: lone lead bytes, stray continuation bytes, cut sequences.
+    const std::vector<std::string> texts{
+        "",
+        "a",
+        "\xC2",
+        "\xC2\x80",
+        "\xC2\x80"
+        "a",
+        "\xC3",
+        "\xC3\x83",
+        "\xC3"
+        "A",
+        "\x83",
+        "\xE2\x82",
+        "\xE2\x82\xAC",
+        "\xEF\xBC\xA1",
+        "\xF0\x9F\x98",
+        "\xF0\x9F\x98\x80",
+        "\xF0\x9F\x98\x80\x80",
+        "\xFF",
+        "\xFF\xFF",
+        "k\xFF",
+        "k\xFF~",
+        "k\xFF\x7E\xFF!{\xA5",
+    };
+    std::set<std::string> distinct(texts.begin(), texts.end());
+    for (const std::string& a : texts)
+        for (const std::string& b : texts)
+            distinct.insert(a + b);
+    const std::vector<std::string> all(distinct.begin(), distinct.end());
+    for (const std::string& a : all) {
+        for (const std::string& b : all) {
+            const int ab = compareUtf16(a, b);
+            ASSERT_EQ(ab, -compareUtf16(b, a)) << testing::PrintToString(a) << " " << testing::PrintToString(b);
+            ASSERT_EQ(ab == 0, a == b) << testing::PrintToString(a) << " " << testing::PrintToString(b);
+        }
+    }
+    // Transitive: sorting with it and checking every neighbouring pair and a sample of others holds.
+    std::vector<std::string> sorted = all;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return compareUtf16(a, b) < 0; });
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        for (std::size_t j = i + 1; j < sorted.size(); j += 7)
+            ASSERT_LT(compareUtf16(sorted[i], sorted[j]), 0) << i << " " << j;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -366,7 +367,8 @@ TEST_F(BoxTest, ClearLeavesABoxThatReopensToWhatTheCallReported)
 }
 
 // Inputs the fuzzer found that once failed (tests/fixtures/fuzz/box_open): each opens, or is refused
-// with BoxFormatError and left as it was; no other failure escapes.
+// with BoxFormatError and left as it was; no other failure escapes. One that opens keeps its keys
+// through a write, a compaction and reopening.
 TEST_F(BoxTest, InputsTheFuzzerFoundOpenOrAreRefused)
 {
     const fs::path fixtures = fs::path(__FILE__).parent_path() / "../../fixtures/fuzz/box_open";
@@ -379,6 +381,19 @@ TEST_F(BoxTest, InputsTheFuzzerFoundOpenOrAreRefused)
         try {
             auto box = open();
             EXPECT_FALSE(check.undecodable);
+            std::vector<BoxKey> keys;
+            for (const auto& [key, entry] : box->entries())
+                keys.push_back(key);
+            keys.push_back(BoxKey::text("~ added"));
+            box->put(keys.back(), "v");
+            box->compact();
+            box.reset();
+            std::vector<BoxKey> reopened;
+            const auto again = open();
+            for (const auto& [key, entry] : again->entries())
+                reopened.push_back(key);
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(reopened, keys);
         } catch (const BoxFormatError&) {
             EXPECT_TRUE(check.undecodable);
             EXPECT_EQ(readFileBytes(file()), bytes);

@@ -22,8 +22,9 @@ std::uint32_t readU32(const char* p)
     return v;
 }
 
-// Decodes one code point of valid or invalid UTF-8 at position i; invalid bytes count as themselves.
-char32_t codePointAt(std::string_view s, std::size_t i)
+// Decodes the code point of valid or invalid UTF-8 that starts at position i and gives its length in
+// bytes; a byte that does not start a well-formed sequence counts as a code point of its own value.
+char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
     auto cont = [&](std::size_t k) -> int {
@@ -32,14 +33,21 @@ char32_t codePointAt(std::string_view s, std::size_t i)
         const auto b = static_cast<unsigned char>(s[i + k]);
         return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
     };
+    length = 1;
     if (b0 < 0x80)
         return b0;
-    if ((b0 & 0xE0) == 0xC0 && cont(1) >= 0)
+    if ((b0 & 0xE0) == 0xC0 && cont(1) >= 0) {
+        length = 2;
         return ((b0 & 0x1F) << 6) | cont(1);
-    if ((b0 & 0xF0) == 0xE0 && cont(1) >= 0 && cont(2) >= 0)
+    }
+    if ((b0 & 0xF0) == 0xE0 && cont(1) >= 0 && cont(2) >= 0) {
+        length = 3;
         return ((b0 & 0x0F) << 12) | (cont(1) << 6) | cont(2);
-    if ((b0 & 0xF8) == 0xF0 && cont(1) >= 0 && cont(2) >= 0 && cont(3) >= 0)
+    }
+    if ((b0 & 0xF8) == 0xF0 && cont(1) >= 0 && cont(2) >= 0 && cont(3) >= 0) {
+        length = 4;
         return ((b0 & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    }
     return b0;
 }
 
@@ -47,6 +55,29 @@ char32_t codePointAt(std::string_view s, std::size_t i)
 std::uint32_t firstUnit(char32_t cp)
 {
     return cp >= 0x10000 ? 0xD800 + ((cp - 0x10000) >> 10) : cp;
+}
+
+// Compares the UTF-16 code units of two texts, each read from its start as codePointAt reads it.
+int compareUnits(std::string_view a, std::string_view b)
+{
+    std::size_t pa = 0;
+    std::size_t pb = 0;
+    while (pa < a.size() && pb < b.size()) {
+        std::size_t la = 0;
+        std::size_t lb = 0;
+        const char32_t ca = codePointAt(a, pa, la);
+        const char32_t cb = codePointAt(b, pb, lb);
+        if (ca != cb) {
+            const std::uint32_t ua = firstUnit(ca);
+            const std::uint32_t ub = firstUnit(cb);
+            if (ua != ub)
+                return ua < ub ? -1 : 1;
+            return ca < cb ? -1 : 1; // the same high surrogate: the low ones follow the code points
+        }
+        pa += la;
+        pb += lb;
+    }
+    return pa < a.size() ? 1 : (pb < b.size() ? -1 : 0);
 }
 
 class ValueReader {
@@ -238,22 +269,21 @@ int compareUtf16(std::string_view a, std::string_view b)
     }
     while (i < n && a[i] == b[i])
         ++i;
-    if (i == a.size() || i == b.size())
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    const auto byteA = static_cast<unsigned char>(a[i]);
-    const auto byteB = static_cast<unsigned char>(b[i]);
-    if (byteA < 0x80 && byteB < 0x80) // two ASCII characters: one code unit each
-        return byteA < byteB ? -1 : 1;
-    // Back up to the start of the code point in which the texts first differ.
-    while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
-        --i;
-    const char32_t ca = codePointAt(a, i);
-    const char32_t cb = codePointAt(b, i);
-    const std::uint32_t ua = firstUnit(ca);
-    const std::uint32_t ub = firstUnit(cb);
-    if (ua != ub)
-        return ua < ub ? -1 : 1;
-    return ca < cb ? -1 : (ca > cb ? 1 : 0);
+    if (i == a.size() && i == b.size())
+        return 0;
+    // Where the texts part at an ASCII byte (or one ends and the other goes on with one), no code point
+    // of the common prefix reaches past it: the ASCII byte is the next code unit.
+    const auto next = [](std::string_view s, std::size_t at) {
+        return at < s.size() ? static_cast<unsigned char>(s[at]) : 0u;
+    };
+    if (next(a, i) < 0x80 && next(b, i) < 0x80)
+        return i == a.size() ? -1 : (i == b.size() ? 1 : (next(a, i) < next(b, i) ? -1 : 1));
+    // Otherwise read both from the start. Texts whose code units are the same but whose bytes are not
+    // (not well-formed UTF-8) are told apart by their bytes, so that distinct keys never compare equal.
+    if (const int units = compareUnits(a, b); units != 0)
+        return units;
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue)
