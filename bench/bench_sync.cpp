@@ -28,7 +28,11 @@ constexpr int kSnapshots = 3;
 RecordMap client(int device, int n)
 {
     RecordMap r = RecordMap::object();
-    r["id"] = "d" + std::to_string(device) + "-client-" + std::to_string(n);
+    std::string id = "d";
+    id += std::to_string(device);
+    id += "-client-";
+    id += std::to_string(n);
+    r["id"] = id;
     r["userId"] = nullptr;
     r["email"] = "client" + std::to_string(n) + "@example.com";
     r["firstName"] = "Client";
