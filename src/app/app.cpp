@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "core/storage/storage_service.h"
@@ -44,8 +44,7 @@ void showStartupErrorDialog(const QString& title, const QString& text)
     box.exec();
 }
 
-BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, PlatformServices platform,
-                             QObject* parent)
+BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, PlatformServices platform, QObject* parent)
     : QObject(parent), m_animator(new ThemeAnimator(this))
 {
     // The theme goes on before the first widget is made, so every widget starts in its colours and size.
@@ -76,8 +75,7 @@ BrightwickApp::~BrightwickApp()
 
 Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError,
                  PlatformServices platform)
-    : m_window(window), m_documents(documents), m_presentError(std::move(presentError)),
-      m_platform(std::move(platform))
+    : m_window(window), m_documents(documents), m_presentError(std::move(presentError)), m_platform(std::move(platform))
 {
 }
 

@@ -69,7 +69,6 @@ private:
     Navigator* m_navigator;
     AppShell* m_shell;
     QPointer<QWidget> m_content; // the navigator, while the window has not deleted it
-
 };
 
 class Startup final {

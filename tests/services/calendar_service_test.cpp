@@ -14,8 +14,7 @@ namespace {
 
 constexpr auto kWait = 2000;
 
-template <typename T>
-using Result = BridgeResult<T>;
+template <typename T> using Result = BridgeResult<T>;
 
 struct Fixture {
     FakeCalendarBridge* bridge = nullptr;

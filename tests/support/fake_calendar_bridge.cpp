@@ -4,8 +4,7 @@
 
 namespace brightwick::test {
 
-template <typename T>
-void FakeCalendarBridge::answer(const Callback<T>& done, const BridgeResult<T>& result)
+template <typename T> void FakeCalendarBridge::answer(const Callback<T>& done, const BridgeResult<T>& result)
 {
     if (answerAtOnce)
         done(result);

@@ -22,8 +22,7 @@ public:
     int listCalendarsCalls = 0;
 
 private:
-    template <typename T>
-    void answer(const Callback<T>& done, const BridgeResult<T>& result);
+    template <typename T> void answer(const Callback<T>& done, const BridgeResult<T>& result);
 };
 
 // A writable (or read-only) calendar for scripts.

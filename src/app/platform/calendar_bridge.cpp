@@ -6,8 +6,7 @@ namespace brightwick {
 
 namespace {
 
-template <typename T>
-void failLater(CalendarBridge::Callback<T> done)
+template <typename T> void failLater(CalendarBridge::Callback<T> done)
 {
     QTimer::singleShot(0, [done = std::move(done)] { done(BridgeResult<T>::failed()); });
 }

@@ -12,8 +12,7 @@
 
 namespace brightwick {
 
-template <typename T>
-struct BridgeResult {
+template <typename T> struct BridgeResult {
     bool success = false;
     std::optional<T> value; // only ever set when success is true
 
@@ -27,9 +26,9 @@ struct BridgeResult {
 struct DeviceCalendar {
     QString id;
     std::optional<QString> name;
-    std::optional<bool> readOnly;   // absent when the store does not say
-    std::optional<quint32> color;   // ARGB
-    std::optional<bool> isDefault;  // reported, not used by the application
+    std::optional<bool> readOnly;  // absent when the store does not say
+    std::optional<quint32> color;  // ARGB
+    std::optional<bool> isDefault; // reported, not used by the application
     std::optional<QString> accountName;
     std::optional<QString> accountType;
 
@@ -38,8 +37,7 @@ struct DeviceCalendar {
 
 class CalendarBridge {
 public:
-    template <typename T>
-    using Callback = std::function<void(BridgeResult<T>)>;
+    template <typename T> using Callback = std::function<void(BridgeResult<T>)>;
 
     virtual ~CalendarBridge() = default;
     // Whether access is already granted; never asks the user.

@@ -11,8 +11,7 @@ namespace brightwick {
 
 namespace {
 
-template <typename T, typename... Args>
-T& lazy(std::unique_ptr<T>& slot, Args&&... args)
+template <typename T, typename... Args> T& lazy(std::unique_ptr<T>& slot, Args&&... args)
 {
     if (!slot)
         slot = std::make_unique<T>(std::forward<Args>(args)...);
@@ -20,8 +19,7 @@ T& lazy(std::unique_ptr<T>& slot, Args&&... args)
 }
 
 // A holder is handed out only after its first load.
-template <typename Notifier, typename Service>
-Notifier& lazyList(std::unique_ptr<Notifier>& slot, Service& service)
+template <typename Notifier, typename Service> Notifier& lazyList(std::unique_ptr<Notifier>& slot, Service& service)
 {
     if (!slot) {
         auto notifier = std::make_unique<Notifier>(service);
@@ -40,12 +38,30 @@ ProviderContainer::ProviderContainer(StorageService& store, SyncService* syncSer
 
 ProviderContainer::~ProviderContainer() = default;
 
-ClientService& ProviderContainer::clientServiceProvider() { return lazy(m_clientService, m_store); }
-PropertyService& ProviderContainer::propertyServiceProvider() { return lazy(m_propertyService, m_store); }
-JobService& ProviderContainer::jobServiceProvider() { return lazy(m_jobService, m_store); }
-InvoiceService& ProviderContainer::invoiceServiceProvider() { return lazy(m_invoiceService, m_store); }
-CleanerService& ProviderContainer::cleanerServiceProvider() { return lazy(m_cleanerService, m_store); }
-ServiceCatalogService& ProviderContainer::serviceCatalogServiceProvider() { return lazy(m_catalogService, m_store); }
+ClientService& ProviderContainer::clientServiceProvider()
+{
+    return lazy(m_clientService, m_store);
+}
+PropertyService& ProviderContainer::propertyServiceProvider()
+{
+    return lazy(m_propertyService, m_store);
+}
+JobService& ProviderContainer::jobServiceProvider()
+{
+    return lazy(m_jobService, m_store);
+}
+InvoiceService& ProviderContainer::invoiceServiceProvider()
+{
+    return lazy(m_invoiceService, m_store);
+}
+CleanerService& ProviderContainer::cleanerServiceProvider()
+{
+    return lazy(m_cleanerService, m_store);
+}
+ServiceCatalogService& ProviderContainer::serviceCatalogServiceProvider()
+{
+    return lazy(m_catalogService, m_store);
+}
 
 SyncService& ProviderContainer::syncServiceProvider()
 {
@@ -54,9 +70,18 @@ SyncService& ProviderContainer::syncServiceProvider()
     return *m_sync;
 }
 
-CalendarService& ProviderContainer::calendarServiceProvider() { return lazy(m_calendarService); }
-ExportService& ProviderContainer::exportServiceProvider() { return lazy(m_exportService, m_store); }
-SeedService& ProviderContainer::seedServiceProvider() { return lazy(m_seedService, m_store); }
+CalendarService& ProviderContainer::calendarServiceProvider()
+{
+    return lazy(m_calendarService);
+}
+ExportService& ProviderContainer::exportServiceProvider()
+{
+    return lazy(m_exportService, m_store);
+}
+SeedService& ProviderContainer::seedServiceProvider()
+{
+    return lazy(m_seedService, m_store);
+}
 
 ClientListNotifier& ProviderContainer::clientListProvider()
 {
@@ -68,7 +93,10 @@ PropertyListNotifier& ProviderContainer::propertyListProvider()
     return lazyList(m_properties, propertyServiceProvider());
 }
 
-JobListNotifier& ProviderContainer::jobListProvider() { return lazyList(m_jobs, jobServiceProvider()); }
+JobListNotifier& ProviderContainer::jobListProvider()
+{
+    return lazyList(m_jobs, jobServiceProvider());
+}
 
 InvoiceListNotifier& ProviderContainer::invoiceListProvider()
 {
@@ -85,7 +113,10 @@ ServiceCatalogNotifier& ProviderContainer::serviceCatalogProvider()
     return lazyList(m_catalog, serviceCatalogServiceProvider());
 }
 
-ThemeNotifier& ProviderContainer::themeProvider() { return lazy(m_theme); }
+ThemeNotifier& ProviderContainer::themeProvider()
+{
+    return lazy(m_theme);
+}
 
 void ProviderContainer::refreshBusinessLists()
 {

@@ -107,8 +107,8 @@ QUrl UpdateService::defaultBaseUrl()
     return QUrl(QStringLiteral("https://" BRIGHTWICK_UPDATE_HOST));
 }
 
-UpdateService::UpdateService(QString currentVersion, UrlOpener& opener, QUrl baseUrl,
-                             std::chrono::milliseconds timeout, QObject* parent)
+UpdateService::UpdateService(QString currentVersion, UrlOpener& opener, QUrl baseUrl, std::chrono::milliseconds timeout,
+                             QObject* parent)
     : QObject(parent), m_currentVersion(std::move(currentVersion)), m_opener(&opener),
       m_baseUrl(baseUrl.isEmpty() ? defaultBaseUrl() : std::move(baseUrl)), m_timeout(timeout),
       m_network(new QNetworkAccessManager(this))
@@ -121,8 +121,8 @@ QUrl UpdateService::requestUrl() const
 {
     // The version goes in percent-encoded, so that no text can change the shape of the query.
     const QString version = QString::fromLatin1(QUrl::toPercentEncoding(m_currentVersion));
-    const QString base = m_baseUrl.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                            QUrl::StripTrailingSlash);
+    const QString base =
+        m_baseUrl.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     return QUrl(base + QLatin1StringView(kEndpointPath) + u'/' + QLatin1StringView(kProduct) +
                     QStringLiteral("?current_version=") + version + QStringLiteral("&platform=") +
                     QLatin1StringView(kPlatform),

@@ -57,8 +57,8 @@ public:
     {
         if (!isShown())
             return;
-        MessageBar::showPersistent(m_shell, updateAvailableText(offer.info), QStringLiteral("Download"),
-                                   offer.download, kUpdateBarDuration);
+        MessageBar::showPersistent(m_shell, updateAvailableText(offer.info), QStringLiteral("Download"), offer.download,
+                                   kUpdateBarDuration);
     }
 
     // The shell asks for the bar only.
@@ -71,8 +71,8 @@ private:
 } // namespace
 
 AppShell::AppShell(ProviderContainer& container, Navigator& navigator, PlatformServices platform, QWidget* parent)
-    : QWidget(parent), m_container(container), m_navigator(navigator), m_platform(std::move(platform)),
-      m_rail(nullptr), m_divider(new QFrame), m_screenHost(new QWidget), m_bar(nullptr)
+    : QWidget(parent), m_container(container), m_navigator(navigator), m_platform(std::move(platform)), m_rail(nullptr),
+      m_divider(new QFrame), m_screenHost(new QWidget), m_bar(nullptr)
 {
     setObjectName(QStringLiteral("appShell"));
     setAccessibleName(QStringLiteral("Brightwick"));
@@ -110,9 +110,8 @@ AppShell::AppShell(ProviderContainer& container, Navigator& navigator, PlatformS
     layout->addLayout(body, 1);
 
     connect(m_rail, &NavigationRail::destinationSelected, this, &AppShell::setCurrentIndex);
-    connect(m_bar, &BottomNavBar::itemSelected, this, [this](int item) {
-        setCurrentIndex(kBottomBarDestinations[static_cast<std::size_t>(item)]);
-    });
+    connect(m_bar, &BottomNavBar::itemSelected, this,
+            [this](int item) { setCurrentIndex(kBottomBarDestinations[static_cast<std::size_t>(item)]); });
 
     chooseLayout();
     showScreen();
@@ -218,8 +217,8 @@ void AppShell::startUpdateCheck()
     // Without a URL opener an offer could not be opened, so no check is made (tests that do not test it).
     if (m_updates != nullptr || m_platform.urlOpener == nullptr)
         return;
-    m_updates = new UpdateService(QString::fromLatin1(kCurrentVersion), *m_platform.urlOpener,
-                                  m_platform.updateBaseUrl, UpdateService::kRequestTimeout, this);
+    m_updates = new UpdateService(QString::fromLatin1(kCurrentVersion), *m_platform.urlOpener, m_platform.updateBaseUrl,
+                                  UpdateService::kRequestTimeout, this);
     Q_EMIT updateCheckStarted();
     m_updates->checkOnStartup(std::make_shared<ShellUpdatePrompt>(this));
 }
