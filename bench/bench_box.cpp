@@ -4,7 +4,7 @@
 //   one durable put (appended and flushed), against SQLite (WAL, synchronous=FULL) inserting the same key
 //   and value in its own transaction.
 //
-//   build/ha-bench/bench/bench_box --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   build/bench/bench/bench_box --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
 // Each benchmark times both sides in the same iterations and reports their ratio as a counter.
 #include <benchmark/benchmark.h>

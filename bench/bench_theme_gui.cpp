@@ -2,7 +2,7 @@
 // the frame installed (the current colours and the application palette, delivered to every widget at
 // once, with QEvent::ThemeChange; there is no style sheet to re-polish) and the window painted again.
 // Reports the slowest of the frames of a 200 ms change at 60 Hz, against one frame's budget (16.7 ms).
-//   build/hb/bench/bench_theme_gui --benchmark_repetitions=5
+//   build/test/bench/bench_theme_gui --benchmark_repetitions=5
 #include <QApplication>
 #include <QTemporaryDir>
 

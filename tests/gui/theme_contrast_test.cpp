@@ -103,7 +103,7 @@ QString contrastDocument()
             "same functions by `tests/gui/theme_contrast_test.cpp`, which fails when a pair falls below 3:1 or "
             "when this file is out of date. To write it again:\n\n"
             "```sh\n"
-            "BRIGHTWICK_WRITE_CONTRAST=1 QT_QPA_PLATFORM=offscreen build/hb/tests/gui_tests "
+            "BRIGHTWICK_WRITE_CONTRAST=1 QT_QPA_PLATFORM=offscreen build/test/tests/gui_tests "
             "--gtest_filter='Contrast.*'\n"
             "```\n\n"
             "The rule: a role the design names for a foreground is kept when it reaches 3:1 against what lies "
