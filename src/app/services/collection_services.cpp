@@ -104,8 +104,16 @@ Property PropertyService::create(const QString& clientId, const QString& name, c
                                  PropertyType propertyType, std::optional<int> squareFeet, std::optional<int> bedrooms,
                                  std::optional<double> bathrooms)
 {
+    return write(make(clientId, name, address, city, state, zipCode, propertyType, squareFeet, bedrooms, bathrooms));
+}
+
+Property PropertyService::make(const QString& clientId, const QString& name, const QString& address,
+                               const QString& city, const QString& state, const QString& zipCode,
+                               PropertyType propertyType, std::optional<int> squareFeet, std::optional<int> bedrooms,
+                               std::optional<double> bathrooms)
+{
     const DateTime now = DateTime::now();
-    return write(Property{
+    return Property{
         .id = newRecordId(),
         .clientId = clientId,
         .name = name,
@@ -119,7 +127,7 @@ Property PropertyService::create(const QString& clientId, const QString& name, c
         .bathrooms = bathrooms,
         .createdAt = now,
         .updatedAt = now,
-    });
+    };
 }
 
 void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) const

@@ -80,6 +80,10 @@ public:
                     const QString& state, const QString& zipCode, PropertyType propertyType,
                     std::optional<int> squareFeet = std::nullopt, std::optional<int> bedrooms = std::nullopt,
                     std::optional<double> bathrooms = std::nullopt);
+    // The new property that create() stores: a new id, no notes, photos or coordinates, both times now.
+    static Property make(const QString& clientId, const QString& name, const QString& address, const QString& city,
+                         const QString& state, const QString& zipCode, PropertyType propertyType,
+                         std::optional<int> squareFeet, std::optional<int> bedrooms, std::optional<double> bathrooms);
     void remove(const QString& id) { erase(id); }
 
 private:

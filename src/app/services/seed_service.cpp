@@ -227,22 +227,8 @@ Property SeedService::property(const QString& clientId, const QString& name, con
                                const QString& city, const QString& zipCode, PropertyType propertyType, int squareFeet,
                                std::optional<int> bedrooms, std::optional<double> bathrooms)
 {
-    const DateTime now = DateTime::now();
-    return Property{
-        .id = newRecordId(),
-        .clientId = clientId,
-        .name = name,
-        .address = address,
-        .city = city,
-        .state = kState,
-        .zipCode = zipCode,
-        .propertyType = propertyType,
-        .squareFeet = squareFeet,
-        .bedrooms = bedrooms,
-        .bathrooms = bathrooms,
-        .createdAt = now,
-        .updatedAt = now,
-    };
+    return PropertyService::make(clientId, name, address, city, kState, zipCode, propertyType, squareFeet, bedrooms,
+                                 bathrooms);
 }
 
 Job SeedService::job(const QString& clientId, const QString& propertyId, ServiceType serviceType,
