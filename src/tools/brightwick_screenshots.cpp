@@ -13,34 +13,51 @@
 #include "platform/documents_folder.h"
 #include "providers/providers.h"
 #include "services/seed_service.h"
-#include "ui/dialogs/add_job_dialog.h"
+#include "shots/shots.h"
 #include "ui/screens/app_shell.h"
-#include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/navigator.h"
-#include "ui/widgets/picker_dialogs.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace brightwick;
 
-namespace {
+namespace brightwick {
 
-void settle(int ms = 350)
+std::vector<ShotEntry>& shotRegistry()
+{
+    static std::vector<ShotEntry> registry;
+    return registry;
+}
+
+void settleEvents(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-void save(QWidget& widget, const QString& path)
+void ShotContext::saveAs(QWidget& widget, const QString& fileName) const
 {
-    settle();
+    settleEvents();
     QPixmap pixmap = widget.grab();
     // 1:1 whatever the display's ratio, and 24-bit colour.
     QImage image = pixmap.toImage();
     if (pixmap.devicePixelRatio() != 1.0)
         image = image.scaled(widget.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString path = out + "/" + fileName + ".png";
     image.convertToFormat(QImage::Format_RGB32).save(path, "PNG");
     std::printf("%s\n", qPrintable(path));
 }
+
+void ShotContext::save(QWidget& widget, const QString& name) const
+{
+    saveAs(widget, theme + "-" + name);
+}
+
+} // namespace brightwick
+
+namespace {
 
 void fillDemoData(StorageService& store, ProviderContainer& container)
 {
@@ -90,46 +107,15 @@ int main(int argc, char** argv)
         window.resize(1200, 800);
         BrightwickApp app(container, window);
         window.show();
-        const QString prefix = out + "/" + look.name + "-";
-
-        if (QString(look.name) == QLatin1String("solarpunk-dark")) {
-            // The shell alone, wide (rail) and narrow (bottom bar).
-            save(window, out + "/shell-wide.png");
-            window.resize(700, 800);
-            save(window, out + "/shell-narrow.png");
+        ShotContext shot{window, app, container, store, out, QString::fromLatin1(look.name)};
+        std::vector<ShotEntry> entries = shotRegistry();
+        std::sort(entries.begin(), entries.end(),
+                  [](const ShotEntry& x, const ShotEntry& y) { return std::strcmp(x.name, y.name) < 0; });
+        for (const ShotEntry& entry : entries) {
             window.resize(1200, 800);
+            entry.run(shot);
+            app.navigator()->popToRoot();
         }
-
-        app.shell()->setCurrentIndex(AppShell::jobs);
-        save(window, prefix + "jobs-wide.png");
-        window.resize(700, 800);
-        save(window, prefix + "jobs-narrow.png");
-        window.resize(1200, 800);
-
-        const auto& jobs = container.jobListProvider().state();
-        if (!jobs.empty()) {
-            JobDetailScreen::open(container, *app.navigator(), jobs.front()->id);
-            save(window, prefix + "job-detail.png");
-            app.navigator()->pop();
-        }
-
-        std::vector<ClientPtr> clients(container.clientListProvider().state().begin(),
-                                       container.clientListProvider().state().end());
-        std::vector<PropertyPtr> properties(container.propertyListProvider().state().begin(),
-                                            container.propertyListProvider().state().end());
-        // The scheduling dialog as it opens: no client yet, so "Schedule" is disabled.
-        auto* dialog = new AddJobDialog(
-            clients, properties, [](const NewJob&) {}, &window);
-        dialog->show();
-        save(*dialog, prefix + "schedule-dialog.png");
-        // Its date picker: weekends in the accent, days before today struck through.
-        DatePickerDialog* picker = DatePickerDialog::pick(
-            dialog, dialog->scheduledDate().date(), [](QDate) {}, AddJobDialog::firstPickableDay(DateTime::now()),
-            AddJobDialog::lastPickableDay(DateTime::now()));
-        save(*picker, prefix + "date-picker.png");
-        picker->reject();
-        dialog->close();
-        delete dialog;
     }
     return 0;
 }
