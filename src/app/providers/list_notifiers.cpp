@@ -34,9 +34,29 @@ Property PropertyListNotifier::add(const QString& clientId, const QString& name,
     return property;
 }
 
+Property PropertyListNotifier::update(const Property& property)
+{
+    Property stored = service().update(property);
+    refresh();
+    return stored;
+}
+
 void PropertyListNotifier::remove(const QString& id)
 {
     service().remove(id);
+    refresh();
+}
+
+void PropertyListNotifier::removeAll(const QStringList& ids)
+{
+    // A failure part way still shows what was removed before it.
+    try {
+        for (const QString& id : ids)
+            service().remove(id);
+    } catch (...) {
+        refresh();
+        throw;
+    }
     refresh();
 }
 
@@ -116,6 +136,40 @@ Cleaner CleanerListNotifier::updateCleaner(const Cleaner& cleaner)
 }
 
 void CleanerListNotifier::remove(const QString& id)
+{
+    service().remove(id);
+    refresh();
+}
+
+void JobListNotifier::removeAll(const QStringList& ids)
+{
+    try {
+        for (const QString& id : ids)
+            service().remove(id);
+    } catch (...) {
+        refresh();
+        throw;
+    }
+    refresh();
+}
+
+Note NoteListNotifier::add(const QString& clientId, const QString& text)
+{
+    Note note = service().create(clientId, text);
+    refresh();
+    return note;
+}
+
+Note NoteListNotifier::updateText(const Note& note, const QString& text)
+{
+    Note changed = note;
+    changed.text = text;
+    Note stored = service().update(changed);
+    refresh();
+    return stored;
+}
+
+void NoteListNotifier::remove(const QString& id)
 {
     service().remove(id);
     refresh();

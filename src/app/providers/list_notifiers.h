@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/collection_services.h"
+#include "services/note_service.h"
 
 namespace brightwick {
 
@@ -112,7 +113,11 @@ public:
                  const QString& state, const QString& zipCode, PropertyType propertyType,
                  std::optional<int> squareFeet = std::nullopt, std::optional<int> bedrooms = std::nullopt,
                  std::optional<double> bathrooms = std::nullopt);
+    // Stores the edited property ("updatedAt" set to now).
+    Property update(const Property& property);
     void remove(const QString& id);
+    // Removes every listed property, then reloads once.
+    void removeAll(const QStringList& ids);
 };
 
 class JobListNotifier final : public RecordListNotifier<Job, JobService> {
@@ -125,6 +130,8 @@ public:
     void assignCleaner(const QString& jobId, const QString& cleanerId);
     // Removes the cleaner's first occurrence (an assigned job left without cleaners becomes scheduled).
     void unassignCleaner(const QString& jobId, const QString& cleanerId);
+    // Removes every listed job, then reloads once.
+    void removeAll(const QStringList& ids);
 };
 
 class InvoiceListNotifier final : public RecordListNotifier<Invoice, InvoiceService> {
@@ -141,6 +148,15 @@ public:
     Cleaner add(const QString& firstName, const QString& lastName, const std::optional<QString>& email = std::nullopt,
                 const std::optional<QString>& phone = std::nullopt, std::optional<double> hourlyRate = std::nullopt);
     Cleaner updateCleaner(const Cleaner& cleaner);
+    void remove(const QString& id);
+};
+
+class NoteListNotifier final : public RecordListNotifier<Note, NoteService> {
+public:
+    using RecordListNotifier::RecordListNotifier;
+    Note add(const QString& clientId, const QString& text);
+    // Stores the note with its new text ("updatedAt" set to now; keys of other builds kept).
+    Note updateText(const Note& note, const QString& text);
     void remove(const QString& id);
 };
 

@@ -83,6 +83,11 @@ SeedService& ProviderContainer::seedServiceProvider()
     return lazy(m_seedService, m_store);
 }
 
+NoteService& ProviderContainer::noteServiceProvider()
+{
+    return lazy(m_noteService, m_store);
+}
+
 ClientListNotifier& ProviderContainer::clientListProvider()
 {
     return lazyList(m_clients, clientServiceProvider());
@@ -113,6 +118,11 @@ ServiceCatalogNotifier& ProviderContainer::serviceCatalogProvider()
     return lazyList(m_catalog, serviceCatalogServiceProvider());
 }
 
+NoteListNotifier& ProviderContainer::noteListProvider()
+{
+    return lazyList(m_notes, noteServiceProvider());
+}
+
 ThemeNotifier& ProviderContainer::themeProvider()
 {
     return lazy(m_theme);
@@ -125,6 +135,8 @@ void ProviderContainer::refreshBusinessLists()
     jobListProvider().refresh();
     invoiceListProvider().refresh();
     cleanerListProvider().refresh();
+    if (m_notes)
+        m_notes->refresh();
 }
 
 void ProviderContainer::refreshAllLists()

@@ -37,6 +37,7 @@ public:
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();
     SeedService& seedServiceProvider();
+    NoteService& noteServiceProvider();
 
     // The list holders; each has loaded its list before it is first handed out.
     ClientListNotifier& clientListProvider();
@@ -45,11 +46,13 @@ public:
     InvoiceListNotifier& invoiceListProvider();
     CleanerListNotifier& cleanerListProvider();
     ServiceCatalogNotifier& serviceCatalogProvider();
+    // The notes about clients; reloaded with the business lists once it has been handed out.
+    NoteListNotifier& noteListProvider();
 
     ThemeNotifier& themeProvider();
 
     // Reloads the lists that backup import, clearing and demo data change, in this order: clients,
-    // properties, jobs, invoices, cleaners.
+    // properties, jobs, invoices, cleaners, and the notes once they have been handed out.
     void refreshBusinessLists();
     // Reloads every list after a sync import: the five above, then the service catalog.
     void refreshAllLists();
@@ -67,12 +70,14 @@ private:
     std::unique_ptr<CalendarService> m_calendarService;
     std::unique_ptr<ExportService> m_exportService;
     std::unique_ptr<SeedService> m_seedService;
+    std::unique_ptr<NoteService> m_noteService;
     std::unique_ptr<ClientListNotifier> m_clients;
     std::unique_ptr<PropertyListNotifier> m_properties;
     std::unique_ptr<JobListNotifier> m_jobs;
     std::unique_ptr<InvoiceListNotifier> m_invoices;
     std::unique_ptr<CleanerListNotifier> m_cleaners;
     std::unique_ptr<ServiceCatalogNotifier> m_catalog;
+    std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<ThemeNotifier> m_theme;
 };
 

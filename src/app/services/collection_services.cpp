@@ -130,6 +130,13 @@ Property PropertyService::make(const QString& clientId, const QString& name, con
     };
 }
 
+Property PropertyService::update(const Property& property)
+{
+    Property copy = property;
+    copy.updatedAt = DateTime::now();
+    return write(copy);
+}
+
 void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) const
 {
     newestFirst(records);

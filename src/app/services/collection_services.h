@@ -84,6 +84,8 @@ public:
     static Property make(const QString& clientId, const QString& name, const QString& address, const QString& city,
                          const QString& state, const QString& zipCode, PropertyType propertyType,
                          std::optional<int> squareFeet, std::optional<int> bedrooms, std::optional<double> bathrooms);
+    // Stores the property with "updatedAt" set to now; id and createdAt as given.
+    Property update(const Property& property);
     void remove(const QString& id) { erase(id); }
 
 private:
@@ -98,6 +100,7 @@ public:
                const DateTime& scheduledDate, const QString& scheduledTime, double estimatedHours,
                const std::optional<QString>& clientNotes = std::nullopt);
     Job update(const Job& job) { return write(job); }
+    void remove(const QString& id) { erase(id); }
     Job updateStatus(const QString& id, JobStatus status);
 
 private:

@@ -1,0 +1,275 @@
+#include "views/client_views.h"
+
+#include <cmath>
+
+#include "core/time/date_format.h"
+#include "core/time/money.h"
+
+namespace brightwick {
+
+namespace {
+
+bool isPhoneSeparator(QChar c)
+{
+    return c == u' ' || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'+' || c == u'/';
+}
+
+// The digits of a search that looks like a phone number (digits and separators only, one digit at least),
+// else empty.
+QString searchDigits(const QString& search)
+{
+    QString digits;
+    for (const QChar c : search) {
+        if (c.isDigit())
+            digits.append(c);
+        else if (!isPhoneSeparator(c))
+            return {};
+    }
+    return digits;
+}
+
+bool matches(const QString& first, const QString& last, const QString& email, const QString& phone,
+             const QString& digits, const QString& lowered, const QString& wantedDigits)
+{
+    return first.contains(lowered) || last.contains(lowered) || email.contains(lowered) || phone.contains(lowered) ||
+           (!wantedDigits.isEmpty() && digits.contains(wantedDigits));
+}
+
+} // namespace
+
+QString phoneDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits.append(c);
+    return digits;
+}
+
+bool clientMatchesSearch(const Client& client, const QString& loweredSearch)
+{
+    return matches(client.firstName.toLower(), client.lastName.toLower(), client.email.toLower(), client.phone,
+                   phoneDigits(client.phone), loweredSearch, searchDigits(loweredSearch));
+}
+
+std::vector<ClientPtr> filterClients(const std::vector<ClientPtr>& clients, const QString& search,
+                                     std::optional<ClientStatus> status)
+{
+    ClientSearchIndex index;
+    index.setClients(clients);
+    return index.filter(search, status);
+}
+
+void ClientSearchIndex::setClients(const std::vector<ClientPtr>& clients)
+{
+    // Records are replaced whole when they change: an equal pointer at the same place keeps its texts.
+    std::vector<Entry> next;
+    next.reserve(clients.size());
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const ClientPtr& client = clients[i];
+        if (i < m_entries.size() && m_entries[i].client == client) {
+            next.push_back(std::move(m_entries[i]));
+            continue;
+        }
+        next.push_back({client, client->firstName.toLower(), client->lastName.toLower(), client->email.toLower(),
+                        phoneDigits(client->phone)});
+    }
+    m_entries = std::move(next);
+}
+
+std::vector<ClientPtr> ClientSearchIndex::filter(const QString& search, std::optional<ClientStatus> status) const
+{
+    std::vector<ClientPtr> out;
+    out.reserve(m_entries.size());
+    const QString lowered = search.toLower();
+    const QString wantedDigits = searchDigits(lowered);
+    for (const Entry& entry : m_entries) {
+        if (status && entry.client->status != *status)
+            continue;
+        if (!lowered.isEmpty() &&
+            !matches(entry.first, entry.last, entry.email, entry.client->phone, entry.digits, lowered, wantedDigits))
+            continue;
+        out.push_back(entry.client);
+    }
+    return out;
+}
+
+QString clientInitials(const Client& client)
+{
+    return client.firstName.left(1) + client.lastName.left(1);
+}
+
+QString clientRowSubtitle(const Client& client)
+{
+    return client.email + QStringLiteral(" | ") + client.phone;
+}
+
+ClientLinks clientLinks(const QString& clientId, const std::vector<PropertyPtr>& properties,
+                        const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices)
+{
+    ClientLinks links;
+    for (const PropertyPtr& property : properties)
+        if (property->clientId == clientId)
+            links.propertyIds.append(property->id);
+    for (const JobPtr& job : jobs)
+        if (job->clientId == clientId)
+            links.jobIds.append(job->id);
+    for (const InvoicePtr& invoice : invoices)
+        if (invoice->clientId == clientId)
+            ++links.invoices;
+    return links;
+}
+
+QString countText(int count, const QString& singular, const QString& plural)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
+}
+
+namespace {
+
+QString joinCounts(const QStringList& parts)
+{
+    if (parts.size() <= 1)
+        return parts.value(0);
+    return QStringList(parts.mid(0, parts.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           parts.last();
+}
+
+} // namespace
+
+QString clientDeleteMessage(const Client& client, const ClientLinks& links)
+{
+    QString message = QStringLiteral("Are you sure you want to delete ") + client.fullName() +
+                      QStringLiteral("? This cannot be undone.");
+    if (!links.any())
+        return message;
+    QStringList parts;
+    if (!links.propertyIds.isEmpty())
+        parts << countText(static_cast<int>(links.propertyIds.size()), QStringLiteral("property"),
+                           QStringLiteral("properties"));
+    if (!links.jobIds.isEmpty())
+        parts << countText(static_cast<int>(links.jobIds.size()), QStringLiteral("job"), QStringLiteral("jobs"));
+    if (links.invoices > 0)
+        parts << countText(links.invoices, QStringLiteral("invoice"), QStringLiteral("invoices"));
+    message += QStringLiteral("\n\nThey have ") + joinCounts(parts) + QStringLiteral(".");
+    if (links.invoices > 0)
+        message += QStringLiteral(" Invoices are always kept.");
+    return message;
+}
+
+QString clientCascadeText(const ClientLinks& links)
+{
+    QStringList parts;
+    if (!links.propertyIds.isEmpty())
+        parts << countText(static_cast<int>(links.propertyIds.size()), QStringLiteral("property"),
+                           QStringLiteral("properties"));
+    if (!links.jobIds.isEmpty())
+        parts << countText(static_cast<int>(links.jobIds.size()), QStringLiteral("job"), QStringLiteral("jobs"));
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Also delete their ") + joinCounts(parts) + QStringLiteral(" (invoices are kept)");
+}
+
+ClientFigures clientFigures(const QString& clientId, const std::vector<PropertyPtr>& properties,
+                            const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices)
+{
+    ClientFigures figures;
+    for (const PropertyPtr& property : properties)
+        if (property->clientId == clientId)
+            ++figures.propertyCount;
+    for (const JobPtr& job : jobs) {
+        if (job->clientId != clientId)
+            continue;
+        ++figures.totalJobs;
+        if (job->status == JobStatus::completed)
+            ++figures.completedJobs;
+        else if (job->status == JobStatus::scheduled || job->status == JobStatus::assigned)
+            ++figures.scheduledJobs;
+    }
+    for (const InvoicePtr& invoice : invoices) {
+        if (invoice->clientId != clientId)
+            continue;
+        if (invoice->status == InvoiceStatus::paid)
+            figures.revenue += invoice->total;
+        else if (invoice->status != InvoiceStatus::cancelled)
+            figures.outstanding += invoice->amountDue();
+    }
+    return figures;
+}
+
+QString revenueText(double revenue)
+{
+    return formatMoney(revenue, 2);
+}
+
+QString outstandingText(double outstanding)
+{
+    return formatMoney(std::round(outstanding), 0);
+}
+
+std::vector<PropertyPtr> propertiesOfClient(const std::vector<PropertyPtr>& properties, const QString& clientId)
+{
+    std::vector<PropertyPtr> out;
+    for (const PropertyPtr& property : properties)
+        if (property->clientId == clientId)
+            out.push_back(property);
+    return out;
+}
+
+std::vector<JobPtr> jobsOfClient(const std::vector<JobPtr>& jobs, const QString& clientId)
+{
+    std::vector<JobPtr> out;
+    for (const JobPtr& job : jobs)
+        if (job->clientId == clientId)
+            out.push_back(job);
+    return out;
+}
+
+std::vector<InvoicePtr> invoicesOfClient(const std::vector<InvoicePtr>& invoices, const QString& clientId)
+{
+    std::vector<InvoicePtr> out;
+    for (const InvoicePtr& invoice : invoices)
+        if (invoice->clientId == clientId)
+            out.push_back(invoice);
+    return out;
+}
+
+QString clientJobTitle(const Job& job)
+{
+    return job.jobNumber + QStringLiteral(" - ") + enumName(job.serviceType);
+}
+
+QString clientJobSchedule(const Job& job)
+{
+    return DateFormat::format(skeleton::yMMMd, job.scheduledDate) + QStringLiteral(" at ") + job.scheduledTime;
+}
+
+QString clientInvoiceSubtitle(const Invoice& invoice)
+{
+    return QStringLiteral("Due: ") + DateFormat::format(skeleton::yMMMd, invoice.dueDate) + QStringLiteral(" | ") +
+           formatMoney(invoice.total, 2);
+}
+
+ColorRole clientInvoiceColor(InvoiceStatus status)
+{
+    switch (status) {
+    case InvoiceStatus::paid:
+        return ColorRole::success;
+    case InvoiceStatus::overdue:
+        return ColorRole::danger;
+    case InvoiceStatus::draft:
+        return ColorRole::textMuted;
+    default:
+        return ColorRole::accent;
+    }
+}
+
+QString noteDateText(const Note& note)
+{
+    QString text = formatDateAndTime(note.createdAt);
+    if (note.updatedAt > note.createdAt)
+        text += QStringLiteral(" \u00B7 edited ") + formatDateAndTime(note.updatedAt);
+    return text;
+}
+
+} // namespace brightwick
