@@ -1,0 +1,214 @@
+#include "views/calendar_views.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brightwick {
+
+namespace {
+
+constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
+constexpr qint64 kEpochJulianDay = 2'440'588; // 1970-01-01
+constexpr int kMaxDurationMinutes = 10'000 * 60;
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t by)
+{
+    const std::int64_t quotient = value / by;
+    return (value % by != 0 && (value < 0) != (by < 0)) ? quotient - 1 : quotient;
+}
+
+// "HH:MM" with one or two hour digits and an hour that may pass 23; minutes in -1 when it does not read.
+int minutesOf(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,3}):(\\d{2})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text.toString());
+    if (!match.hasMatch())
+        return -1;
+    const int minute = match.capturedView(2).toInt();
+    if (minute > 59)
+        return -1;
+    return match.capturedView(1).toInt() * 60 + minute;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString windowText(int startMinutes, int duration)
+{
+    const int end = startMinutes + duration;
+    return twoDigits(startMinutes / 60) + QLatin1Char(':') + twoDigits(startMinutes % 60) + QLatin1Char('-') +
+           twoDigits(end / 60) + QLatin1Char(':') + twoDigits(end % 60);
+}
+
+} // namespace
+
+std::int64_t dayNumberOf(const DateTime& value)
+{
+    if (value.isUtc())
+        return floorDiv(value.toMicrosecondsSinceEpoch(), kMicrosPerDay);
+    return value.date().toJulianDay() - kEpochJulianDay; // one conversion of the wall-clock fields
+}
+
+std::int64_t dayNumberOf(QDate day)
+{
+    return day.toJulianDay() - kEpochJulianDay;
+}
+
+bool isOnDay(const Job& job, QDate day)
+{
+    return day.isValid() && dayNumberOf(job.scheduledDate) == dayNumberOf(day);
+}
+
+std::vector<JobPtr> jobsForDay(const std::vector<JobPtr>& jobs, QDate day)
+{
+    std::vector<JobPtr> out;
+    for (const JobPtr& job : jobs)
+        if (isOnDay(*job, day))
+            out.push_back(job);
+    return out;
+}
+
+JobDayIndex::JobDayIndex(const std::vector<JobPtr>& jobs)
+{
+    m_days.reserve(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        m_days.emplace_back(dayNumberOf(jobs[i]->scheduledDate), static_cast<int>(i));
+    // The list is sorted by date already (instants aside), so this is mostly a check.
+    if (!std::is_sorted(m_days.begin(), m_days.end()))
+        std::stable_sort(m_days.begin(), m_days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::pair<std::size_t, std::size_t> JobDayIndex::range(QDate day) const
+{
+    if (!day.isValid())
+        return {0, 0};
+    const std::int64_t number = dayNumberOf(day);
+    const auto lower = std::lower_bound(m_days.begin(), m_days.end(), number,
+                                        [](const auto& entry, std::int64_t n) { return entry.first < n; });
+    auto upper = lower;
+    while (upper != m_days.end() && upper->first == number)
+        ++upper;
+    return {static_cast<std::size_t>(lower - m_days.begin()), static_cast<std::size_t>(upper - m_days.begin())};
+}
+
+int JobDayIndex::count(QDate day) const
+{
+    const auto [from, to] = range(day);
+    return static_cast<int>(to - from);
+}
+
+std::vector<int> JobDayIndex::positions(QDate day, int limit) const
+{
+    const auto [from, to] = range(day);
+    std::vector<int> out;
+    for (std::size_t i = from; i < to && (limit < 0 || static_cast<int>(out.size()) < limit); ++i)
+        out.push_back(m_days[i].second);
+    return out;
+}
+
+std::vector<JobPtr> JobDayIndex::jobs(const std::vector<JobPtr>& list, QDate day) const
+{
+    std::vector<JobPtr> out;
+    for (const int position : positions(day))
+        if (position < static_cast<int>(list.size()))
+            out.push_back(list[static_cast<std::size_t>(position)]);
+    return out;
+}
+
+QDate calendarFirstDay(const DateTime& now)
+{
+    return now.addSecs(-kCalendarRangeSeconds).date();
+}
+
+QDate calendarLastDay(const DateTime& now)
+{
+    return now.addSecs(kCalendarRangeSeconds).date();
+}
+
+QString dayJobCountText(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" job") : QStringLiteral(" jobs"));
+}
+
+QString dayJobSubtitle(const Job& job)
+{
+    return enumLabel(job.serviceType) + QStringLiteral(" | ") + job.scheduledTime;
+}
+
+QString formatTimeOfDay(QTime time)
+{
+    return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute());
+}
+
+int durationMinutes(double hours)
+{
+    if (!std::isfinite(hours) || hours <= 0)
+        return 0;
+    const double minutes = std::trunc(hours * 60.0);
+    return minutes >= kMaxDurationMinutes ? kMaxDurationMinutes : static_cast<int>(minutes);
+}
+
+QString bookingTimeSlot(QTime start, double hours)
+{
+    return windowText(start.hour() * 60 + start.minute(), durationMinutes(hours));
+}
+
+ServiceType serviceTypeForName(const QString& name)
+{
+    const QString lower = name.toLower();
+    static const std::pair<const char*, ServiceType> kWords[] = {
+        {"deep", ServiceType::deepClean},
+        {"move", ServiceType::moveInOut},
+        {"window", ServiceType::windowCleaning},
+        {"post", ServiceType::postConstruction},
+        {"construction", ServiceType::postConstruction},
+        {"carpet", ServiceType::carpetCleaning},
+        {"turnover", ServiceType::turnoverClean},
+    };
+    for (const auto& [word, type] : kWords)
+        if (lower.contains(QLatin1String(word)))
+            return type;
+    return ServiceType::standardClean;
+}
+
+DateTime bookingInitialDate(const DateTime& now)
+{
+    return now.addSecs(24 * 60 * 60);
+}
+
+QTime timeSlotStart(const QString& window)
+{
+    const qsizetype dash = window.indexOf(QLatin1Char('-'));
+    const int start = minutesOf(dash < 0 ? QStringView(window) : QStringView(window).left(dash));
+    if (start < 0 || start >= 24 * 60)
+        return {};
+    return QTime(start / 60, start % 60);
+}
+
+QString rescheduledTimeSlot(const QString& currentWindow, QTime start, double hours)
+{
+    int duration = durationMinutes(hours);
+    const qsizetype dash = currentWindow.indexOf(QLatin1Char('-'));
+    if (dash > 0) {
+        const int from = minutesOf(QStringView(currentWindow).left(dash));
+        const int to = minutesOf(QStringView(currentWindow).mid(dash + 1));
+        if (from >= 0 && to >= from)
+            duration = to - from;
+    }
+    return windowText(start.hour() * 60 + start.minute(), duration);
+}
+
+Job rescheduledJob(const Job& job, QDate day, QTime start, const DateTime& now)
+{
+    Job moved = job;
+    moved.scheduledDate = DateTime::fromLocal(day.year(), day.month(), day.day(), start.hour(), start.minute());
+    moved.scheduledTime = rescheduledTimeSlot(job.scheduledTime, start, job.estimatedHours);
+    moved.updatedAt = now;
+    return moved;
+}
+
+} // namespace brightwick

@@ -1,0 +1,85 @@
+#pragma once
+// What the calendar and the booking form show, worked out without widgets: which jobs fall on a day, the
+// reachable range of days, the day header's count, and the booking's time window, service type and
+// starting date.
+//
+// Days compare by their year, month and day numbers, each read in the zone the value carries: a record
+// time without a zone (a local wall-clock time) by its own fields, an instant by its UTC fields. A day
+// is never worked out by adding 24 hours, so daylight-saving changes move no job to another day.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "views/job_views.h"
+
+namespace brightwick {
+
+// Days since 1970-01-01 of the value's date fields, read in the zone the value carries.
+std::int64_t dayNumberOf(const DateTime& value);
+std::int64_t dayNumberOf(QDate day);
+// Whether the job's scheduled date has the day's year, month and day.
+bool isOnDay(const Job& job, QDate day);
+// The jobs of one day, in list order (a linear pass; JobDayIndex answers the same from an index).
+std::vector<JobPtr> jobsForDay(const std::vector<JobPtr>& jobs, QDate day);
+
+// The jobs of a list by day: built once per list (one pass and a stable sort of day numbers, which the
+// list mostly has already, being sorted by date), then every day is a binary search. Answers are
+// positions in the list it was built from, in list order.
+class JobDayIndex final {
+public:
+    JobDayIndex() = default;
+    explicit JobDayIndex(const std::vector<JobPtr>& jobs);
+
+    // How many jobs fall on the day.
+    int count(QDate day) const;
+    // The list positions of the day's jobs, at most `limit` of them (-1: all).
+    std::vector<int> positions(QDate day, int limit = -1) const;
+    // The day's jobs from the list the index was built from.
+    std::vector<JobPtr> jobs(const std::vector<JobPtr>& list, QDate day) const;
+
+private:
+    std::pair<std::size_t, std::size_t> range(QDate day) const;
+    std::vector<std::pair<std::int64_t, int>> m_days; // day number, list position; sorted by day, stable
+};
+
+// The reachable days: from the day 365 days (31,536,000 seconds) before `now` to the day as far after.
+inline constexpr std::int64_t kCalendarRangeSeconds = 31'536'000;
+QDate calendarFirstDay(const DateTime& now);
+QDate calendarLastDay(const DateTime& now);
+
+// The day list's header count: "0 jobs", "1 job", "2 jobs".
+QString dayJobCountText(int count);
+// A listed job's second line: "Deep Clean | 09:00-11:00".
+QString dayJobSubtitle(const Job& job);
+
+// ---- booking
+
+// "09:00": two-digit hour and minute.
+QString formatTimeOfDay(QTime time);
+// The whole minutes of a duration in hours, fraction cut off; a duration that is negative or not a
+// number counts as 0, and one beyond 10,000 hours as 10,000 hours.
+int durationMinutes(double hours);
+// The time window of a job starting at `start` and lasting `hours`: "09:00-12:30". An end past midnight
+// keeps counting hours ("22:00-25:00"), so the window always reads as start, then its own end.
+QString bookingTimeSlot(QTime start, double hours);
+// The service type of a catalog entry, from words in its name (lower case): deep, move, window, post,
+// construction, carpet, turnover; anything else is a standard clean.
+ServiceType serviceTypeForName(const QString& name);
+// The booking form's first date: exactly 24 hours after `now`, the time of day kept.
+DateTime bookingInitialDate(const DateTime& now);
+
+// A new window for a job moved to start at `start`: as long as its current window ("HH:MM-HH:MM") when
+// that reads, otherwise `hours` long.
+QString rescheduledTimeSlot(const QString& currentWindow, QTime start, double hours);
+// The job moved to `day` at `start`: "scheduledDate" is that local time, the window starts at `start`
+// and keeps its length (rescheduledTimeSlot), "updatedAt" is `now`; everything else stays.
+Job rescheduledJob(const Job& job, QDate day, QTime start, const DateTime& now);
+// The start of a stored window ("09:00-11:00" gives 09:00), or an invalid time when it does not read.
+QTime timeSlotStart(const QString& window);
+
+} // namespace brightwick
