@@ -216,3 +216,84 @@ TEST_F(SyncManifest, WithoutAFolderTheNewManifestIsOnlyReturned)
 
 } // namespace
 } // namespace brightwick::test
+
+namespace brightwick::test {
+namespace {
+
+RecordMap member(const std::string& seen)
+{
+    return RecordMap{{"name", "D"}, {"role", "member"}, {"lastSeen", seen}};
+}
+
+RecordMap request(const std::string& at)
+{
+    return RecordMap{{"name", "D"}, {"requestedAt", at}};
+}
+
+TEST(ManifestConflictCopy, CarriesWhatOnlyTheCopyHoldsAndKeepsTheManifestsRemovals)
+{
+    const std::string t1 = "2026-12-01T10:00:00.000Z", t2 = "2026-12-02T10:00:00.000Z", t3 = "2026-12-03T10:00:00.000Z";
+    // The newer manifest: "b" approved, "gone" removed at t2, "q" pending, "old" removed at t1.
+    RecordMap manifest{{"createdBy", "a"},
+                       {"adminDevices", {"a"}},
+                       {"devices", {{"a", member(t1)}, {"b", member(t2)}}},
+                       {"pendingDevices", {{"q", request(t1)}}},
+                       {"removedDevices", {{"gone", t2}, {"old", t1}}},
+                       {"extra", 1}};
+    // The conflict copy: "q" approved and promoted, "gone" still a member as of t1, a new request "r", a
+    // request of "b" from before its approval, "old" approved again at t3 after its removal, and "b"
+    // removed at t1 (before the manifest's entry of b was seen at t2, so b stays).
+    const RecordMap copy{{"adminDevices", {"a", "q"}},
+                         {"devices", {{"a", member(t1)}, {"q", member(t2)}, {"gone", member(t1)}, {"old", member(t3)}}},
+                         {"pendingDevices", {{"r", request(t2)}, {"b", request(t1)}}},
+                         {"removedDevices", {{"b", t1}}}};
+
+    ASSERT_TRUE(manifest::mergeConflictCopy(manifest, copy));
+    EXPECT_EQ(keysOf(manifest["devices"]), (std::vector<std::string>{"a", "b", "q", "old"}));
+    EXPECT_EQ(manifest["devices"]["q"]["role"], "admin");
+    EXPECT_EQ(manifest["adminDevices"], RecordMap::array({"a", "q"}));
+    EXPECT_EQ(keysOf(manifest["pendingDevices"]), (std::vector<std::string>{"r"}));
+    EXPECT_EQ(manifest["removedDevices"], (RecordMap{{"gone", t2}, {"old", t1}, {"b", t1}}));
+    EXPECT_EQ(manifest["extra"], 1);
+    // Folding the same copy again changes nothing.
+    EXPECT_FALSE(manifest::mergeConflictCopy(manifest, copy));
+
+    // A removal only the copy made takes the device out, unless the manifest saw it later.
+    RecordMap later{{"adminDevices", {"a", "c"}}, {"devices", {{"a", member(t1)}, {"c", member(t1)}}}};
+    ASSERT_TRUE(manifest::mergeConflictCopy(later, RecordMap{{"removedDevices", {{"c", t2}}}}));
+    EXPECT_EQ(keysOf(later["devices"]), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(later["adminDevices"], RecordMap::array({"a"}));
+}
+
+TEST_F(SyncManifest, ConflictCopiesAreFoldedIntoTheManifestAndRemoved)
+{
+    SyncDevice a(m_folder.path(), "Office");
+    SyncDevice b(m_folder.path(), "Van");
+    a.sync().ensureManifest();
+    b.sync().ensureManifest();
+    // Another administrator approved B in a version of the manifest the engine kept only as a copy.
+    RecordMap copy = manifest();
+    ASSERT_TRUE(manifest::approve(copy, b.id().toStdString(), "2026-12-01T10:00:00.000Z"));
+    const QString copyName = "sync-manifest.sync-conflict-20261215-134501-7QXKJ2M.json";
+    writeFileBytes(m_folder.file(copyName).toStdString(), copy.dump(2));
+    const QString otherName = "brightwick_x.sync-conflict-20261215-134501-7QXKJ2M.json";
+    writeFileBytes(m_folder.file(otherName).toStdString(), "{}");
+    EXPECT_FALSE(manifest::isConflictCopyName(otherName));
+    EXPECT_FALSE(manifest::isConflictCopyName("sync-manifest.json"));
+
+    EXPECT_FALSE(b.sync().isApproved());
+    b.sync().importData(); // any device folds it
+    EXPECT_TRUE(manifest::isApproved(manifest(), b.id().toStdString()));
+    EXPECT_FALSE(QFile::exists(m_folder.file(copyName)));
+    EXPECT_TRUE(QFile::exists(m_folder.file(otherName)));
+
+    // A copy that does not read yet is left for later; the manifest stays as it is.
+    writeFileBytes(m_folder.file(copyName).toStdString(), "{\"devi");
+    const std::string before = manifestBytes();
+    a.sync().ensureManifest();
+    EXPECT_TRUE(QFile::exists(m_folder.file(copyName)));
+    EXPECT_EQ(RecordMap::parse(before)["devices"].size(), manifest()["devices"].size());
+}
+
+} // namespace
+} // namespace brightwick::test

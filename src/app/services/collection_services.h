@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/models.h"
+#include "services/deletions.h"
 #include "services/record_cache.h"
 
 namespace brightwick {
@@ -55,7 +56,8 @@ protected:
         store().put(collection(), record.id, record.toJson());
         return record;
     }
-    void erase(const QString& id) { store().remove(collection(), id); }
+    // Deletes the record and records the deletion, so that sync deletes it on the other devices too.
+    void erase(const QString& id) { deletions::deleteRecords(store(), collection(), {id}, DateTime::now()); }
 
 private:
     RecordCache<T> m_cache;

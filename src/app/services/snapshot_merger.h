@@ -12,8 +12,13 @@
 // "createdAt") read and the incoming one is strictly later. An element that is not an object, has no
 // text "id", an "id" longer than a store key (255 UTF-8 bytes) or does not read as its record type is
 // rejected; "notes" entries are stored unchecked. A version dated more than a day after this device's
-// clock would win every later merge, so it is passed over and counted as from the future. Nothing is
-// ever deleted.
+// clock would win every later merge, so it is passed over and counted as from the future.
+//
+// Deletions: the document's "deletions" (after the collections; see services/deletions.h) delete a
+// stored record whose version is not newer than the deletion, and are recorded when newer than what this
+// device knows. A version of a deleted record that is not newer than the deletion is never taken in,
+// wherever it comes from. Deletions older than the kept period, dated too far ahead, naming an unknown
+// collection or not readable are passed over.
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +35,8 @@ namespace brightwick {
 
 // What one snapshot document brought in.
 struct MergeResult {
-    int merged = 0;   // records inserted or replaced
+    int merged = 0;   // records inserted, replaced or deleted
+    int removed = 0;  // of those, records deleted
     int rejected = 0; // elements passed over because they are not readable records
     int future = 0;   // versions passed over because they are dated too far after this device's clock
 };
@@ -42,6 +48,10 @@ public:
     // The stored text of the record; none when nothing is stored under the id; an empty text when
     // something is stored that is not text (it then never decodes, so it is never replaced).
     virtual std::optional<std::string> storedText(const QString& collection, const QString& id) const = 0;
+    // When the record was deleted on this device or learnt to be deleted (ISO text); none when not.
+    virtual std::optional<std::string> deletionTime(const QString&, const QString&) const { return std::nullopt; }
+    // False when no deletion is known at all, which spares looking up each record.
+    virtual bool hasDeletions() const { return false; }
 };
 
 // The store as a RecordSource.
@@ -49,6 +59,11 @@ class StoreRecords final : public RecordSource {
 public:
     explicit StoreRecords(const StorageService& store) : m_store(store) {}
     std::optional<std::string> storedText(const QString& collection, const QString& id) const override;
+    std::optional<std::string> deletionTime(const QString& collection, const QString& id) const override
+    {
+        return m_store.deletionTime(collection, id);
+    }
+    bool hasDeletions() const override { return m_store.deletionCount() > 0; }
 
 private:
     const StorageService& m_store;
@@ -56,7 +71,9 @@ private:
 
 // The records a merge decided to store, per collection in snapshot order.
 struct MergePlan {
-    std::vector<CollectionContent> writes; // only collections with something to store
+    std::vector<CollectionContent> writes;                          // only collections with something to store
+    std::vector<std::pair<QString, std::vector<QString>>> removals; // collection, ids of records to delete
+    std::vector<DeletionRecord> deletions; // deletions to record: newer than what this device knew
     MergeResult result;
 };
 
@@ -69,7 +86,7 @@ public:
     static const QStringList& collections();
 
     // `now` is this device's clock at the merge.
-    explicit SnapshotMerger(const DateTime& now) : m_latestAccepted(now.addSecs(kFutureToleranceSeconds)) {}
+    explicit SnapshotMerger(const DateTime& now);
 
     MergePlan plan(const RecordMap& document, const RecordSource& stored) const;
 
@@ -78,9 +95,10 @@ public:
 
 private:
     DateTime m_latestAccepted;
+    DateTime m_oldestDeletion;
 };
 
-// Stores the plan's records: one putMany per collection.
+// Stores the plan's records (one putMany per collection), deletes its removals and records its deletions.
 void applyMerge(StorageService& store, const MergePlan& plan);
 
 } // namespace brightwick

@@ -8,6 +8,7 @@
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
 #include "core/storage/atomic_file.h"
+#include "services/deletions.h"
 #include "services/snapshot_merger.h"
 
 namespace brightwick::syncfolder {
@@ -140,6 +141,23 @@ std::string buildSnapshotText(const StorageService& store, const RecordMap& head
             out += any ? ",\n    " : "\n    ";
             any = true;
             appendRecord(out, text, 2);
+        });
+        out += any ? "\n  ]" : "]";
+    }
+    // The deletions after the collections: peers that do not know the key pass it over.
+    if (store.deletionCount() > 0) {
+        key(deletions::kSnapshotKey);
+        out += '[';
+        bool any = false;
+        store.forEachDeletion([&](const DeletionRecord& deletion) {
+            out += any ? ",\n    " : "\n    ";
+            any = true;
+            appendRecord(out,
+                         RecordMap{{"collection", deletion.collection.toStdString()},
+                                   {"id", deletion.id.toStdString()},
+                                   {"deletedAt", deletion.deletedAt}}
+                             .dump(),
+                         2);
         });
         out += any ? "\n  ]" : "]";
     }

@@ -33,6 +33,9 @@ RecordMap textListAt(const RecordMap& manifest, const char* key)
     return *it;
 }
 
+// Where a removal is noted, so that an older copy of the manifest cannot undo it.
+constexpr char kRemovedKey[] = "removedDevices";
+
 } // namespace
 
 ManifestFile ManifestFile::read(const std::optional<QString>& folder)
@@ -117,6 +120,8 @@ bool approve(RecordMap& manifest, const std::string& id, const std::string& now)
     RecordMap devices = objectAt(manifest, "devices");
     if (!pending.contains(id))
         return false;
+    if (const auto removed = manifest.find(kRemovedKey); removed != manifest.end() && removed->is_object())
+        removed->erase(id); // approved again after a removal
     const RecordMap request = pending[id];
     pending.erase(id);
     const auto textOf = [&](const char* field) -> std::optional<std::string> {
@@ -158,15 +163,98 @@ bool promote(RecordMap& manifest, const std::string& id)
     return true;
 }
 
-bool remove(RecordMap& manifest, const std::string& id)
+bool remove(RecordMap& manifest, const std::string& id, const std::string& now)
 {
     RecordMap devices = objectAt(manifest, "devices");
     RecordMap admins = textListAt(manifest, "adminDevices");
+    RecordMap removed = objectAt(manifest, kRemovedKey);
     devices.erase(id);
     if (const auto at = std::find(admins.begin(), admins.end(), RecordMap(id)); at != admins.end())
         admins.erase(at);
+    removed[id] = now;
     manifest["devices"] = std::move(devices);
     manifest["adminDevices"] = std::move(admins);
+    manifest[kRemovedKey] = std::move(removed);
+    return true;
+}
+
+bool isConflictCopyName(const QString& name)
+{
+    static const QString base = QString(syncfolder::kManifestName).chopped(syncfolder::kJsonSuffix.size());
+    return name.startsWith(base + QStringLiteral(".sync-conflict-")) && name.endsWith(syncfolder::kJsonSuffix);
+}
+
+bool mergeConflictCopy(RecordMap& manifest, const RecordMap& copy)
+{
+    RecordMap devices = objectAt(manifest, "devices");
+    RecordMap pending = objectAt(manifest, "pendingDevices");
+    RecordMap admins = textListAt(manifest, "adminDevices");
+    RecordMap removed = objectAt(manifest, kRemovedKey);
+    const RecordMap copyDevices = objectAt(copy, "devices");
+    const RecordMap copyPending = objectAt(copy, "pendingDevices");
+    const RecordMap copyAdmins = textListAt(copy, "adminDevices");
+    const RecordMap copyRemoved = objectAt(copy, kRemovedKey);
+    bool changed = false;
+
+    // When a device was last approved or seen, by an entry's "lastSeen" (empty when it has none).
+    const auto seenAt = [](const RecordMap& entry) {
+        return entry.is_object() && entry.contains("lastSeen") && entry["lastSeen"].is_string()
+                   ? entry["lastSeen"].get<std::string>()
+                   : std::string();
+    };
+    const auto removedAt = [](const RecordMap& notes, const std::string& id) {
+        return notes.contains(id) && notes[id].is_string() ? std::optional<std::string>(notes[id].get<std::string>())
+                                                           : std::nullopt;
+    };
+
+    // Removals only the copy made: unless the manifest's entry was approved or seen after the removal.
+    for (const auto& [id, when] : copyRemoved.items()) {
+        if (!when.is_string() || removedAt(removed, id))
+            continue;
+        removed[id] = when;
+        changed = true;
+        if (devices.contains(id) && seenAt(devices[id]) <= when.get<std::string>()) {
+            devices.erase(id);
+            if (const auto at = std::find(admins.begin(), admins.end(), RecordMap(id)); at != admins.end())
+                admins.erase(at);
+        }
+    }
+    // Approvals only the copy holds, unless the manifest removed the device after the copy's entry.
+    for (const auto& [id, entry] : copyDevices.items()) {
+        if (devices.contains(id))
+            continue;
+        if (const auto when = removedAt(removed, id); when && *when >= seenAt(entry))
+            continue;
+        devices[id] = entry;
+        pending.erase(id);
+        changed = true;
+    }
+    for (const RecordMap& id : copyAdmins) {
+        const std::string& text = id.get_ref<const std::string&>();
+        if (devices.contains(text) && std::find(admins.begin(), admins.end(), id) == admins.end()) {
+            admins.push_back(id);
+            if (devices[text].is_object())
+                devices[text]["role"] = "admin";
+            changed = true;
+        }
+    }
+    // Requests only the copy holds.
+    for (const auto& [id, request] : copyPending.items()) {
+        if (devices.contains(id) || pending.contains(id))
+            continue;
+        if (const auto when = removedAt(removed, id); when && request.is_object() && request.contains("requestedAt") &&
+                                                      request["requestedAt"].is_string() &&
+                                                      *when >= request["requestedAt"].get<std::string>())
+            continue;
+        pending[id] = request;
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    manifest["devices"] = std::move(devices);
+    manifest["pendingDevices"] = std::move(pending);
+    manifest["adminDevices"] = std::move(admins);
+    manifest[kRemovedKey] = std::move(removed);
     return true;
 }
 

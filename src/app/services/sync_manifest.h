@@ -64,8 +64,19 @@ bool approve(RecordMap& manifest, const std::string& id, const std::string& now)
 bool reject(RecordMap& manifest, const std::string& id);
 // Lists the id in "adminDevices" once, and gives an approved device the role "admin".
 bool promote(RecordMap& manifest, const std::string& id);
-// Takes the id out of "devices" and "adminDevices"; a pending request of the same id stays.
-bool remove(RecordMap& manifest, const std::string& id);
+// Takes the id out of "devices" and "adminDevices"; a pending request of the same id stays. The removal
+// is noted with its time under "removedDevices", so that a conflict copy of an older manifest cannot
+// bring the device back; approving the id again clears the note.
+bool remove(RecordMap& manifest, const std::string& id, const std::string& now);
+
+// Whether a file name of the folder is a conflict copy of the manifest that a file-sync engine made
+// ("sync-manifest.sync-conflict-20261215-134501-ABCDEFG.json").
+bool isConflictCopyName(const QString& name);
+// Carries into the manifest what only a conflict copy of it holds: approved devices, promotions, pending
+// requests and removals. A device the manifest notes as removed after the copy's entry of it stays
+// removed; a request of a device the manifest already approved is not filed again. True when the
+// manifest changed. The result is the same whichever device folds the copy.
+bool mergeConflictCopy(RecordMap& manifest, const RecordMap& copy);
 
 } // namespace manifest
 } // namespace brightwick

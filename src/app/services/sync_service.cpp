@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/storage/atomic_file.h"
+#include "services/deletions.h"
 
 namespace brightwick {
 
@@ -181,6 +182,7 @@ void SyncService::exportData()
     header["deviceName"] = toStd(deviceName().value_or(QStringLiteral("Unknown")));
     header["exportedAt"] = toStd(now().toUtcText());
     header["version"] = toStd(version());
+    deletions::dropExpired(m_store, now());
     syncfolder::writeFile(*folder, snapshotFileName(id), buildSnapshotText(m_store, header));
 
     ensureManifest();
@@ -201,6 +203,10 @@ int SyncService::importData()
     if (!QFileInfo(*folder).isDir())
         return 0;
     const QString ownName = snapshotFileName(deviceId());
+    try {
+        foldManifestConflicts(); // an approval only a conflict copy holds lets its device's snapshot in
+    } catch (const SyncError&) {
+    }
     ImportReport report;
     for (const QString& name : listFiles(*folder)) {
         if (!syncfolder::isOtherSnapshotName(name, ownName))
@@ -242,6 +248,7 @@ bool SyncService::importFile(const QString& path, ImportReport& report)
     // Storing what the merge decided: a failure to write the store reaches the caller.
     applyMerge(m_store, plan);
     report.merged += plan.result.merged;
+    report.removed += plan.result.removed;
     report.rejectedRecords += plan.result.rejected;
     report.futureRecords += plan.result.future;
     return true;
@@ -279,6 +286,7 @@ void SyncService::writeManifest(const RecordMap& manifest)
 
 RecordMap SyncService::ensureManifest()
 {
+    foldManifestConflicts();
     ManifestFile file = ManifestFile::read(configuredFolder());
     if (file.state == ManifestFile::State::Unreadable)
         throw ManifestUnreadableError("The sync manifest exists but cannot be read; it was left unchanged");
@@ -312,8 +320,38 @@ bool SyncService::isAdmin()
     return manifest::isAdmin(file.manifest, toStd(deviceId()));
 }
 
+void SyncService::foldManifestConflicts()
+{
+    // A file-sync engine that saw two changes of the manifest at once keeps one and renames the other
+    // into a conflict copy. What only the copy holds is carried into the manifest, then the copy goes.
+    const auto folder = configuredFolder();
+    if (!folder)
+        return;
+    for (const QString& name : listFiles(*folder)) {
+        if (!manifest::isConflictCopyName(name))
+            continue;
+        const QString path = *folder + "/" + name;
+        const auto copy = syncfolder::readJsonFile(path);
+        if (!copy || !copy->is_object())
+            continue; // left for a later look: the engine may still be writing it
+        ManifestFile file = ManifestFile::read(folder);
+        if (file.state == ManifestFile::State::Unreadable)
+            return;
+        try {
+            if (file.state == ManifestFile::State::Missing)
+                writeManifest(*copy);
+            else if (manifest::mergeConflictCopy(file.manifest, *copy))
+                writeManifest(file.manifest);
+        } catch (const ManifestFormatError&) {
+            continue; // a copy of the wrong shape stays where it is
+        }
+        QFile::remove(path);
+    }
+}
+
 bool SyncService::editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit)
 {
+    foldManifestConflicts();
     if (!isAdmin())
         return false;
     auto manifest = readManifest();
@@ -341,7 +379,8 @@ bool SyncService::promoteToAdmin(const QString& id)
 
 bool SyncService::removeDevice(const QString& id)
 {
-    return editManifestAsAdmin([&](RecordMap& manifest) { return manifest::remove(manifest, toStd(id)); });
+    const std::string stamp = toStd(now().toUtcText());
+    return editManifestAsAdmin([&](RecordMap& manifest) { return manifest::remove(manifest, toStd(id), stamp); });
 }
 
 // ---------------------------------------------------------------------------------------------------------

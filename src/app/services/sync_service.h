@@ -2,9 +2,9 @@
 // Sharing records between installations ("devices") through an ordinary shared folder. Each device writes
 // one snapshot of all its records ("brightwick_" + device id + ".json") into the folder and merges the
 // snapshots of the other approved devices into its store, record by record: the version with the later
-// time stamp wins, nothing is ever deleted. The group's membership lives in "sync-manifest.json" in the
-// same folder. While sync is enabled the folder is watched, and a burst of changes to other devices'
-// snapshots leads to one import after a quiet period.
+// time stamp wins, and deletions travel with the snapshots (services/deletions.h). The group's membership lives in
+// "sync-manifest.json" in the same folder. While sync is enabled the folder is watched, and a burst of changes to other
+// devices' snapshots leads to one import after a quiet period.
 //
 // SyncService is the facade the rest of the program uses; the pieces are apart: the folder's files and
 // the snapshot text (sync_folder.h), the merge (snapshot_merger.h), the manifest (sync_manifest.h) and
@@ -34,7 +34,8 @@ namespace brightwick {
 
 // What the last import that ran did, for the sync log and for tests.
 struct ImportReport {
-    int merged = 0;
+    int merged = 0;  // records inserted, replaced or deleted
+    int removed = 0; // of those, records deleted by other devices' deletions
     int rejectedRecords = 0;
     int futureRecords = 0;       // versions dated more than a day after this device's clock, passed over
     int snapshotsMerged = 0;     // snapshot files that were merged
@@ -88,6 +89,32 @@ public:
     // exportData, then importData; the import's count.
     int syncNow();
     const ImportReport& lastImport() const { return m_lastImport; }
+
+    // An import run in steps elsewhere (services/sync_runner.h) holds the same guard as importData:
+    // while it is held importData answers 0, and a second holder is refused. Ending it with a report
+    // does what the end of importData does: keeps the report, stamps "sync_last_synced" and runs
+    // onDataChanged when records changed, and announces importFinished. Without a report (the run
+    // failed or was abandoned) it only lets go of the guard.
+    bool tryBeginImport()
+    {
+        if (m_isImporting)
+            return false;
+        m_isImporting = true;
+        return true;
+    }
+    void endImport(const std::optional<ImportReport>& report)
+    {
+        m_isImporting = false;
+        if (!report)
+            return;
+        m_lastImport = *report;
+        if (report->merged > 0) {
+            stampLastSynced();
+            if (m_onDataChanged)
+                m_onDataChanged();
+        }
+        Q_EMIT importFinished(report->merged);
+    }
 
     // This device's clock: the time stamps of snapshots, the manifest and "sync_last_synced", and the
     // latest time an incoming record may carry. The system clock unless a test sets another.
@@ -155,6 +182,8 @@ private:
     // Runs an administrator's change of the manifest: nothing happens unless this device is an
     // administrator and the manifest reads; the edit returns false to write nothing. Writes the result.
     bool editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit);
+    // Carries what the manifest's conflict copies alone hold into the manifest and removes them.
+    void foldManifestConflicts();
     QString selfName() const;
     std::optional<QString> configuredFolder() const;
     // Reads, checks and merges one file of another device; false when it was passed over.

@@ -41,14 +41,14 @@ std::string encodeForStore(const QString& collection, const QString& id, const R
 
 const QStringList& StorageService::boxNames()
 {
-    static const QStringList names{"settings", "clients", "properties", "jobs",
-                                   "invoices", "notes",   "cleaners",   "service_catalog"};
+    static const QStringList names{"settings", "clients",  "properties",      "jobs",     "invoices",
+                                   "notes",    "cleaners", "service_catalog", "deletions"};
     return names;
 }
 
 const QStringList& StorageService::collectionNames()
 {
-    static const QStringList names = boxNames().mid(1);
+    static const QStringList names = boxNames().mid(1, 7);
     return names;
 }
 
@@ -89,6 +89,13 @@ box::Box& StorageService::settingsBox() const
     if (!m_initialized)
         throw StoreNotOpenError("The store is not open");
     return *m_boxes.front();
+}
+
+box::Box& StorageService::deletionsBox() const
+{
+    if (!m_initialized)
+        throw StoreNotOpenError("The store is not open");
+    return *m_boxes.back();
 }
 
 std::string StorageService::encode(const RecordMap& record)
@@ -224,6 +231,83 @@ void StorageService::remove(const QString& collection, const QString& id)
 void StorageService::clear(const QString& collection)
 {
     boxFor(collection).clear();
+}
+
+namespace {
+
+// A deletion is kept under "collection/id"; collection names hold no "/".
+std::optional<box::BoxKey> deletionKey(const QString& collection, const QString& id)
+{
+    return lookupKey(collection + QLatin1Char('/') + id);
+}
+
+} // namespace
+
+void StorageService::recordDeletions(const std::vector<DeletionRecord>& deletions)
+{
+    std::vector<box::BoxWrite> batch;
+    batch.reserve(deletions.size());
+    for (const DeletionRecord& deletion : deletions) {
+        (void)boxFor(deletion.collection); // an unknown collection throws
+        if (auto key = deletionKey(deletion.collection, deletion.id))
+            batch.push_back({std::move(*key), deletion.deletedAt});
+    }
+    if (!batch.empty())
+        deletionsBox().write(std::move(batch));
+}
+
+std::optional<std::string> StorageService::deletionTime(const QString& collection, const QString& id) const
+{
+    box::Box& deletions = deletionsBox();
+    if (deletions.size() == 0)
+        return std::nullopt;
+    const auto key = deletionKey(collection, id);
+    const box::BoxValue* value = key ? deletions.get(*key) : nullptr;
+    if (!value)
+        return std::nullopt;
+    const auto* text = std::get_if<std::string>(value);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+void StorageService::forgetDeletions(const std::vector<std::pair<QString, QString>>& collectionAndIds)
+{
+    box::Box& deletions = deletionsBox();
+    std::vector<box::BoxWrite> batch;
+    for (const auto& [collection, id] : collectionAndIds)
+        if (auto key = deletionKey(collection, id); key && deletions.get(*key))
+            batch.push_back({std::move(*key), std::nullopt});
+    if (!batch.empty())
+        deletions.write(std::move(batch));
+}
+
+void StorageService::forEachDeletion(const std::function<void(const DeletionRecord&)>& visit) const
+{
+    for (const auto& [key, entry] : deletionsBox().entries()) {
+        const std::string name = key.textValue();
+        const auto slash = name.find('/');
+        const auto* text = std::get_if<std::string>(&entry.value);
+        if (slash == std::string::npos || !text)
+            continue; // not written by this program
+        visit(DeletionRecord{
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(slash)),
+            QString::fromUtf8(name.data() + slash + 1, static_cast<qsizetype>(name.size() - slash - 1)), *text});
+    }
+}
+
+std::size_t StorageService::deletionCount() const
+{
+    return deletionsBox().size();
+}
+
+void StorageService::removeMany(const QString& collection, const std::vector<QString>& ids)
+{
+    box::Box& target = boxFor(collection);
+    std::vector<box::BoxWrite> batch;
+    for (const QString& id : ids)
+        if (auto key = lookupKey(id); key && target.get(*key))
+            batch.push_back({std::move(*key), std::nullopt});
+    if (!batch.empty())
+        target.write(std::move(batch));
 }
 
 std::optional<QString> StorageService::getSetting(const QString& key) const

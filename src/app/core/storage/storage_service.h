@@ -1,6 +1,7 @@
 #pragma once
-// The one gateway to the data on disk: eight boxes, seven record collections holding the JSON text of
-// record maps under their ids, and the settings box holding plain text under setting names.
+// The one gateway to the data on disk: nine boxes, seven record collections holding the JSON text of
+// record maps under their ids, the settings box holding plain text under setting names, and the
+// deletions box remembering which record was deleted when, so that sync can carry deletions.
 
 #include <QMap>
 #include <QString>
@@ -48,6 +49,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// A record deleted on some device: sync carries it so that the other devices delete the record too.
+struct DeletionRecord {
+    QString collection;
+    QString id;
+    std::string deletedAt; // the time of the deletion as ISO 8601 text
+};
+
 // The whole content of one collection, for StorageService::replaceCollections.
 struct CollectionContent {
     QString collection;
@@ -56,7 +64,7 @@ struct CollectionContent {
 
 class StorageService final {
 public:
-    static const QStringList& boxNames();        // in opening order, "settings" first
+    static const QStringList& boxNames();        // in opening order, "settings" first, "deletions" last
     static const QStringList& collectionNames(); // the seven record collections
 
     explicit StorageService(const DocumentsFolder& documents, box::BoxReporter reporter = box::printToStderr);
@@ -64,7 +72,7 @@ public:
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
 
-    // Opens the eight boxes in the documents folder. Harmless when already open.
+    // Opens the nine boxes in the documents folder. Harmless when already open.
     void init();
     bool isInitialized() const { return m_initialized; }
     QString directory() const { return m_directory; }
@@ -102,6 +110,16 @@ public:
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
     std::size_t count(const QString& collection) const;
 
+    // ---- Deletions, one per collection and id: recording one again replaces its time. A collection
+    // and id that together pass a box key's 255 bytes are not recorded.
+    void recordDeletions(const std::vector<DeletionRecord>& deletions);
+    std::optional<std::string> deletionTime(const QString& collection, const QString& id) const;
+    void forgetDeletions(const std::vector<std::pair<QString, QString>>& collectionAndIds);
+    void forEachDeletion(const std::function<void(const DeletionRecord&)>& visit) const;
+    std::size_t deletionCount() const;
+    // Deletes the records stored under the ids with one flush; absent ids are passed over.
+    void removeMany(const QString& collection, const std::vector<QString>& ids);
+
     std::optional<QString> getSetting(const QString& key) const;
     void setSetting(const QString& key, const QString& value);
     void setSettings(const std::vector<std::pair<QString, QString>>& values);
@@ -117,6 +135,7 @@ public:
 private:
     box::Box& boxFor(const QString& collection) const;
     box::Box& settingsBox() const;
+    box::Box& deletionsBox() const;
 
     const DocumentsFolder& m_documents;
     box::BoxReporter m_reporter;
