@@ -1,6 +1,8 @@
 // Sync import and export against their floors: importing three snapshots of 20,000 records each, into an
 // empty store and into a store that already holds them, against parsing the same snapshot texts alone;
 // exporting 60,000 records against writing the same bytes (the same whole-file write, and a plain write).
+// The import and export benchmarks with the argument 1 run with 10,000 deletions recorded (carried by every
+// snapshot and known to the store where it holds the records), against the same with 0.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/storage/storage_service.h"
+#include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 #include "services/sync_service.h"
 
@@ -24,6 +27,17 @@ using brightwick::SyncService;
 
 constexpr int kRecordsPerSnapshot = 20'000;
 constexpr int kSnapshots = 3;
+constexpr int kDeletions = 10'000;
+
+// Deletions of records no device holds any more, dated yesterday (within the period deletions are kept).
+std::vector<brightwick::DeletionRecord> recentDeletions()
+{
+    const std::string yesterday = brightwick::DateTime::now().addDays(-1).toIsoString();
+    std::vector<brightwick::DeletionRecord> out;
+    for (int n = 0; n < kDeletions; ++n)
+        out.push_back({"clients", QString("gone-%1").arg(n), yesterday});
+    return out;
+}
 
 RecordMap client(int device, int n)
 {
@@ -48,7 +62,7 @@ RecordMap client(int device, int n)
     return r;
 }
 
-std::string snapshotText(int device)
+std::string snapshotText(int device, bool withDeletions)
 {
     RecordMap doc = RecordMap::object();
     doc["deviceId"] = "device-" + std::to_string(device);
@@ -59,6 +73,12 @@ std::string snapshotText(int device)
         doc[name.toStdString()] = RecordMap::array();
     for (int n = 0; n < kRecordsPerSnapshot; ++n)
         doc["clients"].push_back(client(device, n));
+    if (withDeletions) {
+        doc["deletions"] = RecordMap::array();
+        for (const auto& d : recentDeletions())
+            doc["deletions"].push_back(
+                RecordMap{{"collection", "clients"}, {"id", d.id.toStdString()}, {"deletedAt", d.deletedAt}});
+    }
     return doc.dump(2);
 }
 
@@ -77,10 +97,10 @@ struct Device {
 };
 
 struct ImportFixture {
-    ImportFixture()
+    explicit ImportFixture(bool withDeletions)
     {
         for (int d = 0; d < kSnapshots; ++d) {
-            texts.push_back(snapshotText(d));
+            texts.push_back(snapshotText(d, withDeletions));
             QFile file(folder.path() + "/brightwick_device-" + QString::number(d) + ".json");
             file.open(QIODevice::WriteOnly);
             file.write(texts.back().data(), static_cast<qint64>(texts.back().size()));
@@ -90,10 +110,13 @@ struct ImportFixture {
     std::vector<std::string> texts;
 };
 
-ImportFixture& importFixture()
+ImportFixture& importFixture(bool withDeletions = false)
 {
-    static ImportFixture fixture;
-    return fixture;
+    static ImportFixture plain(false);
+    if (!withDeletions)
+        return plain;
+    static ImportFixture deleting(true);
+    return deleting;
 }
 
 void BM_ParseSnapshotsAlone(benchmark::State& state)
@@ -109,7 +132,7 @@ BENCHMARK(BM_ParseSnapshotsAlone)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoEmptyStore(benchmark::State& state)
 {
-    auto& fixture = importFixture();
+    auto& fixture = importFixture(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         auto device = std::make_unique<Device>(fixture.folder.path());
@@ -123,24 +146,28 @@ void BM_ImportIntoEmptyStore(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
 }
-BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoEmptyStore)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoStoreHoldingThem(benchmark::State& state)
 {
-    auto& fixture = importFixture();
+    auto& fixture = importFixture(state.range(0) != 0);
     Device device(fixture.folder.path());
     device.sync->importData();
+    if (state.range(0) != 0 && device.store.deletionCount() != kDeletions)
+        state.SkipWithError("the deletions were not recorded");
     for (auto _ : state) {
         if (device.sync->importData() != 0)
             state.SkipWithError("records were merged twice");
     }
     state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
 }
-BENCHMARK(BM_ImportIntoStoreHoldingThem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoStoreHoldingThem)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct ExportFixture {
-    ExportFixture() : device(folder.path())
+    explicit ExportFixture(bool withDeletions = false) : device(folder.path())
     {
+        if (withDeletions)
+            device.store.recordDeletions(recentDeletions());
         std::vector<std::pair<QString, RecordMap>> records;
         for (int d = 0; d < kSnapshots; ++d)
             for (int n = 0; n < kRecordsPerSnapshot; ++n) {
@@ -168,12 +195,13 @@ ExportFixture& exportFixture()
 
 void BM_Export60k(benchmark::State& state)
 {
-    auto& fixture = exportFixture();
+    static ExportFixture deleting(true);
+    auto& fixture = state.range(0) != 0 ? deleting : exportFixture();
     for (auto _ : state)
         fixture.device.sync->exportData();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.bytes.size()));
 }
-BENCHMARK(BM_Export60k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export60k)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSameBytesWhole(benchmark::State& state)
 {

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
+#include "providers/list_notifiers.h"
+#include "services/collection_services.h"
+#include "services/sync_manifest.h"
 #include "services/sync_service.h"
 #include "support/sync_devices.h"
 #include "support/syncthing_pair.h"
@@ -39,6 +45,39 @@ std::string firstNameOf(SyncDevice& device, const std::string& id)
     return record ? record->value("firstName", std::string()) : std::string();
 }
 
+// The system's quiet-period timer, noting when the watch last (re)started it and when it fired: the parts
+// of a delivery's latency.
+class StampedQuietTimer final : public QuietTimer {
+public:
+    explicit StampedQuietTimer(int milliseconds) : m_inner(makeSystemQuietTimer(milliseconds))
+    {
+        m_clock.start();
+        connect(m_inner.get(), &QuietTimer::timeout, this, [this] {
+            firedAt = m_clock.nsecsElapsed();
+            Q_EMIT timeout();
+        });
+    }
+    void start() override
+    {
+        if (startedAt < 0)
+            startedAt = m_clock.nsecsElapsed();
+        m_inner->start();
+    }
+    void stop() override { m_inner->stop(); }
+    bool isActive() const override { return m_inner->isActive(); }
+    int interval() const override { return m_inner->interval(); }
+    void setInterval(int milliseconds) override { m_inner->setInterval(milliseconds); }
+
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    void reset() { startedAt = firedAt = -1; }
+    qint64 startedAt = -1; // the first file event after reset(), ns
+    qint64 firedAt = -1;   // the end of the quiet period, ns
+
+private:
+    std::unique_ptr<QuietTimer> m_inner;
+    QElapsedTimer m_clock;
+};
+
 // Two engines, and two devices over their folders: A founds the group, B asks to join through the engine,
 // A approves it, and both watch their folders.
 class SyncEngine : public ::testing::Test {
@@ -48,7 +87,9 @@ protected:
         ASSERT_TRUE(SyncthingPair::available()) << "syncthing is not installed (scripts/setup installs it)";
         ASSERT_TRUE(m_pair.ready()) << m_pair.error().toStdString();
         m_a = std::make_unique<SyncDevice>(m_pair.a().folder(), "Device A", kDebounceMs);
-        m_b = std::make_unique<SyncDevice>(m_pair.b().folder(), "Device B", kDebounceMs);
+        auto timer = std::make_unique<StampedQuietTimer>(kDebounceMs);
+        m_bTimer = timer.get();
+        m_b = std::make_unique<SyncDevice>(m_pair.b().folder(), "Device B", nullptr, std::move(timer));
 
         a().sync().ensureManifest();
         ASSERT_TRUE(a().sync().isAdmin());
@@ -71,6 +112,7 @@ protected:
     SyncDevice& b() { return *m_b; }
 
     SyncthingPair m_pair;
+    StampedQuietTimer* m_bTimer = nullptr;
     std::unique_ptr<SyncDevice> m_a;
     std::unique_ptr<SyncDevice> m_b;
 };
@@ -144,6 +186,118 @@ TEST_F(SyncEngine, ASnapshotReplacedWhileTheOtherSideReadsItLosesNothing)
     for (int i = 0; i < kRounds; ++i)
         EXPECT_FALSE(b().text("clients", QString::fromStdString("round-" + std::to_string(i))).empty()) << i;
     EXPECT_EQ(passedOver, 0) << "of " << imports << " imports, some took a snapshot being replaced for unreadable";
+}
+
+TEST_F(SyncEngine, AClientSavedOnAIsInBsListAfterTheEngineTheQuietPeriodAndTheImport)
+{
+    ClientService clientsOnA(a().store());
+    ClientService clientsOnB(b().store());
+    ClientListNotifier listOnB(clientsOnB);
+    listOnB.refresh();
+    b().sync().setOnDataChanged([&] { listOnB.refresh(); });
+    qint64 importEnd = -1;
+    QObject::connect(&b().sync(), &SyncService::importFinished, [&](int) { importEnd = m_bTimer->now(); });
+
+    struct Parts {
+        double total, engine, quiet, import;
+    };
+    std::vector<Parts> rounds;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+        QTest::qWait(2 * kDebounceMs); // nothing of the last round left in the quiet period
+        m_bTimer->reset();
+        importEnd = -1;
+        const qint64 saved = m_bTimer->now();
+        const Client client = clientsOnA.create("Round", QString::number(i), "", "", ClientType::residential);
+        a().sync().exportData();
+        ASSERT_TRUE(waitFor([&] { return listOnB.indexById(client.id) >= 0; })) << "round " << i;
+        const qint64 readable = m_bTimer->now();
+        ASSERT_GE(m_bTimer->startedAt, saved);
+        ASSERT_GE(m_bTimer->firedAt, m_bTimer->startedAt);
+        ASSERT_GE(importEnd, m_bTimer->firedAt);
+        const auto ms = [](qint64 ns) { return static_cast<double>(ns) / 1e6; };
+        rounds.push_back({ms(readable - saved), ms(m_bTimer->startedAt - saved),
+                          ms(m_bTimer->firedAt - m_bTimer->startedAt), ms(readable - m_bTimer->firedAt)});
+    }
+    const auto median = [&](double Parts::*part) {
+        std::vector<double> values;
+        for (const Parts& p : rounds)
+            values.push_back(p.*part);
+        std::sort(values.begin(), values.end());
+        return (values[4] + values[5]) / 2;
+    };
+    std::cout << "[ latency  ] client saved on A to readable in B's list, median of 10: " << median(&Parts::total)
+              << " ms = engine delivery and watch notice " << median(&Parts::engine) << " ms + quiet period "
+              << median(&Parts::quiet) << " ms + import and list reload " << median(&Parts::import)
+              << " ms (medians of each part)\n";
+    RecordProperty("median_total_ms", static_cast<int>(median(&Parts::total)));
+    RecordProperty("median_engine_ms", static_cast<int>(median(&Parts::engine)));
+    RecordProperty("median_quiet_ms", static_cast<int>(median(&Parts::quiet)));
+    RecordProperty("median_import_ms", static_cast<int>(median(&Parts::import)));
+}
+
+TEST_F(SyncEngine, ARecordDeletedOnAIsDeletedOnBAndDoesNotComeBack)
+{
+    ClientService clientsOnA(a().store());
+    const Client client = clientsOnA.create("Gone", "Soon", "", "", ClientType::residential);
+    a().sync().exportData();
+    ASSERT_TRUE(waitFor([&] { return !b().text("clients", client.id).empty(); }));
+    b().sync().exportData(); // B's snapshot now holds the client too
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+
+    clientsOnA.remove(client.id);
+    a().sync().exportData();
+    ASSERT_TRUE(waitFor([&] { return b().text("clients", client.id).empty(); })) << "the deletion never reached B";
+    b().sync().syncNow();
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+    a().sync().syncNow();
+    EXPECT_TRUE(a().text("clients", client.id).empty());
+    EXPECT_TRUE(b().text("clients", client.id).empty());
+}
+
+// Two administrators approve one request each while the engines cannot reach each other; when they meet,
+// the engine keeps one manifest and a conflict copy of the other, and folding the copy keeps both approvals.
+TEST_F(SyncEngine, AManifestConflictCopyOfTheEngineLosesNoApproval)
+{
+    ASSERT_TRUE(a().sync().promoteToAdmin(b().id()));
+    ASSERT_TRUE(waitFor([this] { return b().sync().isAdmin(); }));
+    auto manifest = *a().sync().readManifest();
+    manifest["pendingDevices"]["device-x"] = RecordMap{{"name", "X"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}};
+    manifest["pendingDevices"]["device-y"] = RecordMap{{"name", "Y"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}};
+    a().sync().writeManifest(manifest);
+    ASSERT_TRUE(waitFor([this] {
+        const auto m = b().sync().readManifest();
+        return m && (*m)["pendingDevices"].contains("device-y");
+    }));
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+
+    ASSERT_TRUE(m_pair.pause());
+    ASSERT_TRUE(a().sync().approveDevice("device-x"));
+    QTest::qWait(1100); // the two versions get different modification times
+    ASSERT_TRUE(b().sync().approveDevice("device-y"));
+    m_pair.resume();
+    ASSERT_TRUE(m_pair.waitConnected(kDelivery));
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+    const auto copies = [](const QString& folder) {
+        int n = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            n += manifest::isConflictCopyName(name) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(copies(m_pair.a().folder()), 1) << "the engine made no conflict copy of the manifest";
+
+    a().sync().ensureManifest(); // folds the copy and removes it
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+    for (SyncDevice* device : {&a(), &b()}) {
+        const auto folded = device->sync().readManifest();
+        ASSERT_TRUE(folded);
+        EXPECT_TRUE(manifest::isApproved(*folded, "device-x"));
+        EXPECT_TRUE(manifest::isApproved(*folded, "device-y"));
+        EXPECT_TRUE(manifest::isApproved(*folded, a().id().toStdString()));
+        EXPECT_TRUE(manifest::isApproved(*folded, b().id().toStdString()));
+    }
+    EXPECT_EQ(copies(m_pair.a().folder()), 0);
+    EXPECT_EQ(copies(m_pair.b().folder()), 0);
 }
 
 } // namespace
