@@ -9,8 +9,10 @@
 
 #include "providers/providers.h"
 #include "services/update_service.h"
+#include "ui/screens/clients_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/properties_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
 #include "ui/widgets/navigator.h"
@@ -152,6 +154,10 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
+    case clients:
+        return new ClientsScreen(m_container, m_navigator, m_screenHost);
+    case properties:
+        return new PropertiesScreen(m_container, m_screenHost);
     default:
         return new PlaceholderScreen(destinationLabel(index), m_screenHost);
     }

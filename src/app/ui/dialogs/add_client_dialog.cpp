@@ -1,0 +1,168 @@
+#include "ui/dialogs/add_client_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+
+FormField::FormField(const QString& caption, QWidget* input, QWidget* parent)
+    : QWidget(parent), m_input(input), m_error(new ThemedLabel(QString(), TextStyle::bodySmall, ColorRole::danger))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(column, metrics::xxs);
+    auto* label = new ThemedLabel(caption, TextStyle::bodySmall, ColorRole::textMuted);
+    label->setBuddy(input);
+    input->setAccessibleName(caption);
+    column->addWidget(label);
+    column->addWidget(input);
+    m_error->setObjectName(input->objectName() + QStringLiteral("Error"));
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+void FormField::setError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    m_input->setAccessibleDescription(message);
+}
+
+QString FormField::error() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+namespace {
+
+QLineEdit* lineEdit(const QString& objectName, const QString& text = {})
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+FormField* fieldOf(const QWidget* input)
+{
+    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* editing)
+    : QDialog(parent), m_onSave(std::move(onSave)), m_first(lineEdit(QStringLiteral("clientFirstName"))),
+      m_last(lineEdit(QStringLiteral("clientLastName"))), m_email(lineEdit(QStringLiteral("clientEmail"))),
+      m_phone(lineEdit(QStringLiteral("clientPhone"))), m_business(lineEdit(QStringLiteral("clientBusinessName"))),
+      m_type(new QComboBox), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_save(new QPushButton(QStringLiteral("Save")))
+{
+    const QString title = editing ? QStringLiteral("Edit Client") : QStringLiteral("Add Client");
+    setObjectName(QStringLiteral("addClientDialog"));
+    setWindowTitle(title);
+    setAccessibleName(title);
+
+    auto* layout = new QVBoxLayout(this);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
+    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
+    heading->setObjectName(QStringLiteral("addClientTitle"));
+    layout->addWidget(heading);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(metrics::dialogContent.px());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(column, metrics::s);
+
+    auto* names = new QHBoxLayout;
+    metrics::setLayoutSpacing(names, metrics::m);
+    names->addWidget(new FormField(QStringLiteral("First Name"), m_first), 1);
+    names->addWidget(new FormField(QStringLiteral("Last Name"), m_last), 1);
+    column->addLayout(names);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    column->addWidget(new FormField(QStringLiteral("Email"), m_email));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    column->addWidget(new FormField(QStringLiteral("Phone"), m_phone));
+    column->addWidget(new FormField(QStringLiteral("Business Name (optional)"), m_business));
+    m_type->setObjectName(QStringLiteral("clientType"));
+    QList<ValueEntry> types;
+    for (const ClientType type : enumValues<ClientType>())
+        types.append({enumName(type), enumName(type)});
+    fillValueCombo(m_type, types, enumName(editing ? editing->clientType : ClientType::residential));
+    column->addWidget(new FormField(QStringLiteral("Client Type"), m_type));
+    layout->addWidget(content);
+
+    if (editing) {
+        m_first->setText(editing->firstName);
+        m_last->setText(editing->lastName);
+        m_email->setText(editing->email);
+        m_phone->setText(editing->phone);
+        m_business->setText(editing->businessName.value_or(QString()));
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel->setObjectName(QStringLiteral("addClientCancel"));
+    m_cancel->setProperty(kButtonKindProperty, "text");
+    m_cancel->setAutoDefault(false);
+    m_save->setObjectName(QStringLiteral("addClientSave"));
+    m_save->setDefault(true); // Enter in any field saves
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    setTabOrder(m_first, m_last);
+    setTabOrder(m_last, m_email);
+    setTabOrder(m_email, m_phone);
+    setTabOrder(m_phone, m_business);
+    setTabOrder(m_business, m_type);
+    setTabOrder(m_type, m_cancel);
+    setTabOrder(m_cancel, m_save);
+    m_first->setFocus();
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &AddClientDialog::save);
+}
+
+QString AddClientDialog::errorOf(const QLineEdit* field) const
+{
+    const FormField* form = fieldOf(field);
+    return form ? form->error() : QString();
+}
+
+void AddClientDialog::save()
+{
+    // Every field is checked at once, on the text as typed.
+    bool valid = true;
+    const auto check = [&](QLineEdit* field, bool ok, const QString& message) {
+        fieldOf(field)->setError(ok ? QString() : message);
+        valid = valid && ok;
+    };
+    check(m_first, !m_first->text().isEmpty(), QStringLiteral("Required"));
+    check(m_last, !m_last->text().isEmpty(), QStringLiteral("Required"));
+    check(m_email, m_email->text().contains(QLatin1Char('@')), QStringLiteral("Valid email required"));
+    check(m_phone, !m_phone->text().isEmpty(), QStringLiteral("Required"));
+    if (!valid)
+        return;
+    const QString business = m_business->text().trimmed();
+    const NewClient client{
+        .email = m_email->text().trimmed(),
+        .firstName = m_first->text().trimmed(),
+        .lastName = m_last->text().trimmed(),
+        .phone = m_phone->text().trimmed(),
+        .businessName = business.isEmpty() ? std::nullopt : std::optional<QString>(business),
+        .clientType = enumFromName<ClientType>(comboValue(m_type).toString()).value_or(ClientType::residential),
+    };
+    if (m_onSave)
+        m_onSave(client);
+    accept();
+}
+
+} // namespace brightwick

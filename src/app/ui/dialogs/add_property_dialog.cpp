@@ -1,0 +1,173 @@
+#include "ui/dialogs/add_property_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/time/money.h"
+#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+#include "views/property_views.h"
+
+namespace brightwick {
+
+namespace {
+
+QLineEdit* lineEdit(const QString& objectName, const QString& text = {})
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+FormField* fieldOf(const QWidget* input)
+{
+    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
+}
+
+QString numberText(const std::optional<int>& value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+} // namespace
+
+AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSave, QWidget* parent,
+                                     const Property* editing)
+    : QDialog(parent), m_clients(std::move(clients)), m_onSave(std::move(onSave)), m_client(new QComboBox),
+      m_name(lineEdit(QStringLiteral("propertyName"))), m_address(lineEdit(QStringLiteral("propertyAddress"))),
+      m_city(lineEdit(QStringLiteral("propertyCity"))), m_state(lineEdit(QStringLiteral("propertyState"), "ME")),
+      m_zip(lineEdit(QStringLiteral("propertyZip"))), m_type(new QComboBox),
+      m_squareFeet(lineEdit(QStringLiteral("propertySquareFeet"))),
+      m_bedrooms(lineEdit(QStringLiteral("propertyBedrooms"))),
+      m_bathrooms(lineEdit(QStringLiteral("propertyBathrooms"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_save(new QPushButton(QStringLiteral("Save")))
+{
+    const QString title = editing ? QStringLiteral("Edit Property") : QStringLiteral("Add Property");
+    setObjectName(QStringLiteral("addPropertyDialog"));
+    setWindowTitle(title);
+    setAccessibleName(title);
+
+    auto* layout = new QVBoxLayout(this);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
+    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
+    heading->setObjectName(QStringLiteral("addPropertyTitle"));
+    layout->addWidget(heading);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(metrics::dialogContent.px());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(column, metrics::s);
+
+    // The clients by their person's name, in the order given; none chosen at first.
+    m_client->setObjectName(QStringLiteral("propertyClient"));
+    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
+    for (const ClientPtr& client : m_clients)
+        m_client->addItem(client->fullName(), client->id);
+    m_client->setCurrentIndex(editing ? m_client->findData(editing->clientId) : -1);
+    column->addWidget(new FormField(QStringLiteral("Client"), m_client));
+    column->addWidget(new FormField(QStringLiteral("Property Name"), m_name));
+    column->addWidget(new FormField(QStringLiteral("Address"), m_address));
+
+    auto* place = new QHBoxLayout;
+    metrics::setLayoutSpacing(place, metrics::m);
+    place->addWidget(new FormField(QStringLiteral("City"), m_city), 2);
+    place->addWidget(new FormField(QStringLiteral("State"), m_state), 1);
+    place->addWidget(new FormField(QStringLiteral("ZIP"), m_zip), 1);
+    column->addLayout(place);
+
+    m_type->setObjectName(QStringLiteral("propertyType"));
+    QList<ValueEntry> types;
+    for (const PropertyType type : enumValues<PropertyType>())
+        types.append({enumName(type), enumName(type)});
+    fillValueCombo(m_type, types, enumName(editing ? editing->propertyType : PropertyType::house));
+    m_type->setMaxVisibleItems(m_type->count());
+    column->addWidget(new FormField(QStringLiteral("Property Type"), m_type));
+
+    auto* sizes = new QHBoxLayout;
+    metrics::setLayoutSpacing(sizes, metrics::m);
+    for (QLineEdit* number : {m_squareFeet, m_bedrooms})
+        number->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_bathrooms->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    sizes->addWidget(new FormField(QStringLiteral("Sq Ft"), m_squareFeet), 1);
+    sizes->addWidget(new FormField(QStringLiteral("Beds"), m_bedrooms), 1);
+    sizes->addWidget(new FormField(QStringLiteral("Baths"), m_bathrooms), 1);
+    column->addLayout(sizes);
+    layout->addWidget(content);
+
+    if (editing) {
+        m_name->setText(editing->name);
+        m_address->setText(editing->address);
+        m_city->setText(editing->city);
+        m_state->setText(editing->state);
+        m_zip->setText(editing->zipCode);
+        m_squareFeet->setText(numberText(editing->squareFeet));
+        m_bedrooms->setText(numberText(editing->bedrooms));
+        m_bathrooms->setText(editing->bathrooms ? formatReal(*editing->bathrooms) : QString());
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel->setObjectName(QStringLiteral("addPropertyCancel"));
+    m_cancel->setProperty(kButtonKindProperty, "text");
+    m_cancel->setAutoDefault(false);
+    m_save->setObjectName(QStringLiteral("addPropertySave"));
+    m_save->setDefault(true); // Enter in any field saves
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    QWidget* order[] = {m_client, m_name,       m_address,  m_city,      m_state,  m_zip,
+                        m_type,   m_squareFeet, m_bedrooms, m_bathrooms, m_cancel, m_save};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    m_client->setFocus();
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &AddPropertyDialog::save);
+}
+
+QString AddPropertyDialog::errorOf(const QWidget* field) const
+{
+    const FormField* form = fieldOf(field);
+    return form ? form->error() : QString();
+}
+
+void AddPropertyDialog::save()
+{
+    bool valid = true;
+    const auto check = [&](QWidget* field, bool ok) {
+        fieldOf(field)->setError(ok ? QString() : QStringLiteral("Required"));
+        valid = valid && ok;
+    };
+    check(m_client, m_client->currentIndex() >= 0);
+    check(m_name, !m_name->text().isEmpty());
+    check(m_address, !m_address->text().isEmpty());
+    check(m_city, !m_city->text().isEmpty());
+    check(m_zip, !m_zip->text().isEmpty());
+    if (!valid)
+        return;
+    const NewProperty property{
+        .clientId = m_client->currentData().toString(),
+        .name = m_name->text().trimmed(),
+        .address = m_address->text().trimmed(),
+        .city = m_city->text().trimmed(),
+        .state = m_state->text().trimmed(),
+        .zipCode = m_zip->text().trimmed(),
+        .propertyType = enumFromName<PropertyType>(comboValue(m_type).toString()).value_or(PropertyType::house),
+        .squareFeet = parseWholeNumber(m_squareFeet->text()),
+        .bedrooms = parseWholeNumber(m_bedrooms->text()),
+        .bathrooms = parseRealNumber(m_bathrooms->text()),
+    };
+    if (m_onSave)
+        m_onSave(property);
+    accept();
+}
+
+} // namespace brightwick

@@ -1,0 +1,106 @@
+#pragma once
+// Everything about one client: e-mail, phone, property count and revenue on four cards, then five tabs:
+// an overview (job and money figures, the client's facts), the client's properties, jobs and invoices,
+// and dated notes that can be added, edited and deleted. The top bar carries the status chip, the status
+// menu, "Edit" and "Delete". The page follows every change of the lists it shows; once the client is
+// gone it shows "Client not found".
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "views/client_views.h"
+
+class QDialog;
+class QScrollArea;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace brightwick {
+
+class CardListView;
+class CardRowModel;
+class Navigator;
+class NavigatorPage;
+class ProviderContainer;
+class StatusChip;
+class ThemedLabel;
+
+// The edit dialog of a client: the add-client dialog filled from it; Save stores the changed fields
+// through the client list (id and creation time kept, "updatedAt" now), failures shown over `origin`.
+QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QWidget* origin);
+// Asks before deleting a client, naming how many properties, jobs and invoices still refer to it and
+// offering to delete the properties and jobs with it (never invoices). `deleted` runs after the client
+// was removed.
+void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin,
+                     std::function<void()> deleted = {});
+
+class ClientDetailScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClientDetailScreen)
+
+public:
+    enum Tab { overviewTab, propertiesTab, jobsTab, invoicesTab, notesTab };
+
+    ClientDetailScreen(ProviderContainer& providers, const QString& clientId, QWidget* parent = nullptr);
+
+    // Pushes the page for `clientId` above the shell, with its title and actions in the top bar.
+    static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& clientId);
+
+    const QString& clientId() const { return m_clientId; }
+    // The business name or full name; "Client" when the client is not found.
+    QString title() const { return m_title; }
+    QTabBar* tabBar() const { return m_tabs; }
+    StatusChip* statusChip() const { return m_chip; }
+    QToolButton* statusButton() const { return m_statusButton; }
+    QToolButton* editButton() const { return m_editButton; }
+    QToolButton* deleteButton() const { return m_deleteButton; }
+    CardRowModel* propertiesModel() const { return m_propertiesModel; }
+    CardRowModel* jobsModel() const { return m_jobsModel; }
+    CardRowModel* invoicesModel() const { return m_invoicesModel; }
+    bool isShowingNotFound() const;
+
+    void showStatusMenu();
+    void showEditDialog();
+    void askDelete();
+    void showAddNoteDialog();
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* buildOverview(const Client& client, const ClientFigures& figures);
+    void rebuildNotes(const QString& clientId);
+    void refreshIcons();
+
+    ProviderContainer& m_providers;
+    QString m_clientId;
+    QString m_title;
+    StatusChip* m_chip;
+    QToolButton* m_statusButton;
+    QToolButton* m_editButton;
+    QToolButton* m_deleteButton;
+    QStackedWidget* m_stack;
+    ThemedLabel* m_notFound;
+    QWidget* m_content;
+    QWidget* m_infoCards[4];
+    QTabBar* m_tabs;
+    QStackedWidget* m_pages;
+    QScrollArea* m_overview;
+    CardRowModel* m_propertiesModel;
+    CardRowModel* m_jobsModel;
+    CardRowModel* m_invoicesModel;
+    QStackedWidget* m_propertiesPage;
+    QStackedWidget* m_jobsPage;
+    QStackedWidget* m_invoicesPage;
+    QScrollArea* m_notes;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace brightwick

@@ -1,0 +1,304 @@
+#include "ui/screens/clients_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "providers/providers.h"
+#include "ui/dialogs/add_client_dialog.h"
+#include "ui/screens/client_detail_screen.h"
+#include "ui/screens/record_cards.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+
+// ---------------------------------------------------------------------------------------------------
+// ClientListModel
+
+RowUpdate ClientListModel::setClients(const std::vector<ClientPtr>& clients)
+{
+    std::vector<ClientRow> rows;
+    rows.reserve(clients.size());
+    for (const ClientPtr& client : clients)
+        rows.push_back({client});
+    return setRows(std::move(rows));
+}
+
+ClientPtr ClientListModel::clientAt(int row) const
+{
+    const ClientRow* found = rowAt(row);
+    return found ? found->client : nullptr;
+}
+
+QVariant ClientListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Client& client = *rowAt(index.row())->client;
+    switch (role) {
+    case Qt::DisplayRole:
+        return client.displayName();
+    case Qt::AccessibleTextRole:
+        return QString(client.displayName() + QStringLiteral(", ") + clientRowSubtitle(client) + QStringLiteral(", ") +
+                       enumName(client.status));
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Button: Client actions. Right arrow moves to it, Enter presses; Enter on the card "
+                              "opens the client; Delete asks to delete it.");
+    case cardrole::Lines:
+        return QStringList{clientRowSubtitle(client)};
+    case cardrole::Avatar:
+        return clientInitials(client);
+    case cardrole::LeadingColor:
+        return static_cast<int>(ColorRole::accent);
+    case cardrole::ChipText:
+        return enumName(client.status);
+    case cardrole::ChipColor:
+        return static_cast<int>(enumColor(client.status));
+    case cardrole::RecordId:
+        return client.id;
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ClientsScreen
+
+ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new ClientListModel(this)),
+      m_delegate(new RecordCardDelegate(1, QStringLiteral("Client actions"), this)), m_filterButton(new QToolButton),
+      m_search(new QLineEdit), m_searchIcon(nullptr), m_clear(nullptr), m_chip(new QToolButton),
+      m_stack(new QStackedWidget),
+      m_list(makeRecordList(m_model, m_delegate, QStringLiteral("clientsList"), QStringLiteral("Clients"))),
+      m_empty(new EmptyState(QStringLiteral("people"), QStringLiteral("No clients found"), {})),
+      m_addButton(new FloatingActionButton(QStringLiteral("person_add"), QStringLiteral("Add client"), this))
+{
+    setObjectName(QStringLiteral("clientsScreen"));
+    setAccessibleName(QStringLiteral("Clients"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new QHBoxLayout;
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Clients"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("clientsTitle"));
+    titleBar->addWidget(title, 1);
+    m_filterButton->setObjectName(QStringLiteral("clientsFilterButton"));
+    m_filterButton->setAccessibleName(QStringLiteral("Filter"));
+    m_filterButton->setToolTip(QStringLiteral("Filter"));
+    m_filterButton->setAutoRaise(true);
+    titleBar->addWidget(m_filterButton);
+    layout->addLayout(titleBar);
+
+    // The search field, and the chip of the status filter while one is set.
+    auto* searchRow = new QVBoxLayout;
+    metrics::setLayoutMetrics(searchRow, metrics::Insets::symmetric(metrics::l, metrics::xs), metrics::s);
+    m_search->setObjectName(QStringLiteral("clientsSearch"));
+    m_search->setAccessibleName(QStringLiteral("Search clients"));
+    m_search->setPlaceholderText(QStringLiteral("Search clients..."));
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_clear = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_clear->setObjectName(QStringLiteral("clientsSearchClear"));
+    m_clear->setToolTip(QStringLiteral("Clear search"));
+    m_clear->setVisible(false);
+    searchRow->addWidget(m_search);
+    m_chip->setObjectName(QStringLiteral("clientsStatusChip"));
+    m_chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_chip->setLayoutDirection(Qt::RightToLeft); // the remove cross after the label
+    m_chip->setToolTip(QStringLiteral("Remove the status filter"));
+    m_chip->hide();
+    searchRow->addWidget(m_chip, 0, Qt::AlignLeft);
+    layout->addLayout(searchRow);
+
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
+        emptyTitle->setColorRole(ColorRole::textMuted);
+    m_empty->setObjectName(QStringLiteral("clientsEmptyState"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    layout->addWidget(m_stack, 1);
+
+    m_addButton->setObjectName(QStringLiteral("addClientButton"));
+    m_addButton->reserveSpaceIn(m_list);
+
+    setTabOrder(m_filterButton, m_search);
+    setTabOrder(m_search, m_chip);
+    setTabOrder(m_chip, m_list);
+    setTabOrder(m_list, m_addButton);
+
+    connect(m_filterButton, &QToolButton::clicked, this, &ClientsScreen::showFilterMenu);
+    connect(m_chip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        rebuild();
+    });
+    connect(m_clear, &QAction::triggered, this, [this] {
+        m_search->clear();
+        m_search->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_addButton, &QToolButton::clicked, this, &ClientsScreen::showAddDialog);
+    connect(m_list, &CardListView::partActivated, this, &ClientsScreen::activate);
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            showRowMenu(index.data(cardrole::RecordId).toString(), m_list->viewport()->mapToGlobal(pos));
+    });
+    connect(&m_providers.clientListProvider(), &ListNotifier::changed, this, &ClientsScreen::listChanged);
+
+    // Keys: Ctrl+N adds, Ctrl+F searches, Delete on a card asks to delete it.
+    auto* add = new QShortcut(QKeySequence::New, this, this, &ClientsScreen::showAddDialog);
+    add->setContext(Qt::WindowShortcut);
+    auto* find = new QShortcut(QKeySequence::Find, this, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+    find->setContext(Qt::WindowShortcut);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+            askDelete(current.data(cardrole::RecordId).toString());
+    });
+    remove->setContext(Qt::WidgetShortcut);
+
+    refreshIcons();
+    listChanged();
+}
+
+void ClientsScreen::setStatusFilter(std::optional<ClientStatus> status)
+{
+    m_filter = status;
+    if (status) {
+        const QString label = QStringLiteral("Status: ") + enumName(*status);
+        m_chip->setText(label);
+        m_chip->setAccessibleName(label + QStringLiteral(", remove"));
+    }
+    m_chip->setVisible(status.has_value());
+    rebuild();
+}
+
+void ClientsScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange) {
+        refreshIcons();
+        m_list->viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Slots
+
+void ClientsScreen::listChanged()
+{
+    m_index.setClients(m_providers.clientListProvider().state());
+    rebuild();
+}
+
+void ClientsScreen::rebuild()
+{
+    const bool listHadFocus = m_list->hasFocus();
+    m_model->setClients(m_index.filter(m_search->text(), m_filter));
+    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
+    if (listHadFocus && !m_list->isVisible())
+        m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void ClientsScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
+{
+    const QString id = index.data(cardrole::RecordId).toString();
+    if (part == RecordCardDelegate::menuPart)
+        showRowMenu(id, globalPos);
+    else
+        openDetail(id);
+}
+
+void ClientsScreen::showFilterMenu()
+{
+    const auto entry = [this](const QString& text, const QString& value, bool current) {
+        return ValueEntry{text, value, current ? QStringLiteral("check") : QString()};
+    };
+    QList<ValueEntry> entries{entry(QStringLiteral("All Statuses"), QStringLiteral("all"), !m_filter)};
+    for (const ClientStatus status : enumValues<ClientStatus>())
+        entries.append(entry(enumName(status), enumName(status), m_filter == status));
+    ValueMenu::popup(m_filterButton, entries,
+                     [this](const QVariant& value) { setStatusFilter(enumFromName<ClientStatus>(value.toString())); },
+                     {QStringLiteral("clientsFilterMenu"), QStringLiteral("Filter")});
+}
+
+void ClientsScreen::showRowMenu(const QString& clientId, const QPoint& globalPos)
+{
+    const QList<ValueEntry> entries{
+        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
+        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
+    };
+    ValueMenu::popup(this, globalPos, entries,
+                     [this, clientId](const QVariant& value) {
+                         if (value.toString() == QLatin1String("edit"))
+                             showEditDialog(clientId);
+                         else
+                             askDelete(clientId);
+                     },
+                     {QStringLiteral("clientRowMenu"), QStringLiteral("Client actions")});
+}
+
+void ClientsScreen::showAddDialog()
+{
+    auto* dialog = new AddClientDialog(
+        [this](const NewClient& c) {
+            guarded(this, QStringLiteral("Adding"), [&] {
+                m_providers.clientListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.clientType,
+                                                     c.businessName);
+            });
+        },
+        this);
+    openModal(dialog);
+}
+
+void ClientsScreen::showEditDialog(const QString& clientId)
+{
+    const ClientPtr client = m_providers.clientListProvider().find(clientId);
+    if (!client)
+        return;
+    openModal(editClientDialog(m_providers, *client, this));
+}
+
+void ClientsScreen::askDelete(const QString& clientId)
+{
+    const ClientPtr client = m_providers.clientListProvider().find(clientId);
+    if (client)
+        askDeleteClient(m_providers, *client, this);
+}
+
+void ClientsScreen::openDetail(const QString& clientId)
+{
+    ClientDetailScreen::open(m_providers, m_navigator, clientId);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+void ClientsScreen::refreshIcons()
+{
+    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
+    m_filterButton->setIconSize(metrics::icon.size());
+    m_searchIcon->setIcon(icons::icon(u"search", roleColor(ColorRole::textMuted)));
+    m_clear->setIcon(icons::icon(u"close", roleColor(ColorRole::textMuted)));
+    m_chip->setIcon(icons::icon(u"close", roleColor(ColorRole::accent)));
+}
+
+} // namespace brightwick

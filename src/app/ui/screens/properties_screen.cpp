@@ -1,0 +1,247 @@
+#include "ui/screens/properties_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "providers/providers.h"
+#include "ui/dialogs/add_property_dialog.h"
+#include "ui/screens/record_cards.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+#include "views/property_views.h"
+
+namespace brightwick {
+
+// ---------------------------------------------------------------------------------------------------
+// PropertyListModel
+
+RowUpdate PropertyListModel::setLists(const PropertyListNotifier& properties, const ClientListNotifier& clients)
+{
+    std::vector<PropertyRow> rows;
+    rows.reserve(properties.state().size());
+    for (const PropertyPtr& property : properties.state())
+        rows.push_back({property});
+    const bool ownersChanged = m_clients != &clients || clients.generation() != m_clientsSeen;
+    m_clients = &clients;
+    m_clientsSeen = clients.generation();
+    RowUpdate update = setRows(std::move(rows));
+    if (ownersChanged && !update.reset && rowCount() > 0) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole, cardrole::Lines});
+        update.changed = rowCount();
+    }
+    return update;
+}
+
+PropertyPtr PropertyListModel::propertyAt(int row) const
+{
+    const PropertyRow* found = rowAt(row);
+    return found ? found->property : nullptr;
+}
+
+QVariant PropertyListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Property& property = *rowAt(index.row())->property;
+    const auto lines = [&] {
+        QStringList out{property.fullAddress()};
+        const QString owner = propertyOwnerLine(m_clients ? m_clients->find(property.clientId).get() : nullptr);
+        if (!owner.isEmpty())
+            out << owner;
+        return out;
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+        return property.name;
+    case Qt::AccessibleTextRole: {
+        QStringList parts{property.name, enumName(property.propertyType)};
+        parts << lines();
+        if (property.squareFeet)
+            parts << propertySizeText(property.squareFeet);
+        return parts.join(QStringLiteral(", "));
+    }
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Button: Property actions. Right arrow moves to it, Enter presses; Enter on the card "
+                              "edits the property; Delete asks to delete it.");
+    case cardrole::Lines:
+        return lines();
+    case cardrole::LeadingIcon:
+        return propertyIconName(property.propertyType);
+    case cardrole::LeadingColor:
+        return static_cast<int>(ColorRole::accent);
+    case cardrole::Trailing:
+        return propertySizeText(property.squareFeet);
+    case cardrole::RecordId:
+        return property.id;
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// PropertiesScreen
+
+PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_model(new PropertyListModel(this)),
+      m_delegate(new RecordCardDelegate(2, QStringLiteral("Property actions"), this)), m_stack(new QStackedWidget),
+      m_list(makeRecordList(m_model, m_delegate, QStringLiteral("propertiesList"), QStringLiteral("Properties"))),
+      m_empty(new EmptyState(QStringLiteral("home_work"), QStringLiteral("No properties yet"), {})),
+      m_addButton(new FloatingActionButton(QStringLiteral("add_home"), QStringLiteral("Add property"), this))
+{
+    setObjectName(QStringLiteral("propertiesScreen"));
+    setAccessibleName(QStringLiteral("Properties"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new QHBoxLayout;
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Properties"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("propertiesTitle"));
+    titleBar->addWidget(title, 1);
+    layout->addLayout(titleBar);
+
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
+        emptyTitle->setColorRole(ColorRole::textMuted);
+    m_empty->setObjectName(QStringLiteral("propertiesEmptyState"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    layout->addWidget(m_stack, 1);
+
+    m_addButton->setObjectName(QStringLiteral("addPropertyButton"));
+    m_addButton->reserveSpaceIn(m_list);
+    setTabOrder(m_list, m_addButton);
+
+    connect(m_addButton, &QToolButton::clicked, this, &PropertiesScreen::showAddDialog);
+    connect(m_list, &CardListView::partActivated, this, &PropertiesScreen::activate);
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            showRowMenu(index.data(cardrole::RecordId).toString(), m_list->viewport()->mapToGlobal(pos));
+    });
+    for (ListNotifier* notifier :
+         std::initializer_list<ListNotifier*>{&m_providers.propertyListProvider(), &m_providers.clientListProvider()})
+        connect(notifier, &ListNotifier::changed, this, &PropertiesScreen::rebuild);
+
+    auto* add = new QShortcut(QKeySequence::New, this, this, &PropertiesScreen::showAddDialog);
+    add->setContext(Qt::WindowShortcut);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+            askDelete(current.data(cardrole::RecordId).toString());
+    });
+    remove->setContext(Qt::WidgetShortcut);
+
+    rebuild();
+}
+
+void PropertiesScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        m_list->viewport()->update();
+}
+
+void PropertiesScreen::rebuild()
+{
+    const bool listHadFocus = m_list->hasFocus();
+    m_model->setLists(m_providers.propertyListProvider(), m_providers.clientListProvider());
+    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
+    if (listHadFocus && !m_list->isVisible())
+        m_addButton->setFocus(Qt::OtherFocusReason);
+}
+
+void PropertiesScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
+{
+    const QString id = index.data(cardrole::RecordId).toString();
+    if (part == RecordCardDelegate::menuPart)
+        showRowMenu(id, globalPos);
+    else
+        showEditDialog(id);
+}
+
+void PropertiesScreen::showRowMenu(const QString& propertyId, const QPoint& globalPos)
+{
+    const QList<ValueEntry> entries{
+        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
+        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
+    };
+    ValueMenu::popup(this, globalPos, entries,
+                     [this, propertyId](const QVariant& value) {
+                         if (value.toString() == QLatin1String("edit"))
+                             showEditDialog(propertyId);
+                         else
+                             askDelete(propertyId);
+                     },
+                     {QStringLiteral("propertyRowMenu"), QStringLiteral("Property actions")});
+}
+
+void PropertiesScreen::showAddDialog()
+{
+    const auto& clients = m_providers.clientListProvider().state();
+    if (clients.empty()) {
+        MessageBar::show(this, QStringLiteral("Add a client first"));
+        return;
+    }
+    openModal(new AddPropertyDialog(
+        clients,
+        [this](const NewProperty& p) {
+            guarded(this, QStringLiteral("Adding"), [&] {
+                m_providers.propertyListProvider().add(p.clientId, p.name, p.address, p.city, p.state, p.zipCode,
+                                                       p.propertyType, p.squareFeet, p.bedrooms, p.bathrooms);
+            });
+        },
+        this));
+}
+
+void PropertiesScreen::showEditDialog(const QString& propertyId)
+{
+    const PropertyPtr found = m_providers.propertyListProvider().find(propertyId);
+    if (!found)
+        return;
+    const Property original = *found;
+    openModal(new AddPropertyDialog(
+        m_providers.clientListProvider().state(),
+        [this, original](const NewProperty& p) {
+            // Notes, photos and coordinates that the dialog does not show stay as they are.
+            Property changed = original;
+            changed.clientId = p.clientId;
+            changed.name = p.name;
+            changed.address = p.address;
+            changed.city = p.city;
+            changed.state = p.state;
+            changed.zipCode = p.zipCode;
+            changed.propertyType = p.propertyType;
+            changed.squareFeet = p.squareFeet;
+            changed.bedrooms = p.bedrooms;
+            changed.bathrooms = p.bathrooms;
+            guarded(this, QStringLiteral("Saving"), [&] { m_providers.propertyListProvider().update(changed); });
+        },
+        this, &original));
+}
+
+void PropertiesScreen::askDelete(const QString& propertyId)
+{
+    const PropertyPtr property = m_providers.propertyListProvider().find(propertyId);
+    if (!property)
+        return;
+    ConfirmDialog::ask(this, QStringLiteral("Delete Property?"),
+                       QStringLiteral("Are you sure you want to delete \"") + property->name +
+                           QStringLiteral("\"? This cannot be undone."),
+                       [this, propertyId] {
+                           guarded(this, QStringLiteral("Delete"),
+                                   [&] { m_providers.propertyListProvider().remove(propertyId); });
+                       },
+                       {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
+}
+
+} // namespace brightwick

@@ -1,0 +1,219 @@
+#include "ui/screens/record_cards.h"
+
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QPainter>
+
+#include "core/theme/kit_colors.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/theme_text.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr metrics::Length kLineGap = metrics::xxs;
+constexpr metrics::Length kButtonOverhang = metrics::s;
+
+QRect innerRect(const QRect& card)
+{
+    return card.marginsRemoved(metrics::cardInner.px());
+}
+
+QRect leadingRect(const QRect& card)
+{
+    const QRect inner = innerRect(card);
+    const int size = metrics::iconLarge.px();
+    return {inner.left(), inner.center().y() - size / 2, size, size};
+}
+
+} // namespace
+
+QVariant CardRowModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CardRow& row = *rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case Qt::AccessibleTextRole: {
+        QStringList parts{row.title};
+        parts << row.lines;
+        if (!row.trailing.isEmpty())
+            parts << row.trailing;
+        if (!row.chip.isEmpty())
+            parts << row.chip;
+        return parts.join(QStringLiteral(", "));
+    }
+    case cardrole::Lines:
+        return row.lines;
+    case cardrole::LeadingIcon:
+        return row.icon;
+    case cardrole::LeadingColor:
+        return static_cast<int>(row.iconColor);
+    case cardrole::Trailing:
+        return row.trailing;
+    case cardrole::ChipText:
+        return row.chip;
+    case cardrole::ChipColor:
+        return static_cast<int>(row.chipColor);
+    case cardrole::RecordId:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+RecordCardDelegate::RecordCardDelegate(int lines, const QString& menuName, QObject* parent)
+    : CardDelegate(parent), m_lines(std::max(1, lines)), m_menuName(menuName)
+{
+}
+
+QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const QFontMetrics title(styleFont(TextStyle::bodyLarge));
+    const QFontMetrics small(styleFont(TextStyle::bodySmall));
+    const int text = title.height() + m_lines * (small.height() + kLineGap.px());
+    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
+    const QMargins outer = metrics::cardOuter.px();
+    const QMargins inner = metrics::cardInner.px();
+    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+}
+
+QRect RecordCardDelegate::cardRect(const QRect& rowRect) const
+{
+    return rowRect.marginsRemoved(metrics::cardOuter.px());
+}
+
+QRect RecordCardDelegate::menuButtonRect(const QRect& rowRect) const
+{
+    const QRect card = cardRect(rowRect);
+    const int size = metrics::buttonTarget.px();
+    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
+    return {right - size + 1, card.center().y() - size / 2, size, size};
+}
+
+QList<CardPart> RecordCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
+{
+    if (m_menuName.isEmpty())
+        return {};
+    return {{menuPart, menuButtonRect(rowRect), m_menuName}};
+}
+
+QString RecordCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
+{
+    // Over a chip that had to be cut: nothing; over the leading icon of a status: the chip's text.
+    if (leadingRect(cardRect(rowRect)).contains(point))
+        return index.data(cardrole::ChipText).toString();
+    return {};
+}
+
+void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect card = cardRect(option.rect);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const int focused = focusedPart(option, index);
+
+    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (hovered)
+        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (focused == 0)
+        paintFocusRing(*painter, card, metrics::cardRadius);
+
+    const QRect inner = innerRect(card);
+    const QRect lead = leadingRect(card);
+    const auto leadColor = static_cast<ColorRole>(index.data(cardrole::LeadingColor).toInt());
+    const QString avatar = index.data(cardrole::Avatar).toString();
+    if (!avatar.isNull()) {
+        // A round avatar in the colour at 15 % with the letters in bold.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(roleColor(leadColor, 0.15));
+        painter->drawEllipse(QRectF(lead));
+        QFont font = styleFont(TextStyle::bodyMedium);
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(kitColor(iconOnSurface(colors, leadColor)));
+        painter->drawText(lead, Qt::AlignCenter, avatar);
+    } else {
+        painter->setFont(icons::font(lead.height()));
+        painter->setPen(kitColor(iconOnSurface(colors, leadColor)));
+        painter->drawText(lead, Qt::AlignCenter, icons::glyph(index.data(cardrole::LeadingIcon).toString()));
+    }
+
+    // Right to left: the menu button, the chip, the trailing text.
+    int right = inner.right();
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    for (const CardPart& part : parts(option.rect, index)) {
+        if (part.rect.contains(pointer))
+            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
+        if (focused == part.id)
+            paintFocusRing(*painter, part.rect, metrics::pillRadius);
+        painter->setFont(icons::font(metrics::iconButton.px()));
+        painter->setPen(roleColor(ColorRole::textMuted));
+        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(u"more_vert"));
+        right = std::min(right, part.rect.left() - metrics::xs.px());
+    }
+    const QString chip = index.data(cardrole::ChipText).toString();
+    if (!chip.isEmpty()) {
+        const QSize size = StatusChip::chipSize(chip);
+        StatusChip::paint(*painter, QPoint(right - size.width() + 1, inner.center().y() - size.height() / 2), chip,
+                          static_cast<ColorRole>(index.data(cardrole::ChipColor).toInt()));
+        right -= size.width() + metrics::s.px();
+    }
+    const QString trailing = index.data(cardrole::Trailing).toString();
+    const QFont smallFont = styleFont(TextStyle::bodySmall);
+    const QFontMetrics smallMetrics(smallFont);
+    if (!trailing.isEmpty()) {
+        const int width = smallMetrics.horizontalAdvance(trailing);
+        painter->setFont(smallFont);
+        painter->setPen(roleColor(ColorRole::textMuted));
+        painter->drawText(QRect(right - width + 1, inner.top(), width, inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, trailing);
+        right -= width + metrics::m.px();
+    }
+
+    // Title and subtitle lines, centred as a block.
+    const int textLeft = lead.right() + 1 + metrics::m.px();
+    const int width = std::max(0, right - textLeft);
+    const QFont titleFont = styleFont(TextStyle::bodyLarge);
+    const QFontMetrics titleMetrics(titleFont);
+    const QStringList lines = index.data(cardrole::Lines).toStringList();
+    const int lineGap = kLineGap.px();
+    const int textHeight = titleMetrics.height() + static_cast<int>(lines.size()) * (smallMetrics.height() + lineGap);
+    int y = inner.center().y() - textHeight / 2;
+    painter->setFont(titleFont);
+    painter->setPen(roleColor(ColorRole::text));
+    painter->drawText(QRect(textLeft, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    y += titleMetrics.height() + lineGap;
+    painter->setFont(smallFont);
+    painter->setPen(roleColor(ColorRole::textMuted));
+    for (const QString& line : lines) {
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(line, Qt::ElideRight, width));
+        y += smallMetrics.height() + lineGap;
+    }
+    painter->restore();
+}
+
+CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+                             const QString& accessibleName)
+{
+    auto* list = new CardListView;
+    list->setObjectName(objectName);
+    list->setAccessibleName(accessibleName);
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    return list;
+}
+
+} // namespace brightwick

@@ -1,0 +1,83 @@
+#pragma once
+// The cards of the client and property lists and of the client detail page's tabs, painted by one
+// delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines,
+// a small trailing text, a status chip and, when the list has one, a menu button. Every row of one list
+// has the same height (the list's line count), so a list of any length lays out at once.
+
+#include <QStringList>
+
+#include <vector>
+
+#include "models/color_role.h"
+#include "ui/widgets/card_list.h"
+#include "views/row_list_model.h"
+
+namespace brightwick {
+
+namespace cardrole {
+enum Role {
+    Lines = Qt::UserRole + 100, // QStringList: the subtitle lines, small, in textMuted
+    LeadingIcon,                // QString: a Material Icons name
+    LeadingColor,               // int ColorRole of the icon, or of the avatar
+    Avatar,                     // QString: letters in a round avatar, in place of the icon
+    Trailing,                   // QString: small text at the right, in textMuted
+    ChipText,                   // QString: a status chip at the right
+    ChipColor,                  // int ColorRole of the chip
+    RecordId,                   // QString: the record's id
+};
+} // namespace cardrole
+
+// One card whose texts are worked out when the list is built (the detail page's tabs).
+struct CardRow {
+    QString id{};
+    QString icon{};
+    ColorRole iconColor = ColorRole::accent;
+    QString title{};
+    QStringList lines{};
+    QString trailing{};
+    QString chip{};
+    ColorRole chipColor = ColorRole::accent;
+
+    const QString& key() const { return id; }
+    bool operator==(const CardRow&) const = default;
+};
+
+class CardRowModel final : public RowListModel<CardRow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardRowModel)
+
+public:
+    explicit CardRowModel(QObject* parent = nullptr) : RowListModel(parent) {}
+    RowUpdate setCards(std::vector<CardRow> rows) { return setRows(std::move(rows)); }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
+
+class RecordCardDelegate final : public CardDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordCardDelegate)
+
+public:
+    static constexpr int menuPart = 1;
+
+    // `lines`: subtitle lines every card has room for. `menuName` non-empty: each card has a menu button
+    // of that name at its right.
+    RecordCardDelegate(int lines, const QString& menuName, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+    QString cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const override;
+
+    QRect menuButtonRect(const QRect& rowRect) const;
+
+private:
+    int m_lines;
+    QString m_menuName;
+};
+
+// A card list over a model with the record card delegate, as every list of these screens shows it.
+CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+                             const QString& accessibleName);
+
+} // namespace brightwick
