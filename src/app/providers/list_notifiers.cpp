@@ -107,9 +107,31 @@ void JobListNotifier::unassignCleaner(const QString& jobId, const QString& clean
 }
 
 Invoice InvoiceListNotifier::add(const QString& clientId, const DateTime& dueDate,
-                                 const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total)
+                                 const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total,
+                                 const std::optional<QString>& jobId)
 {
-    Invoice invoice = service().create(clientId, dueDate, lineItems, subtotal, tax, total);
+    Invoice invoice = service().create(clientId, dueDate, lineItems, subtotal, tax, total, jobId);
+    refresh();
+    return invoice;
+}
+
+Invoice InvoiceListNotifier::updateStatus(const QString& id, InvoiceStatus status)
+{
+    Invoice invoice = service().updateStatus(id, status);
+    refresh();
+    return invoice;
+}
+
+Invoice InvoiceListNotifier::addPayment(const QString& invoiceId, const NewPayment& payment)
+{
+    Invoice invoice = service().addPayment(invoiceId, payment);
+    refresh();
+    return invoice;
+}
+
+Invoice InvoiceListNotifier::removePayment(const QString& invoiceId, const QString& paymentId)
+{
+    Invoice invoice = service().removePayment(invoiceId, paymentId);
     refresh();
     return invoice;
 }

@@ -138,7 +138,12 @@ class InvoiceListNotifier final : public RecordListNotifier<Invoice, InvoiceServ
 public:
     using RecordListNotifier::RecordListNotifier;
     Invoice add(const QString& clientId, const DateTime& dueDate, const std::vector<InvoiceItem>& lineItems,
-                double subtotal, double tax, double total);
+                double subtotal, double tax, double total, const std::optional<QString>& jobId = std::nullopt);
+    // Mark as sent, cancel, back to draft (InvoiceService::updateStatus).
+    Invoice updateStatus(const QString& id, InvoiceStatus status);
+    // Records or deletes a payment; the status follows the payments.
+    Invoice addPayment(const QString& invoiceId, const NewPayment& payment);
+    Invoice removePayment(const QString& invoiceId, const QString& paymentId);
     void remove(const QString& id);
 };
 

@@ -3,6 +3,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 namespace brightwick {
 
@@ -186,13 +188,15 @@ void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
 // ---- invoices
 
 Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
-                               const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total)
+                               const std::vector<InvoiceItem>& lineItems, double subtotal, double tax, double total,
+                               const std::optional<QString>& jobId)
 {
     const DateTime now = DateTime::now();
     return write(Invoice{
         .id = newRecordId(),
         .invoiceNumber = makeRecordNumber("INV-", now),
         .clientId = clientId,
+        .jobId = jobId,
         .lineItems = lineItems,
         .subtotal = subtotal,
         .tax = tax,
@@ -207,6 +211,103 @@ Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
 void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
 {
     newestFirst(records);
+}
+
+namespace {
+
+std::int64_t toCents(double amount)
+{
+    return std::isfinite(amount) ? std::llround(amount * 100.0) : 0;
+}
+
+} // namespace
+
+InvoiceStatus statusForPayments(const Invoice& invoice)
+{
+    const std::int64_t paid = toCents(invoice.amountPaid());
+    if (!invoice.payments.empty() && paid >= toCents(invoice.total))
+        return InvoiceStatus::paid;
+    if (paid > 0)
+        return InvoiceStatus::partiallyPaid;
+    if (invoice.status == InvoiceStatus::paid || invoice.status == InvoiceStatus::partiallyPaid)
+        return invoice.sentAt ? InvoiceStatus::sent : InvoiceStatus::draft;
+    return invoice.status;
+}
+
+Invoice InvoiceService::update(const Invoice& invoice)
+{
+    Invoice changed = invoice;
+    changed.updatedAt = DateTime::now();
+    return write(changed);
+}
+
+Invoice InvoiceService::updateStatus(const QString& id, InvoiceStatus status)
+{
+    std::optional<Invoice> invoice = getById(id);
+    if (!invoice)
+        throw InvoiceNotFoundError(QString("Invoice not found: " + id).toStdString());
+    if (!invoice->payments.empty())
+        throw std::invalid_argument("An invoice with payments keeps the status its payments give it");
+    switch (status) {
+    case InvoiceStatus::sent:
+        if (invoice->status != InvoiceStatus::draft)
+            throw std::invalid_argument("Only a draft can be marked as sent");
+        invoice->sentAt = DateTime::now();
+        break;
+    case InvoiceStatus::cancelled:
+    case InvoiceStatus::draft:
+        break;
+    default:
+        throw std::invalid_argument("Payments set this status");
+    }
+    invoice->status = status;
+    return update(*invoice);
+}
+
+Invoice InvoiceService::addPayment(const QString& invoiceId, const NewPayment& payment)
+{
+    std::optional<Invoice> invoice = getById(invoiceId);
+    if (!invoice)
+        throw InvoiceNotFoundError(QString("Invoice not found: " + invoiceId).toStdString());
+    if (invoice->status == InvoiceStatus::cancelled)
+        throw std::invalid_argument("The invoice is cancelled");
+    if (toCents(payment.amount) <= 0)
+        throw std::invalid_argument("The amount must be more than $0.00");
+    QString createdBy = store().getSetting(QStringLiteral("sync_device_name")).value_or(QString());
+    if (createdBy.isEmpty())
+        createdBy = store().getSetting(QStringLiteral("sync_device_id")).value_or(QStringLiteral("local"));
+    invoice->payments.push_back(Payment{
+        .id = newRecordId(),
+        .invoiceId = invoice->id,
+        .amount = payment.amount,
+        .paymentMethod = payment.paymentMethod,
+        .transactionId = payment.transactionId,
+        .notes = payment.notes,
+        .receivedAt = payment.receivedAt,
+        .createdBy = createdBy,
+    });
+    const bool wasPaid = invoice->status == InvoiceStatus::paid;
+    invoice->status = statusForPayments(*invoice);
+    if (invoice->status == InvoiceStatus::paid && !wasPaid)
+        invoice->paidAt = DateTime::now();
+    return update(*invoice);
+}
+
+Invoice InvoiceService::removePayment(const QString& invoiceId, const QString& paymentId)
+{
+    std::optional<Invoice> invoice = getById(invoiceId);
+    if (!invoice)
+        throw InvoiceNotFoundError(QString("Invoice not found: " + invoiceId).toStdString());
+    auto& payments = invoice->payments;
+    const auto found =
+        std::find_if(payments.begin(), payments.end(), [&](const Payment& p) { return p.id == paymentId; });
+    if (found == payments.end())
+        throw std::invalid_argument(QString("Payment not found: " + paymentId).toStdString());
+    payments.erase(found);
+    invoice->status = statusForPayments(*invoice);
+    if (invoice->status != InvoiceStatus::paid)
+        invoice->paidAt.reset();
+    return update(*invoice);
 }
 
 // ---- cleaners

@@ -109,11 +109,44 @@ private:
     void sortRecords(std::vector<RecordPtr<Job>>& records) const override;
 };
 
+// Thrown by the invoice changes for an id that is not stored ("Invoice not found: " and the id).
+class InvoiceNotFoundError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// A payment as the payment dialog gives it; the service adds its id, the invoice id and who recorded it.
+struct NewPayment {
+    double amount = 0.0;
+    PaymentMethod paymentMethod = PaymentMethod::other;
+    DateTime receivedAt{};
+    std::optional<QString> transactionId{};
+    std::optional<QString> notes{};
+};
+
+// The status an invoice takes after its payments changed: `paid` when they cover the total (to the
+// cent), `partiallyPaid` when they cover part of it; once no money is left on a paid or partly paid
+// invoice, `sent` when it was sent and `draft` otherwise. Other statuses without payments stay.
+InvoiceStatus statusForPayments(const Invoice& invoice);
+
 class InvoiceService final : public CollectionService<Invoice> {
 public:
     explicit InvoiceService(StorageService& store) : CollectionService(store, "invoices") {}
+    std::optional<Invoice> getById(const QString& id) const { return find(id); }
     Invoice create(const QString& clientId, const DateTime& dueDate, const std::vector<InvoiceItem>& lineItems,
-                   double subtotal, double tax, double total);
+                   double subtotal, double tax, double total, const std::optional<QString>& jobId = std::nullopt);
+    // Stores the invoice with "updatedAt" set to now.
+    Invoice update(const Invoice& invoice);
+    // Mark as sent (from draft: "sentAt" set to now), cancel, or back to draft. An invoice with payments
+    // keeps the status its payments give it; a cancelled invoice can only go back to draft. Throws
+    // InvoiceNotFoundError, or std::invalid_argument for a change these rules refuse.
+    Invoice updateStatus(const QString& id, InvoiceStatus status);
+    // Records a payment (amount above 0; not on a cancelled invoice) and moves the status by
+    // statusForPayments; "paidAt" is set when the invoice becomes paid. `createdBy` is this device's sync
+    // name, else its sync id, else "local".
+    Invoice addPayment(const QString& invoiceId, const NewPayment& payment);
+    // Deletes a payment and moves the status back by statusForPayments ("paidAt" cleared once not paid).
+    Invoice removePayment(const QString& invoiceId, const QString& paymentId);
     void remove(const QString& id) { erase(id); }
 
 private:

@@ -10,6 +10,7 @@
 #include "providers/providers.h"
 #include "services/update_service.h"
 #include "ui/screens/clients_screen.h"
+#include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/properties_screen.h"
@@ -154,6 +155,8 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
+    case invoices:
+        return new InvoicesScreen(m_container, m_navigator, m_screenHost);
     case clients:
         return new ClientsScreen(m_container, m_navigator, m_screenHost);
     case properties:

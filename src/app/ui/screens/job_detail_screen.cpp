@@ -16,11 +16,13 @@
 #include "core/time/date_format.h"
 #include "core/time/money.h"
 #include "providers/providers.h"
+#include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus_memo.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
@@ -301,6 +303,8 @@ QWidget* JobDetailScreen::buildBody(const Job& job)
     const auto& cleaners = m_providers.cleanerListProvider().state();
 
     column->addWidget(buildStatusBanner(job));
+    if (job.status == JobStatus::completed)
+        column->addWidget(buildCreateInvoiceButton());
     column->addWidget(buildDetailsSection(job));
     column->addWidget(buildClientSection(client.get()));
     column->addWidget(buildPropertySection(property.get()));
@@ -551,6 +555,46 @@ QWidget* JobDetailScreen::buildTimestamps(const Job& job)
     if (job.recurringJobId)
         add(QStringLiteral("Recurring: ") + *job.recurringJobId);
     return card;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Invoicing a completed job
+
+QWidget* JobDetailScreen::buildCreateInvoiceButton()
+{
+    auto* button = new PanelButton(QStringLiteral("request_quote"), QStringLiteral("Create invoice"));
+    button->setObjectName(QStringLiteral("createInvoiceButton"));
+    connect(button, &PanelButton::clicked, this, &JobDetailScreen::showCreateInvoiceDialog);
+    return button;
+}
+
+void JobDetailScreen::showCreateInvoiceDialog()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    auto& clients = m_providers.clientListProvider();
+    if (clients.state().empty()) {
+        MessageBar::show(this, QStringLiteral("Add a client first"));
+        return;
+    }
+    InvoicePreset preset;
+    if (clients.find(job->clientId))
+        preset.clientId = job->clientId;
+    preset.description = enumLabel(job->serviceType);
+    if (const auto price = catalogPriceFor(job->serviceType, m_providers.serviceCatalogProvider().state()))
+        preset.amount = QString::number(*price, 'f', 2);
+    preset.jobId = job->id;
+    auto* dialog = new AddInvoiceDialog(
+        clients.state(),
+        [this](const NewInvoice& invoice) {
+            guarded(this, QStringLiteral("Create"), [&] {
+                m_providers.invoiceListProvider().add(invoice.clientId, invoice.dueDate, invoice.lineItems,
+                                                      invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
+            });
+        },
+        preset, this);
+    openModal(dialog);
 }
 
 } // namespace brightwick

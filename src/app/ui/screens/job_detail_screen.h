@@ -57,6 +57,9 @@ private:
     QWidget* buildPhotosSection();
     QWidget* buildChecklistSection(const Job& job);
     QWidget* buildTimestamps(const Job& job);
+    // "Create invoice" on a completed job: the create dialog filled in from the job, linked to it.
+    QWidget* buildCreateInvoiceButton();
+    void showCreateInvoiceDialog();
 
     ProviderContainer& m_providers;
     QString m_jobId;

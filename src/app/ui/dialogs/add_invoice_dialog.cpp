@@ -1,0 +1,164 @@
+#include "ui/dialogs/add_invoice_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/theme_text.h"
+
+namespace brightwick {
+
+namespace {
+
+ThemedLabel* caption(const QString& text, QWidget* buddy)
+{
+    auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave, const InvoicePreset& preset,
+                                   QWidget* parent)
+    : QDialog(parent), m_clients(std::move(clients)), m_onSave(std::move(onSave)), m_jobId(preset.jobId),
+      m_client(new QComboBox), m_description(new QLineEdit), m_amount(new QLineEdit),
+      m_tax(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::textMuted)),
+      m_total(new ThemedLabel(QString(), TextStyle::titleLarge, ColorRole::text)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_create(new QPushButton(QStringLiteral("Create")))
+{
+    setObjectName(QStringLiteral("addInvoiceDialog"));
+    setWindowTitle(QStringLiteral("Create Invoice"));
+    setAccessibleName(QStringLiteral("Create Invoice"));
+
+    auto* layout = new QVBoxLayout(this);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::l);
+    auto* title = new ThemedLabel(QStringLiteral("Create Invoice"), TextStyle::titleLarge, ColorRole::text);
+    title->setObjectName(QStringLiteral("addInvoiceTitle"));
+    layout->addWidget(title);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(metrics::dialogContent.px());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(column, metrics::xs);
+
+    m_client->setObjectName(QStringLiteral("addInvoiceClient"));
+    m_client->setAccessibleName(QStringLiteral("Client"));
+    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
+    for (const ClientPtr& client : m_clients)
+        m_client->addItem(client->fullName(), client->id);
+    m_client->setCurrentIndex(-1);
+    column->addWidget(caption(QStringLiteral("Client"), m_client));
+    column->addWidget(m_client);
+    metrics::addSpacing(column, metrics::sm);
+
+    m_description->setObjectName(QStringLiteral("addInvoiceDescription"));
+    m_description->setAccessibleName(QStringLiteral("Description"));
+    m_description->setText(preset.description);
+    column->addWidget(caption(QStringLiteral("Description"), m_description));
+    column->addWidget(m_description);
+    metrics::addSpacing(column, metrics::sm);
+
+    // The amount with its "$" prefix in front of the field.
+    m_amount->setObjectName(QStringLiteral("addInvoiceAmount"));
+    m_amount->setAccessibleName(QStringLiteral("Amount"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setText(preset.amount);
+    column->addWidget(caption(QStringLiteral("Amount"), m_amount));
+    auto* amountRow = new QHBoxLayout;
+    metrics::setLayoutSpacing(amountRow, metrics::xs);
+    auto* dollar = new ThemedLabel(QStringLiteral("$"), TextStyle::bodyLarge, ColorRole::textMuted);
+    dollar->setObjectName(QStringLiteral("addInvoiceAmountPrefix"));
+    amountRow->addWidget(dollar);
+    amountRow->addWidget(m_amount, 1);
+    column->addLayout(amountRow);
+    metrics::addSpacing(column, metrics::m);
+
+    m_tax->setObjectName(QStringLiteral("addInvoiceTax"));
+    column->addWidget(m_tax);
+    m_total->setObjectName(QStringLiteral("addInvoiceTotal"));
+    m_total->setBold(true);
+    column->addWidget(m_total);
+    layout->addWidget(content);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel->setObjectName(QStringLiteral("addInvoiceCancel"));
+    m_cancel->setProperty(kButtonKindProperty, "text");
+    m_cancel->setAutoDefault(false);
+    m_create->setObjectName(QStringLiteral("addInvoiceCreate"));
+    m_create->setDefault(true); // Enter in a field creates, once a client is chosen
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
+    layout->addLayout(buttons);
+
+    connect(m_client, &QComboBox::currentIndexChanged, this, &AddInvoiceDialog::chooseClient);
+    connect(m_amount, &QLineEdit::textChanged, this, &AddInvoiceDialog::recompute);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &AddInvoiceDialog::create);
+
+    if (preset.clientId)
+        m_client->setCurrentIndex(m_client->findData(*preset.clientId));
+    m_create->setEnabled(m_clientId.has_value());
+    recompute();
+}
+
+InvoiceAmounts AddInvoiceDialog::amounts() const
+{
+    return invoiceAmounts(m_amount->text());
+}
+
+NewInvoice AddInvoiceDialog::newInvoice(const DateTime& now) const
+{
+    const InvoiceAmounts figures = amounts();
+    return NewInvoice{
+        .clientId = m_clientId.value_or(QString()),
+        .dueDate = now.addSecs(kDueAfterSeconds),
+        .lineItems = {InvoiceItem{
+            .id = QString::number(now.toMSecsSinceEpoch()),
+            .description = m_description->text(),
+            .quantity = 1,
+            .unitPrice = figures.amount,
+            .total = figures.amount,
+            .order = 0,
+        }},
+        .subtotal = figures.amount,
+        .tax = figures.tax,
+        .total = figures.total,
+        .jobId = m_jobId,
+    };
+}
+
+void AddInvoiceDialog::chooseClient(int index)
+{
+    if (index < 0)
+        m_clientId.reset();
+    else
+        m_clientId = m_client->itemData(index).toString();
+    m_create->setEnabled(m_clientId.has_value());
+}
+
+void AddInvoiceDialog::recompute()
+{
+    const InvoiceAmounts figures = amounts();
+    m_tax->setText(invoiceTaxText(figures));
+    m_total->setText(invoiceTotalText(figures));
+    m_total->setAccessibleName(m_total->text());
+}
+
+void AddInvoiceDialog::create()
+{
+    if (!m_clientId)
+        return;
+    const NewInvoice invoice = newInvoice(DateTime::now());
+    if (m_onSave)
+        m_onSave(invoice);
+    accept();
+}
+
+} // namespace brightwick

@@ -1,0 +1,445 @@
+#include "ui/screens/invoices_screen.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/kit_colors.h"
+#include "providers/providers.h"
+#include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/screens/invoice_detail_screen.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr metrics::Length kLineGap = metrics::xxs;
+constexpr metrics::Length kButtonOverhang = metrics::s;
+constexpr metrics::Length kButtonGap = metrics::xs;
+
+QString menuName()
+{
+    return QStringLiteral("Invoice actions");
+}
+
+QRect innerRect(const QRect& card)
+{
+    return card.marginsRemoved(metrics::cardInner.px());
+}
+
+QRect statusIconRect(const QRect& card)
+{
+    const QRect inner = innerRect(card);
+    const int size = metrics::iconLarge.px();
+    return {inner.left(), inner.center().y() - size / 2, size, size};
+}
+
+QFont titleFont()
+{
+    QFont font = styleFont(TextStyle::bodyLarge);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont outstandingFont()
+{
+    QFont font = styleFont(TextStyle::bodySmall);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// InvoiceListModel
+
+InvoiceListModel::InvoiceListModel(QObject* parent) : RowListModel(parent) {}
+
+RowUpdate InvoiceListModel::setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
+                                     std::optional<InvoiceStatus> status, const DateTime& now)
+{
+    const std::vector<InvoicePtr> listed = filterInvoices(invoices.state(), status);
+    std::vector<InvoiceRow> rows;
+    rows.reserve(listed.size());
+    for (const InvoicePtr& invoice : listed)
+        rows.push_back({invoice, isOverdue(*invoice, now)});
+    const bool namesChanged = m_clients != &clients || clients.generation() != m_clientsSeen;
+    m_clients = &clients;
+    m_clientsSeen = clients.generation();
+    RowUpdate update = setRows(std::move(rows));
+    if (namesChanged && !update.reset && rowCount() > 0) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole, ClientRole});
+        update.changed = rowCount();
+    }
+    return update;
+}
+
+InvoicePtr InvoiceListModel::invoiceAt(int row) const
+{
+    const InvoiceRow* found = rowAt(row);
+    return found ? found->invoice : nullptr;
+}
+
+QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const InvoiceRow& row = *rowAt(index.row());
+    const Invoice& invoice = *row.invoice;
+    const auto client = [&] {
+        return invoiceClientName(m_clients ? m_clients->find(invoice.clientId).get() : nullptr);
+    };
+    const auto icon = [&] {
+        if (invoice.status == InvoiceStatus::paid)
+            return InvoiceIcon{QStringLiteral("check_circle"), ColorRole::success};
+        if (row.overdue)
+            return InvoiceIcon{QStringLiteral("warning"), ColorRole::danger};
+        return InvoiceIcon{QStringLiteral("receipt"), ColorRole::accent};
+    };
+    switch (role) {
+    case Qt::DisplayRole:
+        return invoice.invoiceNumber;
+    case Qt::AccessibleTextRole: {
+        QString text = invoice.invoiceNumber + QStringLiteral(", ") + enumLabel(invoice.status);
+        if (row.overdue)
+            text += QStringLiteral(", overdue");
+        text += QStringLiteral(", ") + client() + QStringLiteral(", ") + invoiceDueLine(invoice);
+        if (const auto outstanding = invoiceOutstandingLine(invoice))
+            text += QStringLiteral(", ") + *outstanding;
+        return text;
+    }
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Button: Invoice actions. Right arrow moves to it, Enter presses; Enter on the card "
+                              "opens the invoice.");
+    case InvoiceIdRole:
+        return invoice.id;
+    case ClientRole:
+        return client();
+    case DueRole:
+        return invoiceDueLine(invoice);
+    case OutstandingRole:
+        return invoiceOutstandingLine(invoice).value_or(QString());
+    case StatusRole:
+        return static_cast<int>(invoice.status);
+    case IconRole:
+        return icon().name;
+    case IconColorRole:
+        return static_cast<int>(icon().role);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> InvoiceListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(InvoiceIdRole, "invoiceId");
+    names.insert(ClientRole, "client");
+    names.insert(DueRole, "due");
+    names.insert(OutstandingRole, "outstanding");
+    names.insert(StatusRole, "status");
+    names.insert(IconRole, "icon");
+    names.insert(IconColorRole, "iconColor");
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// InvoiceCardDelegate
+
+InvoiceCardDelegate::InvoiceCardDelegate(QObject* parent) : CardDelegate(parent) {}
+
+QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    // Every card has room for three subtitle lines, so rows are of one height.
+    const QFontMetrics title(titleFont());
+    const QFontMetrics small(styleFont(TextStyle::bodySmall));
+    const int titleHeight = std::max(title.height(), StatusChip::chipSize(QStringLiteral("Draft")).height());
+    const int text = titleHeight + 3 * small.height() + 3 * kLineGap.px();
+    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
+    const QMargins outer = metrics::cardOuter.px();
+    const QMargins inner = metrics::cardInner.px();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(),
+            content + inner.top() + inner.bottom() + outer.top() + outer.bottom()};
+}
+
+QRect InvoiceCardDelegate::cardRect(const QRect& rowRect) const
+{
+    return rowRect.marginsRemoved(metrics::cardOuter.px());
+}
+
+QRect InvoiceCardDelegate::menuButtonRect(const QRect& rowRect)
+{
+    const QRect card = rowRect.marginsRemoved(metrics::cardOuter.px());
+    const int size = metrics::buttonTarget.px();
+    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
+    return {right - size + 1, card.center().y() - size / 2, size, size};
+}
+
+QList<CardPart> InvoiceCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
+{
+    return {{menuPart, menuButtonRect(rowRect), menuName()}};
+}
+
+QString InvoiceCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
+{
+    if (!statusIconRect(cardRect(rowRect)).contains(point))
+        return {};
+    const auto role = static_cast<ColorRole>(index.data(InvoiceListModel::IconColorRole).toInt());
+    if (role == ColorRole::danger)
+        return QStringLiteral("Overdue");
+    return enumLabel(static_cast<InvoiceStatus>(index.data(InvoiceListModel::StatusRole).toInt()));
+}
+
+void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect card = cardRect(option.rect);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const int focused = focusedPart(option, index);
+
+    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (hovered)
+        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (focused == 0)
+        paintFocusRing(*painter, card, metrics::cardRadius);
+
+    const QRect inner = innerRect(card);
+    const QRect iconRect = statusIconRect(card);
+    const auto iconRole = static_cast<ColorRole>(index.data(InvoiceListModel::IconColorRole).toInt());
+    painter->setFont(icons::font(iconRect.height()));
+    painter->setPen(kitColor(iconOnSurface(colors, iconRole)));
+    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(index.data(InvoiceListModel::IconRole).toString()));
+
+    // The menu button.
+    const QRect button = menuButtonRect(option.rect);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    if (button.contains(pointer))
+        paintPanel(*painter, button, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
+    if (focused == menuPart)
+        paintFocusRing(*painter, button, metrics::pillRadius);
+    painter->setFont(icons::font(metrics::iconButton.px()));
+    painter->setPen(kitColor(colors.textMuted));
+    painter->drawText(button, Qt::AlignCenter, icons::glyph(u"more_vert"));
+
+    // The number and the chip, then up to three lines.
+    const int textLeft = iconRect.right() + 1 + metrics::m.px();
+    const int width = std::max(0, button.left() - kButtonGap.px() - textLeft);
+    const QFont title = titleFont();
+    const QFont small = styleFont(TextStyle::bodySmall);
+    const QFontMetrics titleMetrics(title);
+    const QFontMetrics smallMetrics(small);
+    const QString outstanding = index.data(InvoiceListModel::OutstandingRole).toString();
+    const auto status = static_cast<InvoiceStatus>(index.data(InvoiceListModel::StatusRole).toInt());
+    const QString chipText = enumLabel(status);
+    const QSize chip = StatusChip::chipSize(chipText);
+    const int titleHeight = std::max(titleMetrics.height(), chip.height());
+    const int lines = outstanding.isEmpty() ? 2 : 3;
+    const int textHeight = titleHeight + lines * (smallMetrics.height() + kLineGap.px());
+    int y = inner.center().y() - textHeight / 2;
+
+    const QString number = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                   std::max(0, width - chip.width() - metrics::s.px()));
+    painter->setFont(title);
+    painter->setPen(roleColor(ColorRole::text));
+    const int numberWidth = titleMetrics.horizontalAdvance(number);
+    painter->drawText(QRect(textLeft, y, numberWidth + 1, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, number);
+    StatusChip::paint(*painter, QPoint(textLeft + numberWidth + metrics::s.px(), y + (titleHeight - chip.height()) / 2),
+                      chipText, enumColor(status));
+    y += titleHeight + kLineGap.px();
+
+    painter->setFont(small);
+    painter->setPen(roleColor(ColorRole::textMuted));
+    for (const int role : {int(InvoiceListModel::ClientRole), int(InvoiceListModel::DueRole)}) {
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(index.data(role).toString(), Qt::ElideRight, width));
+        y += smallMetrics.height() + kLineGap.px();
+    }
+    if (!outstanding.isEmpty()) {
+        painter->setFont(outstandingFont());
+        painter->setPen(kitColor(iconOnSurface(colors, ColorRole::warning)));
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(outstandingFont()).elidedText(outstanding, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// InvoicesScreen
+
+InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new InvoiceListModel(this)),
+      m_delegate(new InvoiceCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
+      m_list(new CardListView),
+      m_empty(new EmptyState(QStringLiteral("receipt_long"), QStringLiteral("No invoices yet"), {})),
+      m_addButton(new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Create invoice"), this))
+{
+    setObjectName(QStringLiteral("invoicesScreen"));
+    setAccessibleName(QStringLiteral("Invoices"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new QHBoxLayout;
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Invoices"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("invoicesTitle"));
+    titleBar->addWidget(title, 1);
+    m_filterButton->setObjectName(QStringLiteral("invoicesFilterButton"));
+    m_filterButton->setAccessibleName(QStringLiteral("Filter by status"));
+    m_filterButton->setToolTip(QStringLiteral("Filter by status"));
+    m_filterButton->setAutoRaise(true);
+    titleBar->addWidget(m_filterButton);
+    layout->addLayout(titleBar);
+
+    m_list->setObjectName(QStringLiteral("invoicesList"));
+    m_list->setAccessibleName(QStringLiteral("Invoices"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
+        emptyTitle->setColorRole(ColorRole::textMuted);
+    m_empty->setObjectName(QStringLiteral("invoicesEmptyState"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    layout->addWidget(m_stack, 1);
+
+    m_addButton->setObjectName(QStringLiteral("addInvoiceButton"));
+    m_addButton->reserveSpaceIn(m_list);
+
+    setTabOrder(m_filterButton, m_list);
+    setTabOrder(m_list, m_addButton);
+
+    connect(m_filterButton, &QToolButton::clicked, this, &InvoicesScreen::showFilterMenu);
+    connect(m_addButton, &QToolButton::clicked, this, &InvoicesScreen::showCreateDialog);
+    connect(m_list, &CardListView::partActivated, this, &InvoicesScreen::activate);
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            showRowMenu(index, m_list->viewport()->mapToGlobal(pos));
+    });
+    for (ListNotifier* notifier :
+         std::initializer_list<ListNotifier*>{&m_providers.invoiceListProvider(), &m_providers.clientListProvider()})
+        connect(notifier, &ListNotifier::changed, this, &InvoicesScreen::rebuild);
+
+    refreshIcons();
+    rebuild();
+}
+
+void InvoicesScreen::setStatusFilter(std::optional<InvoiceStatus> status)
+{
+    m_filter = status;
+    rebuild();
+}
+
+void InvoicesScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange) {
+        refreshIcons();
+        m_list->viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Slots
+
+void InvoicesScreen::rebuild()
+{
+    const bool listHadFocus = m_list->hasFocus();
+    m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, DateTime::now());
+    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
+    if (listHadFocus && !m_list->isVisible())
+        m_addButton->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoicesScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
+{
+    if (part == InvoiceCardDelegate::menuPart) {
+        showRowMenu(index, globalPos);
+        return;
+    }
+    InvoiceDetailScreen::open(m_providers, m_navigator, index.data(InvoiceListModel::InvoiceIdRole).toString());
+}
+
+void InvoicesScreen::showFilterMenu()
+{
+    QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
+    for (const InvoiceStatus status : enumValues<InvoiceStatus>())
+        entries.append({enumName(status), enumName(status)});
+    ValueMenu::popup(m_filterButton, entries,
+                     [this](const QVariant& value) { setStatusFilter(enumFromName<InvoiceStatus>(value.toString())); },
+                     {QStringLiteral("invoicesFilterMenu"), QStringLiteral("Filter by status")});
+}
+
+void InvoicesScreen::showRowMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    const QString invoiceId = index.data(InvoiceListModel::InvoiceIdRole).toString();
+    const QList<ValueEntry> entries{
+        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true}};
+    ValueMenu::popup(this, globalPos, entries, [this, invoiceId](const QVariant&) { confirmDelete(invoiceId); },
+                     {QStringLiteral("invoiceRowMenu"), menuName()});
+}
+
+void InvoicesScreen::confirmDelete(const QString& invoiceId)
+{
+    const InvoicePtr invoice = m_providers.invoiceListProvider().find(invoiceId);
+    if (!invoice)
+        return;
+    ConfirmDialog::ask(
+        this, QStringLiteral("Delete Invoice?"),
+        QStringLiteral("Are you sure you want to delete invoice #") + invoice->invoiceNumber +
+            QStringLiteral("? This cannot be undone."),
+        [this, invoiceId] {
+            guarded(this, QStringLiteral("Delete"), [&] { m_providers.invoiceListProvider().remove(invoiceId); });
+        },
+        {.confirmText = QStringLiteral("Delete"), .cancelText = QStringLiteral("Cancel"), .destructive = true});
+}
+
+void InvoicesScreen::showCreateDialog()
+{
+    auto& clients = m_providers.clientListProvider();
+    if (clients.state().empty()) {
+        MessageBar::show(this, QStringLiteral("Add a client first"));
+        return;
+    }
+    auto* dialog = new AddInvoiceDialog(
+        clients.state(),
+        [this](const NewInvoice& invoice) {
+            guarded(this, QStringLiteral("Create"), [&] {
+                m_providers.invoiceListProvider().add(invoice.clientId, invoice.dueDate, invoice.lineItems,
+                                                      invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
+            });
+        },
+        {}, this);
+    openModal(dialog);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+void InvoicesScreen::refreshIcons()
+{
+    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
+    m_filterButton->setIconSize(metrics::icon.size());
+}
+
+} // namespace brightwick

@@ -1,0 +1,131 @@
+#pragma once
+// The "Invoices" destination: every invoice as a card (newest first), narrowed to one status by the
+// filter menu, with a menu button ("Delete", after a confirmation) on each card and a floating button that
+// opens the create dialog. Tapping a card pushes the invoice's page.
+
+#include <QWidget>
+
+#include <optional>
+
+#include "providers/list_notifiers.h"
+#include "ui/widgets/card_list.h"
+#include "views/invoice_views.h"
+#include "views/row_list_model.h"
+
+class QStackedWidget;
+class QToolButton;
+
+namespace brightwick {
+
+class EmptyState;
+class FloatingActionButton;
+class Navigator;
+class ProviderContainer;
+
+// One listed invoice; the overdue test is taken when the list is built. Records are shared and replaced
+// whole when they change, so an equal pointer means an unchanged invoice.
+struct InvoiceRow {
+    InvoicePtr invoice;
+    bool overdue = false;
+
+    const QString& key() const { return invoice->id; }
+    bool operator==(const InvoiceRow&) const = default;
+};
+
+// The listed invoices, updated in place. A card's client is looked up by id when a view asks for its
+// texts; when the client list changes, every row's texts are announced as changed.
+class InvoiceListModel final : public RowListModel<InvoiceRow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoiceListModel)
+
+public:
+    enum Role {
+        InvoiceIdRole = Qt::UserRole + 1,
+        ClientRole,      // the client's full name or "Unknown"
+        DueRole,         // "Due: Jan 5, 2025 | Total: $105.50"
+        OutstandingRole, // "Outstanding: $24.50", or an empty text
+        StatusRole,      // InvoiceStatus as int
+        IconRole,        // the leading icon's name
+        IconColorRole,   // its ColorRole as int
+    };
+
+    explicit InvoiceListModel(QObject* parent = nullptr);
+
+    // Brings the rows to the invoices of the list (only those with `status` when set); `now` decides which
+    // are overdue.
+    RowUpdate setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
+                       std::optional<InvoiceStatus> status, const DateTime& now);
+
+    InvoicePtr invoiceAt(int row) const;
+
+    // Display: the invoice number; AccessibleTextRole: everything the card says.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    const ClientListNotifier* m_clients = nullptr;
+    quint64 m_clientsSeen = 0;
+};
+
+// Paints an invoice card: the status icon, the number with its status chip, the client, due and
+// outstanding lines, and the menu button (part 1).
+class InvoiceCardDelegate final : public CardDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoiceCardDelegate)
+
+public:
+    enum Part { menuPart = 1 };
+
+    explicit InvoiceCardDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+    // Over the status icon: "Paid", "Overdue" or the status label.
+    QString cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const override;
+
+    static QRect menuButtonRect(const QRect& rowRect);
+};
+
+class InvoicesScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoicesScreen)
+
+public:
+    InvoicesScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+
+    std::optional<InvoiceStatus> statusFilter() const { return m_filter; }
+    InvoiceListModel* model() const { return m_model; }
+    CardListView* listView() const { return m_list; }
+    FloatingActionButton* addButton() const { return m_addButton; }
+    QToolButton* filterButton() const { return m_filterButton; }
+
+    // Same as choosing the entry of the filter menu (nothing = "All").
+    void setStatusFilter(std::optional<InvoiceStatus> status);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void activate(const QModelIndex& index, int part, const QPoint& globalPos);
+    void showFilterMenu();
+    void showRowMenu(const QModelIndex& index, const QPoint& globalPos);
+    void confirmDelete(const QString& invoiceId);
+    void showCreateDialog();
+    void refreshIcons();
+
+    ProviderContainer& m_providers;
+    Navigator& m_navigator;
+    std::optional<InvoiceStatus> m_filter;
+    InvoiceListModel* m_model;
+    InvoiceCardDelegate* m_delegate;
+    QToolButton* m_filterButton;
+    QStackedWidget* m_stack;
+    CardListView* m_list;
+    EmptyState* m_empty;
+    FloatingActionButton* m_addButton;
+};
+
+} // namespace brightwick
