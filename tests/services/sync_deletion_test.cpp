@@ -26,12 +26,11 @@ public:
         const auto it = texts.find({collection, id});
         return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    std::optional<std::string> deletionTime(const QString& collection, const QString& id) const override
+    void forEachDeletion(const std::function<void(const std::string&, const std::string&)>& visit) const override
     {
-        const auto it = deleted.find({collection, id});
-        return it == deleted.end() ? std::nullopt : std::optional<std::string>(it->second);
+        for (const auto& [key, time] : deleted)
+            visit(key.first.toStdString() + "/" + key.second.toStdString(), time);
     }
-    bool hasDeletions() const override { return !deleted.empty(); }
 };
 
 RecordMap deletion(const std::string& id, const std::string& at, const std::string& collection = "clients")
@@ -74,7 +73,7 @@ TEST(SnapshotDeletions, AMergeDeletesWhatIsNotNewerAndNeverTakesBackWhatWasDelet
     std::vector<std::string> recorded;
     for (const DeletionRecord& d : plan.deletions)
         recorded.push_back(d.collection.toStdString() + "/" + d.id.toStdString());
-    EXPECT_EQ(recorded, (std::vector<std::string>{"clients/back", "clients/edited", "clients/inDoc", "clients/old"}));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"clients/old", "clients/edited", "clients/back", "clients/inDoc"}));
     EXPECT_EQ(plan.result.merged, 2); // "back" inserted, "old" deleted
     EXPECT_EQ(plan.result.removed, 1);
     EXPECT_EQ(plan.result.future, 1);
@@ -151,7 +150,9 @@ TEST(SyncDeletions, OnlyRecentDeletionsTravelAfterTheCollectionsAndClearingRecor
 
     QFile file(d.folder.file(SyncService::snapshotFileName(d.a.id())));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const RecordMap snapshot = json::parseBounded(file.readAll().toStdString());
+    const std::string text = file.readAll().toStdString();
+    const RecordMap snapshot = json::parseBounded(text);
+    EXPECT_EQ(text, snapshot.dump(2)); // written as the rest of the snapshot is
     std::vector<std::string> keys;
     for (const auto& [key, value] : snapshot.items())
         keys.push_back(key);

@@ -1,7 +1,6 @@
 #include "services/snapshot_merger.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -48,14 +47,35 @@ std::optional<DateTime> parseText(const std::string& text)
     return DateTime::parse(std::string_view(text));
 }
 
-// A deletion the document carries, with what this device already knew of it.
-struct IncomingDeletion {
-    QString collection;
-    QString id;
-    DateTime time;
-    std::string text;
-    std::optional<DateTime> known; // the time this device recorded, if any
-    DateTime effective() const { return known && *known > time ? *known : time; }
+// A deletion this device knows or the document carries, by "collection/id". The local time is read only
+// when a record or a deletion of the document meets it.
+class KnownDeletion {
+public:
+    std::string localText;            // the time this device recorded; empty when none
+    std::optional<DateTime> incoming; // the latest time the document carries, if any
+    std::string incomingText;
+    std::size_t slash = 0; // where the collection ends in the key
+
+    const std::optional<DateTime>& local() const
+    {
+        if (!m_localRead) {
+            m_localRead = true;
+            if (!localText.empty())
+                m_local = parseText(localText);
+        }
+        return m_local;
+    }
+    std::optional<DateTime> effective() const
+    {
+        const auto& mine = local();
+        if (!mine)
+            return incoming;
+        return incoming && *incoming > *mine ? incoming : mine;
+    }
+
+private:
+    mutable bool m_localRead = false;
+    mutable std::optional<DateTime> m_local;
 };
 
 } // namespace
@@ -85,8 +105,14 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
     MergePlan plan;
     MergeResult& result = plan.result;
 
-    // The document's deletions, by "collection/id", the latest one of each.
-    std::map<std::string, IncomingDeletion> incoming;
+    // The deletions this device knows, then the document's, by "collection/id": the latest of each.
+    std::unordered_map<std::string, KnownDeletion> deleted;
+    stored.forEachDeletion([&](const std::string& key, const std::string& time) {
+        KnownDeletion& known = deleted[key];
+        known.localText = time;
+        known.slash = key.find('/');
+    });
+    std::vector<std::string> incomingKeys; // in document order, each once
     const auto deletionList = document.find(deletions::kSnapshotKey);
     if (deletionList != document.end() && deletionList->is_array()) {
         for (const RecordMap& element : *deletionList) {
@@ -103,9 +129,10 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 ++result.rejected;
                 continue;
             }
-            const QString collectionName = QString::fromStdString(collection->get<std::string>());
+            const std::string& collectionText = collection->get_ref<const std::string&>();
             const auto time = parseText(deletedAt->get_ref<const std::string&>());
-            if (!collections().contains(collectionName) || !time) {
+            if (!time || !collections().contains(
+                             QLatin1StringView(collectionText.data(), static_cast<qsizetype>(collectionText.size())))) {
                 ++result.rejected;
                 continue;
             }
@@ -115,34 +142,42 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 ++result.future;
                 continue;
             }
-            const std::string key = collection->get<std::string>() + '/' + id->get<std::string>();
-            const auto earlier = incoming.find(key);
-            if (earlier != incoming.end()) {
-                if (*time > earlier->second.time) {
-                    earlier->second.time = *time;
-                    earlier->second.text = deletedAt->get<std::string>();
-                }
+            std::string key = collectionText + '/' + id->get_ref<const std::string&>();
+            KnownDeletion& known = deleted[key];
+            known.slash = collectionText.size();
+            if (!known.incoming)
+                incomingKeys.push_back(std::move(key));
+            else if (!(*time > *known.incoming))
                 continue;
-            }
-            IncomingDeletion deletion{collectionName, QString::fromStdString(id->get<std::string>()), *time,
-                                      deletedAt->get<std::string>(), std::nullopt};
-            if (const auto known = stored.deletionTime(deletion.collection, deletion.id))
-                deletion.known = parseText(*known);
-            incoming.emplace(key, std::move(deletion));
+            known.incoming = time;
+            known.incomingText = deletedAt->get<std::string>();
         }
     }
-    for (const auto& [key, deletion] : incoming)
-        if (!deletion.known || deletion.time > *deletion.known)
-            plan.deletions.push_back({deletion.collection, deletion.id, deletion.text});
-    const bool storedDeletions = stored.hasDeletions();
-    const bool anyDeletion = storedDeletions || !incoming.empty();
+    // The document's deletions that are news here, and those this device knew no later: only news can
+    // delete a stored record, since nothing older than a known deletion is ever stored.
+    std::vector<std::string> newsKeys;
+    const auto split = [](const std::string& key, std::size_t slash) {
+        return std::pair{QString::fromUtf8(key.data(), static_cast<qsizetype>(slash)),
+                         QString::fromUtf8(key.data() + slash + 1, static_cast<qsizetype>(key.size() - slash - 1))};
+    };
+    for (std::string& key : incomingKeys) {
+        const KnownDeletion& known = deleted.at(key);
+        if (known.local() && !(*known.incoming > *known.local()))
+            continue;
+        auto [collection, id] = split(key, known.slash);
+        plan.deletions.push_back({std::move(collection), std::move(id), known.incomingText});
+        newsKeys.push_back(std::move(key));
+    }
+    const bool anyDeletion = !deleted.empty();
     std::unordered_set<std::string> acceptedKeys; // "collection/id" of accepted elements, when deletions matter
+    std::string deletionKey;
 
     for (const QString& collection : collections()) {
         const auto list = document.find(collection.toStdString());
         if (list == document.end() || !list->is_array())
             continue;
         const RecordCheck check = recordCheckFor(collection);
+        const std::string prefix = collection.toStdString() + '/';
         CollectionContent accepted{collection, {}};
         std::unordered_map<std::string, std::size_t> acceptedAt; // id -> index in accepted.records
 
@@ -158,18 +193,14 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             const auto remote = parseTime(element);
 
             // A version of a deleted record is taken in only when it is newer than the deletion.
-            std::string deletionKey;
             if (anyDeletion) {
-                deletionKey = collection.toStdString() + '/' + id;
-                std::optional<DateTime> deletedAt;
-                if (const auto found = incoming.find(deletionKey); found != incoming.end()) {
-                    deletedAt = found->second.effective();
-                } else if (storedDeletions) {
-                    if (const auto known = stored.deletionTime(collection, key))
-                        deletedAt = parseText(*known);
+                deletionKey.assign(prefix);
+                deletionKey += id;
+                if (const auto found = deleted.find(deletionKey); found != deleted.end()) {
+                    const auto deletedAt = found->second.effective();
+                    if (deletedAt && (!remote || *remote <= *deletedAt))
+                        continue;
                 }
-                if (deletedAt && (!remote || *remote <= *deletedAt))
-                    continue;
             }
 
             // The version this element competes with: one accepted earlier in this list, or the stored one.
@@ -206,7 +237,7 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 acceptedAt.emplace(id, accepted.records.size());
                 accepted.records.emplace_back(key, element);
                 if (anyDeletion)
-                    acceptedKeys.insert(std::move(deletionKey));
+                    acceptedKeys.insert(deletionKey);
             }
             ++result.merged;
         }
@@ -216,10 +247,12 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
 
     // Stored records that the document's deletions delete: those not newer than the deletion. A record
     // accepted above is newer than any deletion of it, so it stays.
-    for (const auto& [key, deletion] : incoming) {
+    for (const std::string& key : newsKeys) {
         if (acceptedKeys.contains(key))
             continue;
-        const auto text = stored.storedText(deletion.collection, deletion.id);
+        const KnownDeletion& deletion = deleted.at(key);
+        auto [collection, id] = split(key, deletion.slash);
+        const auto text = stored.storedText(collection, id);
         if (!text || text->empty())
             continue;
         std::optional<DateTime> local;
@@ -227,13 +260,13 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             local = parseTime(StorageService::decode(*text));
         } catch (const RecordDecodeError&) {
         }
-        if (!local || *local > deletion.effective())
+        if (!local || *local > *deletion.incoming)
             continue;
         auto removal = std::find_if(plan.removals.begin(), plan.removals.end(),
-                                    [&](const auto& entry) { return entry.first == deletion.collection; });
+                                    [&](const auto& entry) { return entry.first == collection; });
         if (removal == plan.removals.end())
-            removal = plan.removals.insert(plan.removals.end(), {deletion.collection, {}});
-        removal->second.push_back(deletion.id);
+            removal = plan.removals.insert(plan.removals.end(), {collection, {}});
+        removal->second.push_back(std::move(id));
         ++result.removed;
         ++result.merged;
     }

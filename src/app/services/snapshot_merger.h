@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,10 +49,9 @@ public:
     // The stored text of the record; none when nothing is stored under the id; an empty text when
     // something is stored that is not text (it then never decodes, so it is never replaced).
     virtual std::optional<std::string> storedText(const QString& collection, const QString& id) const = 0;
-    // When the record was deleted on this device or learnt to be deleted (ISO text); none when not.
-    virtual std::optional<std::string> deletionTime(const QString&, const QString&) const { return std::nullopt; }
-    // False when no deletion is known at all, which spares looking up each record.
-    virtual bool hasDeletions() const { return false; }
+    // Visits the deletions this device made or learnt of, as "collection/id" and the time's text; none by
+    // default.
+    virtual void forEachDeletion(const std::function<void(const std::string&, const std::string&)>&) const {}
 };
 
 // The store as a RecordSource.
@@ -59,11 +59,10 @@ class StoreRecords final : public RecordSource {
 public:
     explicit StoreRecords(const StorageService& store) : m_store(store) {}
     std::optional<std::string> storedText(const QString& collection, const QString& id) const override;
-    std::optional<std::string> deletionTime(const QString& collection, const QString& id) const override
+    void forEachDeletion(const std::function<void(const std::string&, const std::string&)>& visit) const override
     {
-        return m_store.deletionTime(collection, id);
+        m_store.forEachDeletionText(visit);
     }
-    bool hasDeletions() const override { return m_store.deletionCount() > 0; }
 
 private:
     const StorageService& m_store;

@@ -150,14 +150,14 @@ std::string buildSnapshotText(const StorageService& store, const RecordMap& head
         out += '[';
         bool any = false;
         store.forEachDeletion([&](const DeletionRecord& deletion) {
-            out += any ? ",\n    " : "\n    ";
+            out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
             any = true;
-            appendRecord(out,
-                         RecordMap{{"collection", deletion.collection.toStdString()},
-                                   {"id", deletion.id.toStdString()},
-                                   {"deletedAt", deletion.deletedAt}}
-                             .dump(),
-                         2);
+            out += RecordMap(deletion.collection.toStdString()).dump();
+            out += ",\n      \"id\": ";
+            out += RecordMap(deletion.id.toStdString()).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            out += ",\n      \"deletedAt\": ";
+            out += RecordMap(deletion.deletedAt).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            out += "\n    }";
         });
         out += any ? "\n  ]" : "]";
     }

@@ -294,6 +294,13 @@ void StorageService::forEachDeletion(const std::function<void(const DeletionReco
     }
 }
 
+void StorageService::forEachDeletionText(const std::function<void(const std::string&, const std::string&)>& visit) const
+{
+    for (const auto& [key, entry] : deletionsBox().entries())
+        if (const auto* text = std::get_if<std::string>(&entry.value))
+            visit(key.textValue(), *text);
+}
+
 std::size_t StorageService::deletionCount() const
 {
     return deletionsBox().size();

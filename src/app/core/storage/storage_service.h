@@ -116,6 +116,9 @@ public:
     std::optional<std::string> deletionTime(const QString& collection, const QString& id) const;
     void forgetDeletions(const std::vector<std::pair<QString, QString>>& collectionAndIds);
     void forEachDeletion(const std::function<void(const DeletionRecord&)>& visit) const;
+    // The same as stored: the key "collection/id" and the time's text.
+    void
+    forEachDeletionText(const std::function<void(const std::string& key, const std::string& deletedAt)>& visit) const;
     std::size_t deletionCount() const;
     // Deletes the records stored under the ids with one flush; absent ids are passed over.
     void removeMany(const QString& collection, const std::vector<QString>& ids);
