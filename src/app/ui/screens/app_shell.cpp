@@ -9,6 +9,8 @@
 
 #include "providers/providers.h"
 #include "services/update_service.h"
+#include "ui/screens/booking_screen.h"
+#include "ui/screens/calendar_screen.h"
 #include "ui/screens/clients_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
@@ -155,6 +157,10 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
+    case calendar:
+        return new CalendarScreen(m_container, m_navigator, m_screenHost);
+    case book:
+        return new BookingScreen(m_container, m_navigator, m_screenHost);
     case invoices:
         return new InvoicesScreen(m_container, m_navigator, m_screenHost);
     case clients:

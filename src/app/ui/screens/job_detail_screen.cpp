@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,8 +27,10 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
+#include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
+#include "views/calendar_views.h"
 
 namespace brightwick {
 
@@ -288,6 +291,33 @@ void JobDetailScreen::showAssignMenu()
                      {QStringLiteral("jobDetailAssignMenu"), QStringLiteral("Assign Cleaner")});
 }
 
+void JobDetailScreen::reschedule()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const QTime start = timeSlotStart(job->scheduledTime);
+    // Any day: a job's record may need moving into the past as well.
+    QPointer<JobDetailScreen> self(this);
+    DatePickerDialog::pick(this, job->scheduledDate.date(), [self, start](QDate day) {
+        if (!self)
+            return;
+        TimePickerDialog::pick(self, start.isValid() ? start : QTime(9, 0), [self, day](QTime time) {
+            if (!self)
+                return;
+            guarded(self, QStringLiteral("Reschedule"), [&] {
+                // The stored job, so that a change that arrived meanwhile is kept.
+                JobService& jobs = self->m_providers.jobServiceProvider();
+                const std::optional<Job> stored = jobs.getById(self->m_jobId);
+                if (!stored)
+                    throw JobNotFoundError(QStringLiteral("Job not found: %1").arg(self->m_jobId).toStdString());
+                jobs.update(rescheduledJob(*stored, day, time, DateTime::now()));
+                self->m_providers.jobListProvider().refresh();
+            });
+        });
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The body, top to bottom
 
@@ -362,6 +392,13 @@ QWidget* JobDetailScreen::buildDetailsSection(const Job& job)
         card->addWidget(new DetailRow(QStringLiteral("Ended"), DateFormat::format(skeleton::jm, *job.actualEndTime)));
     if (job.completedAt)
         card->addWidget(new DetailRow(QStringLiteral("Completed"), formatDateAndTime(*job.completedAt)));
+
+    // Reschedule: the date and time pickers move the job; everything else stays.
+    auto* reschedule = new PanelButton(QStringLiteral("edit_calendar"), QStringLiteral("Reschedule"));
+    reschedule->setObjectName(QStringLiteral("rescheduleButton"));
+    connect(reschedule, &PanelButton::clicked, this, &JobDetailScreen::reschedule);
+    metrics::addSpacing(card->contentLayout(), metrics::xs);
+    card->addWidget(reschedule);
     return card;
 }
 

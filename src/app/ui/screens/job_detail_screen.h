@@ -46,6 +46,8 @@ private:
     void rebuild();
     void showStatusMenu();
     void showAssignMenu();
+    // "Reschedule": a new day, then a new start time; the window keeps its length.
+    void reschedule();
 
     QWidget* buildBody(const Job& job);
     QWidget* buildStatusBanner(const Job& job);

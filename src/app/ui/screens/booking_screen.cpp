@@ -1,0 +1,896 @@
+#include "ui/screens/booking_screen.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/kit_colors.h"
+#include "core/time/date_format.h"
+#include "core/time/money.h"
+#include "providers/providers.h"
+#include "ui/screens/app_shell.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/info_row.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/picker_dialogs.h"
+#include "ui/widgets/tallow_style.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+#include "views/calendar_views.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr metrics::Length kFormMaxWidth{600};
+constexpr metrics::Length kConfirmationMaxWidth{500};
+constexpr metrics::Length kSubmitHeight{48};
+constexpr metrics::Length kBadgeSize{88};
+constexpr metrics::Length kBadgeIcon{48};
+constexpr metrics::Length kReferenceSize{24};
+constexpr std::chrono::milliseconds kCopiedBarDuration{2000};
+
+QString dayText(const DateTime& value)
+{
+    return DateFormat::format(skeleton::yMMMEd, value);
+}
+
+QString startText(QTime time)
+{
+    return DateFormat::format(skeleton::jm, DateTime::fromLocal(2000, 1, 1, time.hour(), time.minute()));
+}
+
+// A column at most `maxWidth` wide, centred in whatever width it gets.
+QWidget* centred(QWidget* column, metrics::Length maxWidth)
+{
+    column->setMaximumWidth(maxWidth.px());
+    auto* host = new QWidget;
+    auto* row = new QHBoxLayout(host);
+    metrics::setLayoutMetrics(row, metrics::pageBody);
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    return host;
+}
+
+// A box painted with a role's wash and outline (or `surface` and `border`), rounded; children lay out
+// inside it.
+class TintBox final : public QWidget {
+public:
+    // `role` empty: the plain box, `surface` with a `border` outline.
+    TintBox(std::optional<ColorRole> role, double fill, double outline) : m_role(role), m_fill(fill), m_outline(outline)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_role)
+            paintPanel(painter, rect(),
+                       {roleColor(*m_role, m_fill), roleColor(*m_role, m_outline), metrics::cardRadius});
+        else
+            paintPanel(painter, rect(),
+                       {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    }
+
+private:
+    std::optional<ColorRole> m_role;
+    double m_fill;
+    double m_outline;
+};
+
+TintBox* messageBox(std::optional<ColorRole> role, const QString& text, const QString& objectName)
+{
+    auto* box = new TintBox(role, 0.08, 0.30);
+    box->setObjectName(objectName);
+    box->setAccessibleName(text);
+    auto* layout = new QVBoxLayout(box);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::l));
+    auto* label = new ThemedLabel(text, TextStyle::bodyMedium, role.value_or(ColorRole::textMuted));
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    label->setWordWrap(true);
+    if (role)
+        label->setColorSource([r = *role] { return kitColor(statusBannerColors(currentTallowColors(), r).label); });
+    layout->addWidget(label);
+    return box;
+}
+
+ThemedLabel* stepLabel(const QString& text)
+{
+    auto* label = new ThemedLabel(text, TextStyle::titleSmall, ColorRole::text);
+    label->setObjectName(QStringLiteral("bookingStepLabel"));
+    label->setBold(true);
+    return label;
+}
+
+// An icon beside a control, the way the form's drop-downs and fields carry theirs.
+QWidget* withIcon(QStringView iconName, QWidget* control)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::none), metrics::s);
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("bookingFieldIcon"));
+    icon->setProperty("iconName", iconName.toString());
+    icon->setFixedSize(metrics::iconMedium.size());
+    layout->addWidget(icon);
+    layout->addWidget(control, 1);
+    return row;
+}
+
+// One catalog entry: radio mark, name, two lines of description, the whole-dollar price above the hours.
+class ServiceCard final : public QAbstractButton {
+public:
+    explicit ServiceCard(const CatalogService& entry) : m_entry(entry)
+    {
+        setObjectName(QStringLiteral("serviceCard_") + entry.id);
+        setAccessibleName(entry.name + QStringLiteral(", ") + formatMoney(entry.basePrice, 0) + QStringLiteral(", ") +
+                          hoursText(entry.estimatedHours));
+        setAccessibleDescription(entry.description);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    const CatalogService& entry() const { return m_entry; }
+
+    QSize sizeHint() const override
+    {
+        const QMargins pad = metrics::cardInner.px();
+        const int name = QFontMetrics(nameFont()).height();
+        const int description = 2 * QFontMetrics(styleFont(TextStyle::bodySmall)).height();
+        return {metrics::dialogContent.px(), pad.top() + name + metrics::xxs.px() + description + pad.bottom()};
+    }
+
+protected:
+    static QFont nameFont()
+    {
+        QFont font = styleFont(TextStyle::bodyMedium);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool chosen = isChecked();
+        if (chosen) {
+            paintPanel(painter, rect(),
+                       {roleColor(ColorRole::accent, 0.10), roleColor(ColorRole::accent), metrics::cardRadius,
+                        metrics::focusRingWidth});
+        } else {
+            paintPanel(painter, rect(),
+                       {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+        }
+        if (underMouse())
+            paintPanel(painter, rect(), {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+        if (showsFocusRing(this))
+            paintFocusRing(painter, rect(), metrics::cardRadius);
+
+        const QRect inner = rect().marginsRemoved(metrics::cardInner.px());
+        const TallowThemeExtension colors = currentTallowColors();
+        // Radio mark.
+        const int mark = metrics::iconMedium.px();
+        const QRect markRect(inner.left(), inner.top(), mark, QFontMetrics(nameFont()).height());
+        painter.setFont(icons::font(mark));
+        painter.setPen(chosen ? kitColor(iconOnSurface(colors, ColorRole::accent)) : roleColor(ColorRole::textMuted));
+        painter.drawText(markRect, Qt::AlignCenter,
+                         icons::glyph(chosen ? u"radio_button_checked" : u"radio_button_unchecked"));
+
+        // Price and hours at the right.
+        const QFont priceFont = nameFont();
+        const QFont smallFont = styleFont(TextStyle::bodySmall);
+        const QString price = formatMoney(m_entry.basePrice, 0);
+        const QString hours = hoursText(m_entry.estimatedHours);
+        const int priceWidth = std::max(QFontMetrics(priceFont).horizontalAdvance(price),
+                                        QFontMetrics(smallFont).horizontalAdvance(hours));
+        const QRect priceRect(inner.right() + 1 - priceWidth, inner.top(), priceWidth,
+                              QFontMetrics(priceFont).height());
+        painter.setFont(priceFont);
+        painter.setPen(chosen ? kitColor(iconOnSurface(colors, ColorRole::accent)) : roleColor(ColorRole::text));
+        painter.drawText(priceRect, Qt::AlignRight | Qt::AlignVCenter, price);
+        painter.setFont(smallFont);
+        painter.setPen(roleColor(ColorRole::textMuted));
+        painter.drawText(QRect(priceRect.left(), priceRect.bottom() + 1, priceWidth, QFontMetrics(smallFont).height()),
+                         Qt::AlignRight | Qt::AlignVCenter, hours);
+
+        // Name and the description's first two lines.
+        const int left = markRect.right() + 1 + metrics::m.px();
+        const int width = std::max(0, priceRect.left() - metrics::m.px() - left);
+        const QFontMetrics nameMetrics(priceFont);
+        painter.setFont(priceFont);
+        painter.setPen(roleColor(ColorRole::text));
+        painter.drawText(QRect(left, inner.top(), width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         nameMetrics.elidedText(m_entry.name, Qt::ElideRight, width));
+        painter.setFont(smallFont);
+        painter.setPen(roleColor(ColorRole::textMuted));
+        const QFontMetrics small(smallFont);
+        int y = inner.top() + nameMetrics.height() + metrics::xxs.px();
+        for (const QString& line : twoLines(m_entry.description, smallFont, width)) {
+            painter.drawText(QRect(left, y, width, small.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += small.height();
+        }
+    }
+
+private:
+    // The text wrapped into at most two lines of `width`, the second cut with an ellipsis.
+    static QStringList twoLines(const QString& text, const QFont& font, int width)
+    {
+        QStringList lines;
+        if (text.isEmpty() || width <= 0)
+            return lines;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (!first.isValid()) {
+            layout.endLayout();
+            return lines;
+        }
+        first.setLineWidth(width);
+        layout.endLayout();
+        lines << text.mid(first.textStart(), first.textLength()).trimmed();
+        const QString rest = text.mid(first.textStart() + first.textLength()).trimmed();
+        if (!rest.isEmpty())
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+        return lines;
+    }
+
+    CatalogService m_entry;
+};
+
+// A summary row: the label in `textMuted` at the left, the value in `text` at the right.
+QWidget* summaryRow(const QString& label, const QString& value, bool large = false)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("bookingSummaryRow"));
+    row->setAccessibleName(label);
+    row->setAccessibleDescription(value);
+    auto* layout = new QHBoxLayout(row);
+    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::m);
+    layout->addWidget(
+        new ThemedLabel(label, large ? TextStyle::titleMedium : TextStyle::bodyMedium, ColorRole::textMuted));
+    auto* valueLabel = new ThemedLabel(value, large ? TextStyle::titleLarge : TextStyle::bodyMedium, ColorRole::text);
+    valueLabel->setObjectName(QStringLiteral("bookingSummaryValue"));
+    valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueLabel->setTextFormat(Qt::PlainText);
+    if (large)
+        valueLabel->setBold(true);
+    layout->addWidget(valueLabel, 1);
+    return row;
+}
+
+// The round success badge of the confirmation page.
+class SuccessBadge final : public QWidget {
+public:
+    SuccessBadge()
+    {
+        setObjectName(QStringLiteral("bookingSuccessBadge"));
+        setFixedSize(kBadgeSize.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintPanel(painter, rect(), {roleColor(ColorRole::success, 0.12), Qt::transparent, metrics::pillRadius});
+        painter.setFont(icons::font(kBadgeIcon.px()));
+        painter.setPen(kitColor(iconOnSurface(currentTallowColors(), ColorRole::success)));
+        painter.drawText(rect(), Qt::AlignCenter, icons::glyph(u"check_circle"));
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ThemeChange)
+            setFixedSize(kBadgeSize.size());
+    }
+};
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree at once (tests and focus chains see only the new ones), deleted later: the
+            // widget may be the one whose click started the change.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// BookingScreen
+
+BookingScreen::BookingScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator),
+      m_clock(clock ? std::move(clock) : Clock(&DateTime::now)), m_stack(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("bookingScreen"));
+    setAccessibleName(QStringLiteral("Book a Cleaning"));
+    m_stack->setObjectName(QStringLiteral("bookingStack"));
+    m_date = bookingInitialDate(m_clock());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new QHBoxLayout;
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Book a Cleaning"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("bookingTitle"));
+    titleBar->addWidget(title, 1);
+    layout->addLayout(titleBar);
+
+    auto* empty =
+        new EmptyState(QStringLiteral("person_add"), QStringLiteral("Add a client first to book a cleaning"), {});
+    empty->setObjectName(QStringLiteral("bookingEmptyState"));
+    if (auto* emptyTitle = empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
+        emptyTitle->setColorRole(ColorRole::textMuted);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("bookingScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(centred(buildForm(), kFormMaxWidth));
+    m_stack->addWidget(scroll);
+    m_stack->addWidget(empty);
+    layout->addWidget(m_stack, 1);
+
+    connect(&m_providers.clientListProvider(), &ListNotifier::changed, this, &BookingScreen::rebuildClients);
+    connect(&m_providers.propertyListProvider(), &ListNotifier::changed, this, &BookingScreen::rebuildProperties);
+    connect(&m_providers.serviceCatalogProvider(), &ListNotifier::changed, this, &BookingScreen::rebuildServices);
+    rebuildClients();
+    rebuildServices();
+    refreshDateTime();
+    refreshIcons();
+}
+
+void BookingScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        refreshIcons();
+}
+
+void BookingScreen::refreshIcons()
+{
+    const TallowThemeExtension colors = currentTallowColors();
+    const qreal ratio = devicePixelRatioF();
+    m_headerIcon->setPixmap(icons::pixmap(u"calendar_month", kitColor(iconOnSurface(colors, ColorRole::accent)),
+                                          metrics::iconLarge.px(), ratio));
+    for (QLabel* icon : findChildren<QLabel*>(QStringLiteral("bookingFieldIcon")))
+        icon->setPixmap(icons::pixmap(icon->property("iconName").toString(), roleColor(ColorRole::textMuted),
+                                      metrics::iconMedium.px(), ratio));
+    refreshDateTime();
+    refreshSubmit();
+}
+
+QWidget* BookingScreen::buildForm()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("bookingForm"));
+    auto* column = new QVBoxLayout(form);
+    metrics::setLayoutMetrics(column, metrics::Insets::all(metrics::none), metrics::m);
+
+    // Header box.
+    auto* header = new TintBox(ColorRole::accent, 0.08, 0.20);
+    header->setObjectName(QStringLiteral("bookingHeader"));
+    auto* headerLayout = new QVBoxLayout(header);
+    metrics::setLayoutMetrics(headerLayout, metrics::Insets::all(metrics::xl), metrics::s);
+    m_headerIcon = new QLabel;
+    m_headerIcon->setObjectName(QStringLiteral("bookingHeaderIcon"));
+    m_headerIcon->setAlignment(Qt::AlignCenter);
+    headerLayout->addWidget(m_headerIcon);
+    auto* headline = new ThemedLabel(QStringLiteral("Request a Cleaning"), TextStyle::titleLarge, ColorRole::text);
+    headline->setAlignment(Qt::AlignCenter);
+    headline->setBold(true);
+    headerLayout->addWidget(headline);
+    auto* intro = new ThemedLabel(QStringLiteral("Fill out the details below and we'll get you scheduled."),
+                                  TextStyle::bodyMedium, ColorRole::textMuted);
+    intro->setAlignment(Qt::AlignCenter);
+    intro->setWordWrap(true);
+    headerLayout->addWidget(intro);
+    column->addWidget(header);
+
+    // 1. Client.
+    column->addWidget(stepLabel(QStringLiteral("1. Select Client")));
+    m_clientCombo = new QComboBox;
+    m_clientCombo->setObjectName(QStringLiteral("bookingClientCombo"));
+    m_clientCombo->setAccessibleName(QStringLiteral("Client"));
+    m_clientCombo->setPlaceholderText(QStringLiteral("Client"));
+    column->addWidget(withIcon(u"person", m_clientCombo));
+    connect(m_clientCombo, &QComboBox::activated, this, [this] {
+        const QVariant value = comboValue(m_clientCombo);
+        chooseClient(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
+    });
+
+    // 2. Property.
+    column->addWidget(stepLabel(QStringLiteral("2. Select Property")));
+    m_propertyStack = new QStackedWidget;
+    m_propertyStack->setObjectName(QStringLiteral("bookingPropertyStep"));
+    m_propertyStack->addWidget(
+        messageBox(std::nullopt, QStringLiteral("Select a client first"), QStringLiteral("bookingNoClient")));
+    m_propertyCombo = new QComboBox;
+    m_propertyCombo->setObjectName(QStringLiteral("bookingPropertyCombo"));
+    m_propertyCombo->setAccessibleName(QStringLiteral("Property"));
+    m_propertyCombo->setPlaceholderText(QStringLiteral("Property"));
+    m_propertyStack->addWidget(withIcon(u"house", m_propertyCombo));
+    m_propertyStack->addWidget(messageBox(ColorRole::warning,
+                                          QStringLiteral("No properties found for this client. Add a property first."),
+                                          QStringLiteral("bookingNoProperties")));
+    column->addWidget(m_propertyStack);
+    connect(m_propertyCombo, &QComboBox::activated, this, [this] {
+        const QVariant value = comboValue(m_propertyCombo);
+        m_propertyId = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+        refreshSubmit();
+    });
+
+    // 3. Service.
+    column->addWidget(stepLabel(QStringLiteral("3. Choose Service")));
+    m_services = new QWidget;
+    m_services->setObjectName(QStringLiteral("bookingServices"));
+    m_servicesLayout = new QVBoxLayout(m_services);
+    metrics::setLayoutMetrics(m_servicesLayout, metrics::Insets::all(metrics::none), metrics::s);
+    column->addWidget(m_services);
+
+    // 4. Date and start time.
+    column->addWidget(stepLabel(QStringLiteral("4. Date & Time")));
+    auto* when = new QHBoxLayout;
+    metrics::setLayoutSpacing(when, metrics::m);
+    m_dateButton = new QPushButton;
+    m_dateButton->setObjectName(QStringLiteral("bookingDateButton"));
+    m_timeButton = new QPushButton;
+    m_timeButton->setObjectName(QStringLiteral("bookingTimeButton"));
+    for (auto [button, caption] :
+         {std::pair{m_dateButton, QStringLiteral("Date")}, std::pair{m_timeButton, QStringLiteral("Start Time")}}) {
+        button->setProperty(kButtonKindProperty, QStringLiteral("outlined"));
+        button->setIconSize(metrics::iconMedium.size());
+        auto* field = new QVBoxLayout;
+        metrics::setLayoutSpacing(field, metrics::xxs);
+        auto* captionLabel = new ThemedLabel(caption, TextStyle::labelMedium, ColorRole::textMuted);
+        captionLabel->setBuddy(button);
+        field->addWidget(captionLabel);
+        field->addWidget(button);
+        when->addLayout(field, 1);
+    }
+    column->addLayout(when);
+    connect(m_dateButton, &QPushButton::clicked, this, &BookingScreen::pickDate);
+    connect(m_timeButton, &QPushButton::clicked, this, &BookingScreen::pickTime);
+
+    // 5. Instructions.
+    column->addWidget(stepLabel(QStringLiteral("5. Special Instructions (optional)")));
+    m_instructions = new QPlainTextEdit;
+    m_instructions->setObjectName(QStringLiteral("bookingInstructions"));
+    m_instructions->setAccessibleName(QStringLiteral("Special Instructions (optional)"));
+    m_instructions->setPlaceholderText(QStringLiteral("Any specific requests or areas of focus..."));
+    m_instructions->setTabChangesFocus(true);
+    {
+        const QFontMetrics lines(m_instructions->font());
+        m_instructions->setFixedHeight(3 * lines.lineSpacing() + 2 * metrics::m.px());
+    }
+    column->addWidget(m_instructions);
+
+    // Summary, once a service is chosen.
+    m_summary = new Card;
+    m_summary->setObjectName(QStringLiteral("bookingSummary"));
+    m_summary->setAccessibleName(QStringLiteral("Booking Summary"));
+    column->addWidget(m_summary);
+
+    // Submit.
+    m_submit = new QPushButton(QStringLiteral("Request Booking"));
+    m_submit->setObjectName(QStringLiteral("bookingSubmit"));
+    m_submit->setFixedHeight(kSubmitHeight.px());
+    m_submit->setIconSize(metrics::iconMedium.size());
+    column->addWidget(m_submit);
+    connect(m_submit, &QPushButton::clicked, this, &BookingScreen::submit);
+    column->addStretch(1);
+    return form;
+}
+
+QString BookingScreen::timeSlot() const
+{
+    return m_service ? bookingTimeSlot(m_start, m_service->estimatedHours) : QString();
+}
+
+bool BookingScreen::chooseService(const QString& id)
+{
+    for (const auto& entry : m_providers.serviceCatalogProvider().state()) {
+        if (entry->active && entry->id == id) {
+            m_service = *entry;
+            for (auto* card : m_services->findChildren<QAbstractButton*>())
+                card->setChecked(card->objectName() == QStringLiteral("serviceCard_") + id);
+            refreshSummary();
+            refreshSubmit();
+            return true;
+        }
+    }
+    return false;
+}
+
+void BookingScreen::setDate(QDate day)
+{
+    if (!day.isValid())
+        return;
+    m_date = DateTime::fromLocal(day.year(), day.month(), day.day());
+    refreshDateTime();
+}
+
+void BookingScreen::setStartTime(QTime time)
+{
+    if (!time.isValid())
+        return;
+    m_start = QTime(time.hour(), time.minute());
+    refreshDateTime();
+}
+
+void BookingScreen::submit()
+{
+    if (!m_clientId || !m_propertyId || !m_service || m_submitting)
+        return;
+    m_submitting = true;
+    refreshSubmit();
+    const CatalogService service = *m_service;
+    const QString instructions = m_instructions->toPlainText();
+    std::optional<Job> job;
+    guarded(this, QStringLiteral("Booking"), [&] {
+        job = m_providers.jobServiceProvider().create(
+            *m_clientId, *m_propertyId, serviceTypeForName(service.name), m_date,
+            bookingTimeSlot(m_start, service.estimatedHours), service.estimatedHours,
+            instructions.isEmpty() ? std::nullopt : std::optional<QString>(instructions));
+    });
+    if (job) {
+        // The job is stored: every list shows it after the reload, and the confirmation opens even if
+        // the reload itself failed (its bar says so).
+        guarded(this, QStringLiteral("Booking"), [&] { m_providers.jobListProvider().refresh(); });
+        NavigatorPage* page = BookingConfirmationScreen::open(m_navigator, *job, service.name, service.basePrice);
+        auto* confirmation = qobject_cast<BookingConfirmationScreen*>(page->content());
+        QPointer<BookingScreen> self(this);
+        connect(confirmation, &BookingConfirmationScreen::bookAnotherRequested, this, [self] {
+            if (self)
+                self->m_navigator.pop();
+        });
+        connect(confirmation, &BookingConfirmationScreen::backToDashboardRequested, this,
+                &BookingScreen::backToDashboard);
+        Q_EMIT booked(*job, page);
+    }
+    m_submitting = false;
+    refreshSubmit();
+}
+
+void BookingScreen::backToDashboard()
+{
+    m_navigator.popToRoot();
+    // The shell that holds this screen shows the dashboard (this screen goes with the change).
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* shell = qobject_cast<AppShell*>(widget)) {
+            shell->setCurrentIndex(AppShell::dashboard);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rebuilding the parts
+
+void BookingScreen::rebuildClients()
+{
+    const auto& clients = m_providers.clientListProvider().state();
+    m_stack->setCurrentIndex(clients.empty() ? 1 : 0);
+    QList<ValueEntry> entries;
+    bool found = false;
+    for (const auto& client : clients) {
+        entries.append({client->fullName(), client->id});
+        found = found || (m_clientId && client->id == *m_clientId);
+    }
+    if (!found) {
+        m_clientId.reset();
+        m_propertyId.reset();
+    }
+    fillValueCombo(m_clientCombo, entries, m_clientId ? QVariant(*m_clientId) : QVariant());
+    if (!m_clientId)
+        m_clientCombo->setCurrentIndex(-1);
+    rebuildProperties();
+}
+
+void BookingScreen::chooseClient(const std::optional<QString>& id)
+{
+    m_clientId = id;
+    m_propertyId.reset();
+    rebuildProperties();
+}
+
+void BookingScreen::rebuildProperties()
+{
+    QList<ValueEntry> entries;
+    bool found = false;
+    if (m_clientId) {
+        for (const auto& property : m_providers.propertyListProvider().state()) {
+            if (property->clientId != *m_clientId)
+                continue;
+            entries.append({property->name + QStringLiteral(" \u2014 ") + property->address, property->id});
+            found = found || (m_propertyId && property->id == *m_propertyId);
+        }
+    }
+    if (!found)
+        m_propertyId.reset();
+    fillValueCombo(m_propertyCombo, entries, m_propertyId ? QVariant(*m_propertyId) : QVariant());
+    if (!m_propertyId)
+        m_propertyCombo->setCurrentIndex(-1);
+    m_propertyStack->setCurrentIndex(!m_clientId ? 0 : entries.isEmpty() ? 2 : 1);
+    // The page shown decides the height: the others do not reserve theirs.
+    for (int i = 0; i < m_propertyStack->count(); ++i)
+        m_propertyStack->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_propertyStack->currentIndex()
+                                                                              ? QSizePolicy::Preferred
+                                                                              : QSizePolicy::Ignored);
+    m_propertyStack->adjustSize();
+    refreshSubmit();
+}
+
+void BookingScreen::rebuildServices()
+{
+    clearLayout(m_servicesLayout);
+    bool found = false;
+    // Reading order: the drop-downs, the cards, then the rest of the form.
+    QList<QWidget*> chain{m_clientCombo, m_propertyCombo};
+    for (const auto& entry : m_providers.serviceCatalogProvider().state()) {
+        if (!entry->active)
+            continue;
+        auto* card = new ServiceCard(*entry);
+        const bool chosen = m_service && m_service->id == entry->id;
+        if (chosen) {
+            m_service = *entry; // the newest price and hours
+            found = true;
+        }
+        card->setChecked(chosen);
+        const QString id = entry->id;
+        connect(card, &QAbstractButton::clicked, this, [this, id] { chooseService(id); });
+        m_servicesLayout->addWidget(card);
+        chain.append(card);
+    }
+    chain << m_dateButton << m_timeButton << m_instructions << m_submit;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    if (!found)
+        m_service.reset();
+    if (m_servicesLayout->count() == 0)
+        m_servicesLayout->addWidget(
+            messageBox(std::nullopt, QStringLiteral("No services configured"), QStringLiteral("bookingNoServices")));
+    refreshSummary();
+    refreshSubmit();
+}
+
+void BookingScreen::refreshDateTime()
+{
+    m_dateButton->setText(dayText(m_date));
+    m_dateButton->setAccessibleName(QStringLiteral("Date: ") + dayText(m_date));
+    m_dateButton->setIcon(icons::icon(u"calendar_today", roleColor(ColorRole::accent)));
+    m_timeButton->setText(startText(m_start));
+    m_timeButton->setAccessibleName(QStringLiteral("Start Time: ") + startText(m_start));
+    m_timeButton->setIcon(icons::icon(u"access_time", roleColor(ColorRole::accent)));
+    refreshSummary();
+}
+
+void BookingScreen::refreshSummary()
+{
+    clearLayout(m_summary->contentLayout());
+    m_summary->setVisible(m_service.has_value());
+    if (!m_service)
+        return;
+    auto* heading = new ThemedLabel(QStringLiteral("Booking Summary"), TextStyle::titleMedium, ColorRole::text);
+    heading->setObjectName(QStringLiteral("bookingSummaryTitle"));
+    m_summary->addWidget(heading);
+    m_summary->addWidget(summaryRow(QStringLiteral("Service"), m_service->name));
+    m_summary->addWidget(summaryRow(QStringLiteral("Date"), dayText(m_date)));
+    m_summary->addWidget(summaryRow(QStringLiteral("Time"), timeSlot()));
+    m_summary->addWidget(summaryRow(QStringLiteral("Est. Duration"), hoursText(m_service->estimatedHours)));
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(metrics::outlineWidth.px());
+    m_summary->addWidget(divider);
+    m_summary->addWidget(summaryRow(QStringLiteral("Estimated Price"), formatMoney(m_service->basePrice), true));
+}
+
+void BookingScreen::refreshSubmit()
+{
+    const bool ready = m_clientId && m_propertyId && m_service;
+    m_submit->setEnabled(ready && !m_submitting);
+    m_submit->setText(m_submitting ? QStringLiteral("Submitting...") : QStringLiteral("Request Booking"));
+    m_submit->setIcon(m_submitting ? QIcon() : icons::icon(u"check_circle", kitColor(onAccent(currentTallowColors()))));
+}
+
+void BookingScreen::pickDate()
+{
+    const DateTime now = m_clock();
+    DatePickerDialog::pick(
+        this, m_date.date(), [this](QDate day) { setDate(day); }, now.date(),
+        now.addSecs(kCalendarRangeSeconds).date());
+}
+
+void BookingScreen::pickTime()
+{
+    TimePickerDialog::pick(this, m_start, [this](QTime time) { setStartTime(time); });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// BookingConfirmationScreen
+
+BookingConfirmationScreen::BookingConfirmationScreen(const Job& job, const QString& serviceName, double price,
+                                                     QWidget* parent)
+    : QWidget(parent), m_reference(job.jobNumber), m_copy(new QToolButton),
+      m_dashboard(new QPushButton(QStringLiteral("Back to Dashboard"))),
+      m_another(new QPushButton(QStringLiteral("Book Another Cleaning")))
+{
+    setObjectName(QStringLiteral("bookingConfirmationScreen"));
+    setAccessibleName(QStringLiteral("Booking Confirmed"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::none), metrics::l);
+
+    layout->addWidget(new SuccessBadge, 0, Qt::AlignHCenter);
+    auto* headline = new ThemedLabel(QStringLiteral("Booking Submitted!"), TextStyle::titleLarge, ColorRole::text);
+    headline->setObjectName(QStringLiteral("bookingSubmittedTitle"));
+    headline->setAlignment(Qt::AlignCenter);
+    headline->setBold(true);
+    layout->addWidget(headline);
+    auto* message =
+        new ThemedLabel(QStringLiteral("Your cleaning request has been received. We'll assign a cleaner and "
+                                       "confirm your appointment shortly."),
+                        TextStyle::bodyMedium, ColorRole::textMuted);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+
+    // The reference number and its copy button.
+    auto* reference = new TintBox(ColorRole::accent, 0.08, 0.20);
+    reference->setObjectName(QStringLiteral("bookingReferenceBox"));
+    auto* referenceRow = new QHBoxLayout(reference);
+    metrics::setLayoutMetrics(referenceRow, metrics::Insets::all(metrics::l), metrics::m);
+    auto* referenceText = new QVBoxLayout;
+    metrics::setLayoutSpacing(referenceText, metrics::xxs);
+    referenceText->addWidget(
+        new ThemedLabel(QStringLiteral("Reference Number"), TextStyle::bodySmall, ColorRole::textMuted));
+    auto* number = new ThemedLabel(job.jobNumber, TextStyle::titleLarge, ColorRole::accent);
+    number->setObjectName(QStringLiteral("bookingReference"));
+    number->setLogicalPixelSize(kReferenceSize.logical);
+    number->setBold(true);
+    number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    number->setColorSource([] { return kitColor(statusBannerColors(currentTallowColors(), ColorRole::accent).label); });
+    QFont spaced = number->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    number->setFont(spaced);
+    referenceText->addWidget(number);
+    referenceRow->addLayout(referenceText, 1);
+    m_copy->setObjectName(QStringLiteral("bookingCopyReference"));
+    m_copy->setToolTip(QStringLiteral("Copy reference number"));
+    m_copy->setAccessibleName(QStringLiteral("Copy reference number"));
+    m_copy->setAutoRaise(true);
+    m_copy->setIconSize(metrics::icon.size());
+    referenceRow->addWidget(m_copy);
+    layout->addWidget(reference);
+
+    // The booking's details.
+    auto* details = new SectionCard(QStringLiteral("Booking Details"));
+    details->setObjectName(QStringLiteral("bookingDetails"));
+    details->addWidget(new InfoRow(QStringLiteral("cleaning_services"), QStringLiteral("Service"), serviceName));
+    details->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Date"),
+                                   DateFormat::format(skeleton::yMMMMEEEEd, job.scheduledDate)));
+    details->addWidget(new InfoRow(QStringLiteral("schedule"), QStringLiteral("Time"), job.scheduledTime));
+    details->addWidget(
+        new InfoRow(QStringLiteral("timer"), QStringLiteral("Est. Duration"), hoursText(job.estimatedHours)));
+    details->addWidget(new InfoRow(QStringLiteral("payments"), QStringLiteral("Est. Price"), formatMoney(price)));
+    if (job.clientNotes && !job.clientNotes->isEmpty())
+        details->addWidget(new InfoRow(QStringLiteral("notes"), QStringLiteral("Notes"), *job.clientNotes));
+    for (auto* row : details->findChildren<InfoRow*>())
+        row->valueLabel()->setWordWrap(true);
+    layout->addWidget(details);
+
+    // The pending note.
+    auto* pending = new TintBox(ColorRole::warning, 0.08, 0.20);
+    pending->setObjectName(QStringLiteral("bookingPendingBox"));
+    auto* pendingRow = new QHBoxLayout(pending);
+    metrics::setLayoutMetrics(pendingRow, metrics::Insets::all(metrics::l), metrics::m);
+    m_pendingIcon = new QLabel;
+    m_pendingIcon->setObjectName(QStringLiteral("bookingPendingIcon"));
+    m_pendingIcon->setFixedSize(metrics::iconMedium.size());
+    pendingRow->addWidget(m_pendingIcon);
+    auto* pendingText = new ThemedLabel(QStringLiteral("Status: Pending \u2014 awaiting cleaner assignment"),
+                                        TextStyle::bodyMedium, ColorRole::warning);
+    pendingText->setObjectName(QStringLiteral("bookingPendingText"));
+    pendingText->setWordWrap(true);
+    pendingText->setColorSource(
+        [] { return kitColor(statusBannerColors(currentTallowColors(), ColorRole::warning).label); });
+    pendingRow->addWidget(pendingText, 1);
+    layout->addWidget(pending);
+
+    // The ways back.
+    m_dashboard->setObjectName(QStringLiteral("bookingBackToDashboard"));
+    m_another->setObjectName(QStringLiteral("bookingBookAnother"));
+    m_another->setProperty(kButtonKindProperty, QStringLiteral("outlined"));
+    for (QPushButton* button : {m_dashboard, m_another}) {
+        button->setFixedHeight(kSubmitHeight.px());
+        button->setIconSize(metrics::iconMedium.size());
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(centred(column, kConfirmationMaxWidth));
+
+    connect(m_copy, &QToolButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_reference);
+        MessageBar::show(this, QStringLiteral("Reference number copied"), kCopiedBarDuration);
+    });
+    connect(m_dashboard, &QPushButton::clicked, this, &BookingConfirmationScreen::backToDashboardRequested);
+    connect(m_another, &QPushButton::clicked, this, &BookingConfirmationScreen::bookAnotherRequested);
+    refreshIcons();
+}
+
+NavigatorPage* BookingConfirmationScreen::open(Navigator& navigator, const Job& job, const QString& serviceName,
+                                               double price)
+{
+    auto* screen = new BookingConfirmationScreen(job, serviceName, price);
+    NavigatorPage* page = navigator.push(screen, QStringLiteral("Booking Confirmed"));
+    page->backButton()->hide();
+    screen->m_dashboard->setFocus(Qt::OtherFocusReason);
+    return page;
+}
+
+void BookingConfirmationScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        refreshIcons();
+}
+
+void BookingConfirmationScreen::refreshIcons()
+{
+    const TallowThemeExtension colors = currentTallowColors();
+    m_copy->setIcon(icons::icon(u"content_copy", kitColor(iconOnSurface(colors, ColorRole::accent))));
+    m_pendingIcon->setPixmap(icons::pixmap(u"schedule", kitColor(statusBannerColors(colors, ColorRole::warning).icon),
+                                           metrics::iconMedium.px(), devicePixelRatioF()));
+    m_dashboard->setIcon(icons::icon(u"home", kitColor(onAccent(colors))));
+    m_another->setIcon(icons::icon(u"add_circle_outline", roleColor(ColorRole::accent)));
+}
+
+} // namespace brightwick
