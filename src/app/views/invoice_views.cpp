@@ -19,27 +19,16 @@ std::int64_t cents(double amount)
 
 } // namespace
 
-std::vector<InvoicePtr> filterInvoices(const std::vector<InvoicePtr>& invoices, std::optional<InvoiceStatus> status)
-{
-    if (!status)
-        return invoices;
-    std::vector<InvoicePtr> out;
-    for (const auto& invoice : invoices)
-        if (invoice->status == *status)
-            out.push_back(invoice);
-    return out;
-}
-
 bool isOverdue(const Invoice& invoice, const DateTime& now)
 {
     return invoice.dueDate < now && invoice.status != InvoiceStatus::paid && invoice.status != InvoiceStatus::cancelled;
 }
 
-InvoiceIcon invoiceIcon(const Invoice& invoice, const DateTime& now)
+InvoiceIcon invoiceIcon(InvoiceStatus status, bool overdue)
 {
-    if (invoice.status == InvoiceStatus::paid)
+    if (status == InvoiceStatus::paid)
         return {QStringLiteral("check_circle"), ColorRole::success};
-    if (isOverdue(invoice, now))
+    if (overdue)
         return {QStringLiteral("warning"), ColorRole::danger};
     return {QStringLiteral("receipt"), ColorRole::accent};
 }

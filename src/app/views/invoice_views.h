@@ -18,19 +18,16 @@ class StorageService;
 
 using InvoicePtr = RecordPtr<Invoice>;
 
-// The invoices in list order; with a filter, only those with exactly that status.
-std::vector<InvoicePtr> filterInvoices(const std::vector<InvoicePtr>& invoices, std::optional<InvoiceStatus> status);
-
 // Past its due date (earlier than `now`) and neither paid nor cancelled.
 bool isOverdue(const Invoice& invoice, const DateTime& now);
 
 // The row's leading icon: a check in a circle (`success`) when paid, else a warning triangle (`danger`)
-// when overdue, else a receipt (`accent`).
+// when overdue (isOverdue), else a receipt (`accent`).
 struct InvoiceIcon {
     QString name;
     ColorRole role;
 };
-InvoiceIcon invoiceIcon(const Invoice& invoice, const DateTime& now);
+InvoiceIcon invoiceIcon(InvoiceStatus status, bool overdue);
 
 // Row texts: the client's full name or "Unknown"; "Due: Jan 5, 2025 | Total: $105.50"; and
 // "Outstanding: $24.50" when the total less the payments is above 0 and the invoice is not cancelled.

@@ -201,7 +201,7 @@ void paintInvoice(QPagedPaintDevice& device, const InvoicePrintData& data)
     page.advance(kSectionGap);
 
     // Bill to.
-    page.advance(page.text(0, width, QStringLiteral("BILL TO"), printFont(kSmallSize, true), kMuted));
+    page.advance(page.text(0, width, QStringLiteral("BILL TO"), printFont(kSmallSize, true), kMuted) + kGap / 2);
     page.advance(page.text(0, width, data.clientName, bodyBold, kInk));
     for (const QString& line : {data.clientAddress, data.clientEmail, data.clientPhone})
         if (!line.isEmpty())

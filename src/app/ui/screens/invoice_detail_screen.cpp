@@ -300,12 +300,12 @@ QWidget* InvoiceDetailScreen::buildBody(const Invoice& invoice)
     auto* column = new QVBoxLayout(body);
     metrics::setLayoutMetrics(column, metrics::pageBody, metrics::l);
     column->addWidget(buildSummary(invoice));
-    column->addWidget(buildDetailsSection(invoice));
+    column->addWidget(buildLinesSection(invoice));
+    column->addWidget(buildPaymentsSection(invoice));
     column->addWidget(buildClientSection(invoice));
     if (invoice.jobId)
         column->addWidget(buildJobSection(*invoice.jobId));
-    column->addWidget(buildLinesSection(invoice));
-    column->addWidget(buildPaymentsSection(invoice));
+    column->addWidget(buildDetailsSection(invoice));
     if (invoice.notes && !invoice.notes->isEmpty())
         column->addWidget(buildNotesSection(*invoice.notes));
     column->addStretch(1);

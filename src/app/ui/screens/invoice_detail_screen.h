@@ -1,7 +1,7 @@
 #pragma once
-// One invoice: a summary (status, amount due, the status changes and "Record Payment"), its details, the
-// client, the job when there is one, the lines with subtotal, tax and total, and the payments, each with
-// a delete button. The top bar carries the invoice number, "Print" and "Save as PDF". The page finds its
+// One invoice: a summary (status, amount due, the status changes and "Record Payment"), the lines with
+// subtotal, tax and total, the payments (each with a delete button), the client, the job when there is
+// one, and the invoice's dates. The top bar carries the invoice number, "Print" and "Save as PDF". The page finds its
 // invoice afresh whenever a watched list changes; once the invoice is gone it shows "Invoice not found".
 
 #include <QString>

@@ -73,17 +73,21 @@ InvoiceListModel::InvoiceListModel(QObject* parent) : RowListModel(parent) {}
 RowUpdate InvoiceListModel::setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
                                      std::optional<InvoiceStatus> status, const DateTime& now)
 {
-    const std::vector<InvoicePtr> listed = filterInvoices(invoices.state(), status);
     std::vector<InvoiceRow> rows;
-    rows.reserve(listed.size());
-    for (const InvoicePtr& invoice : listed)
-        rows.push_back({invoice, isOverdue(*invoice, now)});
-    const bool namesChanged = m_clients != &clients || clients.generation() != m_clientsSeen;
+    rows.reserve(invoices.state().size());
+    for (const InvoicePtr& invoice : invoices.state())
+        if (!status || invoice->status == *status)
+            rows.push_back({invoice});
+    // A new "now" may turn any row overdue; a new client list may change any row's client.
+    const bool namesChanged =
+        m_clients != &clients || clients.generation() != m_clientsSeen || now.date() != m_now.date();
+    m_now = now;
     m_clients = &clients;
     m_clientsSeen = clients.generation();
     RowUpdate update = setRows(std::move(rows));
     if (namesChanged && !update.reset && rowCount() > 0) {
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole, ClientRole});
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1),
+                           {Qt::AccessibleTextRole, ClientRole, IconRole, IconColorRole});
         update.changed = rowCount();
     }
     return update;
@@ -101,22 +105,17 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
         return {};
     const InvoiceRow& row = *rowAt(index.row());
     const Invoice& invoice = *row.invoice;
+    const bool overdue = isOverdue(invoice, m_now);
     const auto client = [&] {
         return invoiceClientName(m_clients ? m_clients->find(invoice.clientId).get() : nullptr);
     };
-    const auto icon = [&] {
-        if (invoice.status == InvoiceStatus::paid)
-            return InvoiceIcon{QStringLiteral("check_circle"), ColorRole::success};
-        if (row.overdue)
-            return InvoiceIcon{QStringLiteral("warning"), ColorRole::danger};
-        return InvoiceIcon{QStringLiteral("receipt"), ColorRole::accent};
-    };
+    const auto icon = [&] { return invoiceIcon(invoice.status, overdue); };
     switch (role) {
     case Qt::DisplayRole:
         return invoice.invoiceNumber;
     case Qt::AccessibleTextRole: {
         QString text = invoice.invoiceNumber + QStringLiteral(", ") + enumLabel(invoice.status);
-        if (row.overdue)
+        if (overdue)
             text += QStringLiteral(", overdue");
         text += QStringLiteral(", ") + client() + QStringLiteral(", ") + invoiceDueLine(invoice);
         if (const auto outstanding = invoiceOutstandingLine(invoice))

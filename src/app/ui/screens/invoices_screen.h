@@ -22,11 +22,10 @@ class FloatingActionButton;
 class Navigator;
 class ProviderContainer;
 
-// One listed invoice; the overdue test is taken when the list is built. Records are shared and replaced
-// whole when they change, so an equal pointer means an unchanged invoice.
+// One listed invoice. Records are shared and replaced whole when they change, so an equal pointer means an
+// unchanged invoice.
 struct InvoiceRow {
     InvoicePtr invoice;
-    bool overdue = false;
 
     const QString& key() const { return invoice->id; }
     bool operator==(const InvoiceRow&) const = default;
@@ -52,7 +51,7 @@ public:
     explicit InvoiceListModel(QObject* parent = nullptr);
 
     // Brings the rows to the invoices of the list (only those with `status` when set); `now` decides which
-    // are overdue.
+    // are overdue (worked out when a row's texts are asked for, so only visible rows pay for it).
     RowUpdate setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
                        std::optional<InvoiceStatus> status, const DateTime& now);
 
@@ -65,6 +64,7 @@ public:
 private:
     const ClientListNotifier* m_clients = nullptr;
     quint64 m_clientsSeen = 0;
+    DateTime m_now;
 };
 
 // Paints an invoice card: the status icon, the number with its status chip, the client, due and

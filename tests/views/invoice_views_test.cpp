@@ -1,0 +1,140 @@
+// What the invoice screens show of an invoice and how payments move its status, without widgets.
+#include <gtest/gtest.h>
+
+#include "services/collection_services.h"
+#include "views/invoice_views.h"
+
+namespace brightwick {
+namespace {
+
+Invoice invoice(InvoiceStatus status, double total, std::vector<double> paid = {}, bool sent = false)
+{
+    Invoice out{.id = "i", .total = total, .status = status, .dueDate = DateTime::fromLocal(2025, 1, 5, 10)};
+    for (const double amount : paid)
+        out.payments.push_back(Payment{.amount = amount});
+    if (sent)
+        out.sentAt = DateTime::fromLocal(2025, 1, 1);
+    return out;
+}
+
+TEST(InvoiceViewsTest, OverdueAndIconFollowStatusAndDueDate)
+{
+    const DateTime before = DateTime::fromLocal(2025, 1, 5, 9, 59);
+    const DateTime after = DateTime::fromLocal(2025, 1, 5, 10, 1);
+    const struct {
+        InvoiceStatus status;
+        const DateTime& now;
+        bool overdue;
+        const char* icon;
+        ColorRole role;
+    } cases[] = {
+        {InvoiceStatus::sent, before, false, "receipt", ColorRole::accent},
+        {InvoiceStatus::sent, after, true, "warning", ColorRole::danger},
+        {InvoiceStatus::draft, after, true, "warning", ColorRole::danger},
+        {InvoiceStatus::partiallyPaid, after, true, "warning", ColorRole::danger},
+        {InvoiceStatus::overdue, before, false, "receipt", ColorRole::accent},
+        {InvoiceStatus::paid, after, false, "check_circle", ColorRole::success},
+        {InvoiceStatus::paid, before, false, "check_circle", ColorRole::success},
+        {InvoiceStatus::cancelled, after, false, "receipt", ColorRole::accent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(enumName(c.status).toStdString());
+        const Invoice inv = invoice(c.status, 10);
+        EXPECT_EQ(isOverdue(inv, c.now), c.overdue);
+        EXPECT_EQ(invoiceIcon(inv.status, isOverdue(inv, c.now)).name, c.icon);
+        EXPECT_EQ(invoiceIcon(inv.status, isOverdue(inv, c.now)).role, c.role);
+    }
+}
+
+TEST(InvoiceViewsTest, RowTextsAndTheOutstandingLine)
+{
+    const Invoice inv = invoice(InvoiceStatus::sent, 105.5, {50.0, 25.5});
+    EXPECT_EQ(invoiceDueLine(inv), "Due: Jan 5, 2025 | Total: $105.50");
+    EXPECT_EQ(invoiceOutstandingLine(inv), QString("Outstanding: $30.00"));
+    EXPECT_EQ(invoiceClientName(nullptr), "Unknown");
+    // Covered to the cent (0.1 + 0.2 is not 0.3 in binary): no line. Cancelled: never.
+    EXPECT_FALSE(invoiceOutstandingLine(invoice(InvoiceStatus::paid, 0.3, {0.1, 0.2})).has_value());
+    EXPECT_FALSE(invoiceOutstandingLine(invoice(InvoiceStatus::cancelled, 100)).has_value());
+    EXPECT_FALSE(invoiceOutstandingLine(invoice(InvoiceStatus::sent, 100, {120})).has_value());
+    EXPECT_EQ(invoiceOutstandingLine(invoice(InvoiceStatus::paid, 100, {60})), QString("Outstanding: $40.00"));
+}
+
+TEST(InvoiceViewsTest, CreateDialogFigures)
+{
+    const struct {
+        const char* text;
+        double amount;
+        const char* tax;
+        const char* total;
+    } cases[] = {
+        {"150.00", 150.0, "Tax (5.5%): $8.25", "Total: $158.25"}, {"100", 100.0, "Tax (5.5%): $5.50", "Total: $105.50"},
+        {" 100 ", 100.0, "Tax (5.5%): $5.50", "Total: $105.50"},  {"", 0.0, "Tax (5.5%): $0.00", "Total: $0.00"},
+        {"abc", 0.0, "Tax (5.5%): $0.00", "Total: $0.00"},        {"12abc", 0.0, "Tax (5.5%): $0.00", "Total: $0.00"},
+        {"inf", 0.0, "Tax (5.5%): $0.00", "Total: $0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const InvoiceAmounts figures = invoiceAmounts(c.text);
+        EXPECT_EQ(figures.amount, c.amount);
+        EXPECT_EQ(invoiceTaxText(figures), c.tax);
+        EXPECT_EQ(invoiceTotalText(figures), c.total);
+    }
+}
+
+TEST(InvoiceViewsTest, StatusForPaymentsBothWays)
+{
+    const struct {
+        Invoice inv;
+        InvoiceStatus expected;
+    } cases[] = {
+        {invoice(InvoiceStatus::sent, 100, {40}), InvoiceStatus::partiallyPaid},
+        {invoice(InvoiceStatus::partiallyPaid, 100, {40, 60}), InvoiceStatus::paid},
+        {invoice(InvoiceStatus::sent, 0.3, {0.1, 0.2}), InvoiceStatus::paid},
+        {invoice(InvoiceStatus::overdue, 100, {120}), InvoiceStatus::paid},
+        {invoice(InvoiceStatus::paid, 100, {40}), InvoiceStatus::partiallyPaid},
+        {invoice(InvoiceStatus::paid, 100, {}, true), InvoiceStatus::sent},
+        {invoice(InvoiceStatus::partiallyPaid, 100, {}, false), InvoiceStatus::draft},
+        {invoice(InvoiceStatus::viewed, 100), InvoiceStatus::viewed},
+        {invoice(InvoiceStatus::draft, 0), InvoiceStatus::draft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(enumName(c.inv.status).toStdString() + " paid " + std::to_string(c.inv.amountPaid()));
+        EXPECT_EQ(statusForPayments(c.inv), c.expected);
+    }
+}
+
+TEST(InvoiceViewsTest, OfferedChanges)
+{
+    EXPECT_TRUE(canMarkSent(invoice(InvoiceStatus::draft, 100)));
+    EXPECT_FALSE(canMarkSent(invoice(InvoiceStatus::sent, 100)));
+    EXPECT_FALSE(canReturnToDraft(invoice(InvoiceStatus::draft, 100)));
+    EXPECT_TRUE(canReturnToDraft(invoice(InvoiceStatus::cancelled, 100)));
+    EXPECT_FALSE(canCancel(invoice(InvoiceStatus::partiallyPaid, 100, {10})));
+    EXPECT_FALSE(canRecordPayment(invoice(InvoiceStatus::cancelled, 100)));
+    EXPECT_FALSE(canRecordPayment(invoice(InvoiceStatus::paid, 100, {100})));
+    EXPECT_TRUE(canRecordPayment(invoice(InvoiceStatus::draft, 100)));
+}
+
+TEST(InvoiceViewsTest, PaymentLabelsAndCatalogPrices)
+{
+    QStringList labels;
+    for (const PaymentMethod method : enumValues<PaymentMethod>())
+        labels << paymentMethodLabel(method);
+    EXPECT_EQ(labels, QStringList({"Cash", "Check", "Credit Card", "Debit Card", "Bank Transfer", "Venmo", "PayPal",
+                                   "Zelle", "Other"}));
+
+    const auto entry = [](const char* name, double price, bool active = true) {
+        return std::make_shared<const CatalogService>(
+            CatalogService{.name = name, .basePrice = price, .active = active});
+    };
+    const std::vector<RecordPtr<CatalogService>> catalog = {entry("Deep Clean", 999, false), entry("Deep Clean", 200),
+                                                            entry("Post-Construction", 300),
+                                                            entry("Regular Clean", 120)};
+    EXPECT_EQ(catalogPriceFor(ServiceType::deepClean, catalog), 200.0);
+    EXPECT_EQ(catalogPriceFor(ServiceType::postConstruction, catalog), 300.0);
+    EXPECT_EQ(catalogPriceFor(ServiceType::standardClean, catalog), 120.0);
+    EXPECT_FALSE(catalogPriceFor(ServiceType::carpetCleaning, catalog).has_value());
+}
+
+} // namespace
+} // namespace brightwick
