@@ -35,11 +35,33 @@ bool matches(const QString& first, const QString& last, const QString& email, co
            (!wantedDigits.isEmpty() && digits.contains(wantedDigits));
 }
 
+constexpr QChar kFieldMark(u'\u0001');
+
+// Appends the field in lower case after a field mark; ASCII is lowered in place, anything else through
+// QString::toLower (which may change the length).
+void appendLowered(QString& out, const QString& field)
+{
+    out.append(kFieldMark);
+    for (const QChar c : field) {
+        if (c.unicode() >= 0x80) {
+            out.append(field.toLower());
+            return;
+        }
+    }
+    const qsizetype start = out.size();
+    out.append(field);
+    QChar* data = out.data() + start;
+    for (qsizetype i = 0; i < field.size(); ++i)
+        if (data[i] >= u'A' && data[i] <= u'Z')
+            data[i] = QChar(data[i].unicode() + 32);
+}
+
 } // namespace
 
 QString phoneDigits(const QString& text)
 {
     QString digits;
+    digits.reserve(text.size());
     for (const QChar c : text)
         if (c.isDigit())
             digits.append(c);
@@ -62,32 +84,59 @@ std::vector<ClientPtr> filterClients(const std::vector<ClientPtr>& clients, cons
 
 void ClientSearchIndex::setClients(const std::vector<ClientPtr>& clients)
 {
+    m_clients = clients;
+    m_prepared = false;
+}
+
+void ClientSearchIndex::prepare() const
+{
+    if (m_prepared)
+        return;
     // Records are replaced whole when they change: an equal pointer at the same place keeps its texts.
     std::vector<Entry> next;
-    next.reserve(clients.size());
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        const ClientPtr& client = clients[i];
+    next.reserve(m_clients.size());
+    for (std::size_t i = 0; i < m_clients.size(); ++i) {
+        const ClientPtr& client = m_clients[i];
         if (i < m_entries.size() && m_entries[i].client == client) {
             next.push_back(std::move(m_entries[i]));
             continue;
         }
-        next.push_back({client, client->firstName.toLower(), client->lastName.toLower(), client->email.toLower(),
-                        phoneDigits(client->phone)});
+        Entry entry{client, {}, phoneDigits(client->phone)};
+        entry.text.reserve(client->firstName.size() + client->lastName.size() + client->email.size() + 3);
+        appendLowered(entry.text, client->firstName);
+        appendLowered(entry.text, client->lastName);
+        appendLowered(entry.text, client->email);
+        next.push_back(std::move(entry));
     }
     m_entries = std::move(next);
+    m_prepared = true;
 }
 
 std::vector<ClientPtr> ClientSearchIndex::filter(const QString& search, std::optional<ClientStatus> status) const
 {
     std::vector<ClientPtr> out;
-    out.reserve(m_entries.size());
+    if (search.isEmpty()) {
+        if (!status)
+            return m_clients;
+        for (const ClientPtr& client : m_clients)
+            if (client->status == *status)
+                out.push_back(client);
+        return out;
+    }
     const QString lowered = search.toLower();
+    if (lowered.contains(kFieldMark)) { // cannot use the joined texts
+        for (const ClientPtr& client : m_clients)
+            if ((!status || client->status == *status) && clientMatchesSearch(*client, lowered))
+                out.push_back(client);
+        return out;
+    }
+    prepare();
     const QString wantedDigits = searchDigits(lowered);
     for (const Entry& entry : m_entries) {
         if (status && entry.client->status != *status)
             continue;
-        if (!lowered.isEmpty() &&
-            !matches(entry.first, entry.last, entry.email, entry.client->phone, entry.digits, lowered, wantedDigits))
+        if (!entry.text.contains(lowered) && !entry.client->phone.contains(lowered) &&
+            (wantedDigits.isEmpty() || !entry.digits.contains(wantedDigits)))
             continue;
         out.push_back(entry.client);
     }

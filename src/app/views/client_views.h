@@ -36,22 +36,25 @@ std::vector<ClientPtr> filterClients(const std::vector<ClientPtr>& clients, cons
                                      std::optional<ClientStatus> status);
 
 // The same filter over a list searched many times (one keystroke after another): the lower-case texts
-// and phone digits of every client are worked out once per list.
+// and phone digits of every client are worked out on the first search after the list changed, and kept
+// for every record that is still the same, so an empty search costs no text work at all.
 class ClientSearchIndex final {
 public:
-    // Takes the list; texts are worked out again only for records that changed since the last list.
     void setClients(const std::vector<ClientPtr>& clients);
     std::vector<ClientPtr> filter(const QString& search, std::optional<ClientStatus> status) const;
+    // Works out the search texts now (a screen calls it when idle, so the first keystroke finds them).
+    void prepare() const;
 
 private:
     struct Entry {
         ClientPtr client;
-        QString first;
-        QString last;
-        QString email;
-        QString digits;
+        QString text;   // first name, last name and e-mail in lower case, each after a U+0001
+        QString digits; // the phone's digits
     };
-    std::vector<Entry> m_entries;
+
+    std::vector<ClientPtr> m_clients;
+    mutable std::vector<Entry> m_entries; // for m_clients once prepared
+    mutable bool m_prepared = true;
 };
 
 // The avatar's letters: the first character of the first name and of the last name (an empty part adds

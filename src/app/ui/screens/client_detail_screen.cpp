@@ -690,7 +690,7 @@ void ClientDetailScreen::rebuildNotes(const QString& clientId)
 void ClientDetailScreen::refreshIcons()
 {
     m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
-    m_editButton->setIcon(icons::icon(u"edit_note", roleColor(ColorRole::text)));
+    m_editButton->setIcon(icons::icon(u"manage_accounts", roleColor(ColorRole::text)));
     m_deleteButton->setIcon(icons::icon(u"delete", roleColor(ColorRole::danger)));
 }
 

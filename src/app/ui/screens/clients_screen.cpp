@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,6 +208,14 @@ void ClientsScreen::listChanged()
 {
     m_index.setClients(m_providers.clientListProvider().state());
     rebuild();
+    // The search texts are worked out once the screen is idle, not on the first keystroke.
+    if (!m_preparing) {
+        m_preparing = true;
+        QTimer::singleShot(0, this, [this] {
+            m_preparing = false;
+            m_index.prepare();
+        });
+    }
 }
 
 void ClientsScreen::rebuild()

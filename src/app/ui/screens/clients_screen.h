@@ -84,6 +84,7 @@ private:
     Navigator& m_navigator;
     std::optional<ClientStatus> m_filter;
     ClientSearchIndex m_index;
+    bool m_preparing = false;
     ClientListModel* m_model;
     RecordCardDelegate* m_delegate;
     QToolButton* m_filterButton;
