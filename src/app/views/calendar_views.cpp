@@ -72,42 +72,33 @@ std::vector<JobPtr> jobsForDay(const std::vector<JobPtr>& jobs, QDate day)
     return out;
 }
 
-JobDayIndex::JobDayIndex(const std::vector<JobPtr>& jobs)
+std::vector<int> JobDayIndex::positions(QDate day, int limit) const
 {
-    m_days.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        m_days.emplace_back(dayNumberOf(jobs[i]->scheduledDate), static_cast<int>(i));
-    // The list is sorted by date already (instants aside), so this is mostly a check.
-    if (!std::is_sorted(m_days.begin(), m_days.end()))
-        std::stable_sort(m_days.begin(), m_days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-
-std::pair<std::size_t, std::size_t> JobDayIndex::range(QDate day) const
-{
-    if (!day.isValid())
-        return {0, 0};
+    std::vector<int> out;
+    if (!m_jobs || !day.isValid() || limit == 0)
+        return out;
+    const std::vector<JobPtr>& list = *m_jobs;
     const std::int64_t number = dayNumberOf(day);
-    const auto lower = std::lower_bound(m_days.begin(), m_days.end(), number,
-                                        [](const auto& entry, std::int64_t n) { return entry.first < n; });
-    auto upper = lower;
-    while (upper != m_days.end() && upper->first == number)
-        ++upper;
-    return {static_cast<std::size_t>(lower - m_days.begin()), static_cast<std::size_t>(upper - m_days.begin())};
+    // A day either side holds every job whose day, read in its own zone, can be this one.
+    const QDate before = day.addDays(-1);
+    const QDate after = day.addDays(2);
+    const DateTime from = DateTime::fromLocal(before.year(), before.month(), before.day());
+    const DateTime to = DateTime::fromLocal(after.year(), after.month(), after.day());
+    auto it =
+        std::partition_point(list.begin(), list.end(), [&](const JobPtr& job) { return job->scheduledDate < from; });
+    for (; it != list.end() && (*it)->scheduledDate < to; ++it) {
+        if (dayNumberOf((*it)->scheduledDate) != number)
+            continue;
+        out.push_back(static_cast<int>(it - list.begin()));
+        if (limit > 0 && static_cast<int>(out.size()) >= limit)
+            break;
+    }
+    return out;
 }
 
 int JobDayIndex::count(QDate day) const
 {
-    const auto [from, to] = range(day);
-    return static_cast<int>(to - from);
-}
-
-std::vector<int> JobDayIndex::positions(QDate day, int limit) const
-{
-    const auto [from, to] = range(day);
-    std::vector<int> out;
-    for (std::size_t i = from; i < to && (limit < 0 || static_cast<int>(out.size()) < limit); ++i)
-        out.push_back(m_days[i].second);
-    return out;
+    return static_cast<int>(positions(day).size());
 }
 
 std::vector<JobPtr> JobDayIndex::jobs(const std::vector<JobPtr>& list, QDate day) const

@@ -12,7 +12,6 @@
 #include <QTime>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "views/job_views.h"
@@ -27,24 +26,27 @@ bool isOnDay(const Job& job, QDate day);
 // The jobs of one day, in list order (a linear pass; JobDayIndex answers the same from an index).
 std::vector<JobPtr> jobsForDay(const std::vector<JobPtr>& jobs, QDate day);
 
-// The jobs of a list by day: built once per list (one pass and a stable sort of day numbers, which the
-// list mostly has already, being sorted by date), then every day is a binary search. Answers are
-// positions in the list it was built from, in list order.
+// The jobs of a list by day, looked up in the list itself: the job list is sorted by "scheduledDate", so
+// a day's jobs lie between the jobs of the day before and those of the day after (an instant's UTC day
+// differs from its local day by less than one), found by binary search and checked by their date fields.
+// Building the index touches no job, so a screen over 50,000 jobs reads only the days it shows. The list
+// is kept by reference: build a new index whenever the list changes. Answers are positions in the list,
+// in list order.
 class JobDayIndex final {
 public:
     JobDayIndex() = default;
-    explicit JobDayIndex(const std::vector<JobPtr>& jobs);
+    // `jobs` sorted by "scheduledDate", earliest first (the job list's order).
+    explicit JobDayIndex(const std::vector<JobPtr>& jobs) : m_jobs(&jobs) {}
 
     // How many jobs fall on the day.
     int count(QDate day) const;
     // The list positions of the day's jobs, at most `limit` of them (-1: all).
     std::vector<int> positions(QDate day, int limit = -1) const;
-    // The day's jobs from the list the index was built from.
+    // The day's jobs from the list the index was built over (`list` must be that list).
     std::vector<JobPtr> jobs(const std::vector<JobPtr>& list, QDate day) const;
 
 private:
-    std::pair<std::size_t, std::size_t> range(QDate day) const;
-    std::vector<std::pair<std::int64_t, int>> m_days; // day number, list position; sorted by day, stable
+    const std::vector<JobPtr>* m_jobs = nullptr;
 };
 
 // The reachable days: from the day 365 days (31,536,000 seconds) before `now` to the day as far after.

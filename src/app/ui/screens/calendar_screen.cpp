@@ -303,10 +303,14 @@ DayMarkers CalendarScreen::markersFor(QDate day) const
 {
     DayMarkers markers;
     const auto& jobs = m_providers.jobListProvider().state();
-    for (const int position : m_index.positions(day, CalendarDayModel::kMaxDots))
+    const std::vector<int> positions = m_index.positions(day);
+    for (const int position : positions) {
+        if (markers.dots.size() == CalendarDayModel::kMaxDots)
+            break;
         if (position < static_cast<int>(jobs.size()))
             markers.dots.append(enumColor(jobs[static_cast<std::size_t>(position)]->status));
-    markers.count = m_index.count(day);
+    }
+    markers.count = static_cast<int>(positions.size());
     if (markers.count > 0)
         markers.description = dayJobCountText(markers.count);
     return markers;
@@ -337,7 +341,8 @@ void CalendarScreen::changeEvent(QEvent* event)
 
 void CalendarScreen::rebuild()
 {
-    // The day index follows the job list; client and property changes only rename cards.
+    // The day index follows the job list (it reads the list, so making it costs nothing); client and
+    // property changes only rename cards.
     const JobListNotifier& jobs = m_providers.jobListProvider();
     if (!m_indexed || jobs.generation() != m_indexedGeneration) {
         m_index = JobDayIndex(jobs.state());

@@ -119,7 +119,12 @@ bool CalendarDayModel::inRange(QDate day) const
 
 DayMarkers CalendarDayModel::markers(QDate day) const
 {
-    return m_markers ? m_markers(day) : DayMarkers{};
+    if (!m_markers)
+        return {};
+    const auto cached = m_markerCache.constFind(day);
+    if (cached != m_markerCache.cend())
+        return *cached;
+    return *m_markerCache.insert(day, m_markers(day));
 }
 
 QVariant CalendarDayModel::data(const QModelIndex& index, int role) const
@@ -187,6 +192,7 @@ void CalendarDayModel::setPage(QDate focused, CalendarLayout layout)
         return;
     }
     beginResetModel();
+    m_markerCache.clear();
     m_focused = focused;
     m_first = span.first;
     m_weeks = span.weeks;
@@ -233,11 +239,13 @@ void CalendarDayModel::setRange(QDate first, QDate last)
 void CalendarDayModel::setMarkerSource(std::function<DayMarkers(QDate)> source)
 {
     m_markers = std::move(source);
+    m_markerCache.clear();
     refreshMarkers();
 }
 
 void CalendarDayModel::refreshMarkers()
 {
+    m_markerCache.clear();
     if (m_weeks > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_weeks - 1, kDaysPerWeek - 1), {DotsRole, CountRole});
 }

@@ -18,6 +18,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -103,6 +104,8 @@ private:
     QDate m_rangeFirst;
     QDate m_rangeLast;
     std::function<DayMarkers(QDate)> m_markers;
+    // The source's answers for the shown days, asked once per day until the page or the entries change.
+    mutable QHash<QDate, DayMarkers> m_markerCache;
 };
 
 // Paints one day: the number (muted outside the focused month, faint and struck through outside the
