@@ -1,0 +1,84 @@
+#pragma once
+// What the settings screen, the manage devices page and the sync log show, worked out without widgets:
+// relative times, the scale label, the messages after a sync and before data is removed, the members
+// and requests of the manifest, and the lines of a change log entry.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "core/storage/storage_service.h"
+#include "core/time/date_time.h"
+#include "models/color_role.h"
+
+namespace brightwick {
+
+struct ImportReport;
+
+// ---- Settings screen
+
+// "Just now" under a minute (and for a time ahead of now), "5m ago", "3h ago" under 24 whole hours, else
+// the local "2025-01-05 09:07". A text that does not read as a date-time comes back unchanged.
+QString formatSyncTime(const QString& stored, const DateTime& now);
+// The "Last synced" subtitle: "Never" when nothing is stored.
+QString lastSyncedText(const std::optional<QString>& stored, const DateTime& now);
+// "100%": the scale times 100, rounded.
+QString uiScaleLabel(double scale);
+// The scale a slider position stands for (0.5 at 0, 0.05 a step) and back.
+inline constexpr int kUiScaleSteps = 30;
+double uiScaleAt(int step);
+int uiScaleStep(double scale);
+
+// "Synced — everything is up to date" or "Synced — 3 record(s) updated from other devices"; when
+// versions dated too far ahead were passed over, a sentence saying how many follows.
+QString syncResultMessage(int count, int futureRecords = 0);
+QString syncResultMessage(int count, const ImportReport& report);
+QString syncFailedMessage(const QString& reason);
+
+// "12 clients, 30 jobs and 5 invoices" (singular for one).
+QString recordCountsText(int clients, int jobs, int invoices);
+
+// ---- Manage devices page
+
+struct DeviceRow {
+    QString key;
+    QString name; // "Unknown" when the entry has none
+    bool isSelf = false;
+    bool isAdmin = false; // by membership of "adminDevices"
+    QString subtitle;     // "Admin | Last seen: 5m ago"
+
+    bool operator==(const DeviceRow&) const = default;
+};
+struct PendingRow {
+    QString key;
+    QString name;
+    QString subtitle; // "Requested: " and the stored time as it is
+
+    bool operator==(const PendingRow&) const = default;
+};
+std::vector<DeviceRow> deviceRows(const RecordMap& manifest, const QString& selfId, const DateTime& now);
+std::vector<PendingRow> pendingRows(const RecordMap& manifest);
+// "Just now", "59m ago", "1h ago" up to 23 whole hours, then "1/5/2025"; an unreadable text unchanged.
+QString lastSeenText(const QString& stored, const DateTime& now);
+// "Remove \"Kitchen Laptop\" from this sync group? They will need to be re-approved to rejoin."
+QString removeDeviceQuestion(const QString& name);
+
+// ---- Sync log page
+
+struct LogEntryView {
+    QString iconName;
+    ColorRole iconRole = ColorRole::textMuted;
+    QString title;                   // "UPDATE job"
+    QString device;                  // "by Front desk"
+    QString id;                      // "ID: 1234abcd..."
+    QStringList changes;             // "status: scheduled -> completed", at most 3 and the remainder line
+    std::vector<bool> changeIsArrow; // per line: a change "from -> to" (shown in italics)
+    QString time;                    // "2025-01-05 09:07", or the stored text
+
+    bool operator==(const LogEntryView&) const = default;
+};
+LogEntryView logEntryView(const RecordMap& entry);
+
+} // namespace brightwick

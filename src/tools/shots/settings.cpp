@@ -1,0 +1,100 @@
+// The settings screen (top and scrolled to the sharing cards), the manage devices page with an approved
+// member and a pending request, the sync log, the update dialog and the device name dialog.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "app.h"
+#include "core/storage/storage_service.h"
+#include "providers/providers.h"
+#include "services/sync_service.h"
+#include "shots.h"
+#include "ui/dialogs/device_name_dialog.h"
+#include "ui/dialogs/update_dialog.h"
+#include "ui/screens/app_shell.h"
+#include "ui/screens/manage_devices_screen.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/screens/sync_log_screen.h"
+#include "ui/widgets/navigator.h"
+
+namespace brightwick {
+namespace {
+
+// A sync group: this device ("Front Desk") as administrator, an approved "Service Van", a pending
+// "Kitchen Laptop", and a change log written by another program.
+void setUpGroup(SyncService& sync, const QString& folder)
+{
+    sync.setDeviceName(QStringLiteral("Front Desk"));
+    sync.setSyncDirectory(folder);
+    sync.setSyncEnabled(true);
+    RecordMap manifest = sync.ensureManifest();
+    const std::string now = DateTime::now().toUtc().toUtcIsoString();
+    const std::string earlier = DateTime::now().addSecs(-3 * 3600).toUtc().toUtcIsoString();
+    manifest["devices"]["van-7f3e"] = {{"name", "Service Van"}, {"role", "member"}, {"lastSeen", earlier}};
+    manifest["pendingDevices"]["laptop-19ac"] = {{"name", "Kitchen Laptop"}, {"requestedAt", now}};
+    sync.writeManifest(manifest);
+    sync.exportData(); // "Last synced: Just now"
+    const RecordMap log = RecordMap::parse(R"([
+        {"timestamp": "2025-03-14T13:02:00.000Z", "deviceName": "Service Van", "action": "create",
+         "recordType": "client", "recordId": "5f0c1a2b-7d3e-4c61-9a8b-2e4f6a7b8c9d"},
+        {"timestamp": "2025-03-14T15:20:00.000Z", "deviceName": "Service Van", "action": "update",
+         "recordType": "job", "recordId": "8a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d",
+         "changes": {"status": {"from": "scheduled", "to": "completed"}, "notes": "Gate code 4471",
+                     "actualHours": {"from": 2.0, "to": 2.5}, "checklist": {"from": 3, "to": 5}}},
+        {"timestamp": "2025-03-15T08:45:00.000Z", "action": "delete", "recordType": "invoice",
+         "recordId": "INV-2025"}
+    ])");
+    SyncService::writeFileAtomically(folder + "/sync-changelog.json", log.dump(2));
+}
+
+void settingsShots(ShotContext& shot)
+{
+    QTemporaryDir folder;
+    SyncService& sync = shot.container.syncServiceProvider();
+    setUpGroup(sync, folder.path());
+
+    shot.app.shell()->setCurrentIndex(AppShell::dashboard);
+    shot.app.shell()->setCurrentIndex(AppShell::settings); // built anew over the group
+    auto* screen = qobject_cast<SettingsScreen*>(shot.app.shell()->currentScreen());
+    shot.save(shot.window, "settings-top");
+    if (screen) {
+        if (QWidget* card = screen->findChild<QWidget*>(QStringLiteral("syncCard"))) {
+            const int y = card->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
+            screen->scrollArea()->verticalScrollBar()->setValue(y - 60);
+        }
+        shot.save(shot.window, "settings-scrolled");
+    }
+
+    ManageDevicesScreen::open(shot.container, *shot.app.navigator());
+    shot.save(shot.window, "manage-devices");
+    shot.app.navigator()->pop();
+    SyncLogScreen::open(shot.container, *shot.app.navigator());
+    shot.save(shot.window, "sync-log");
+    shot.app.navigator()->pop();
+
+    UpdateOffer offer{{QStringLiteral("1.0.9"), QStringLiteral("https://example.com/brightwick-1.0.9.dmg"),
+                       QStringLiteral("Sync Now keeps the window responsive.\nBackups before clearing data.")},
+                      QStringLiteral("1.0.8"),
+                      {}};
+    auto* update = new UpdateDialog(offer, &shot.window);
+    update->show();
+    shot.save(*update, "update-dialog");
+    update->close();
+    delete update;
+
+    auto* name = new DeviceNameDialog(QStringLiteral("Front Desk"), &shot.window);
+    name->show();
+    shot.save(*name, "device-name-dialog");
+    name->close();
+    delete name;
+
+    // Leave the store as the other pictures expect it.
+    sync.setSyncEnabled(false);
+    sync.setSyncDirectory(QString());
+    shot.app.shell()->setCurrentIndex(AppShell::dashboard);
+}
+
+} // namespace
+} // namespace brightwick
+
+BRIGHTWICK_SHOTS(settings, brightwick::settingsShots)

@@ -1,0 +1,484 @@
+// The settings screen over a real store in a temporary documents folder and a temporary sync folder:
+// the sync rows, the name dialog before the folder chooser, "Sync Now", the scale label, backups through
+// the screen, clearing and demo data with their confirmations and automatic backups, the update check
+// against a local HTTP server and the calendar card with a scripted bridge.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "providers/providers.h"
+#include "services/calendar_service.h"
+#include "services/sync_runner.h"
+#include "services/sync_service.h"
+#include "support/fake_calendar_bridge.h"
+#include "support/fake_url_opener.h"
+#include "support/http_test_server.h"
+#include "support/sync_devices.h"
+#include "support/temp_store.h"
+#include "ui/dialogs/device_name_dialog.h"
+#include "ui/dialogs/update_dialog.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/widgets/choice_controls.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/settings_rows.h"
+
+namespace brightwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
+
+    SettingsScreen* showScreen(QUrl updateBase = {})
+    {
+        PlatformServices platform;
+        platform.urlOpener = &opener;
+        platform.updateBaseUrl = updateBase;
+        SettingsSeams seams;
+        seams.chooseFolder = [this](QWidget*, const QString& start) {
+            ++folderChooserOpened;
+            chooserStart = start;
+            return folderAnswer;
+        };
+        seams.chooseBackupFile = [this](QWidget*, const QString& start) {
+            chooserStart = start;
+            return fileAnswer;
+        };
+        seams.calendar = &calendar;
+        auto* screen = new SettingsScreen(providers, navigator, platform, seams);
+        navigator.setRoot(screen);
+        navigator.resize(800, 700);
+        navigator.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        return screen;
+    }
+    QString barText()
+    {
+        MessageBar* bar = MessageBar::current(&navigator);
+        return bar ? bar->text() : QString();
+    }
+    template <typename Dialog> Dialog* openDialog()
+    {
+        Dialog* found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = navigator.findChild<Dialog*>()) != nullptr && found->isVisible(); },
+                              5000);
+        return found;
+    }
+    // Answers the open confirmation; its message.
+    QString answerConfirm(bool yes)
+    {
+        auto* dialog = openDialog<ConfirmDialog>();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        const QString message = dialog->message();
+        QTest::mouseClick(yes ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return navigator.findChild<ConfirmDialog*>() == nullptr; }, 5000);
+        return message;
+    }
+    void click(SettingsScreen* screen, const char* row)
+    {
+        SettingsRow* found = screen->row(QString::fromLatin1(row));
+        ASSERT_NE(found, nullptr) << row;
+        QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(20, found->height() / 2));
+    }
+    void addClient(const QString& first)
+    {
+        providers.clientListProvider().add(first, "Lovelace", first + "@example.com", "555-0100",
+                                           ClientType::residential);
+    }
+    QStringList backups() const
+    {
+        return QDir(temp.path()).entryList({QStringLiteral("Brightwick-backup-*.json")}, QDir::Files);
+    }
+
+    test::TempStore temp;
+    ProviderContainer providers{temp.store()};
+    Navigator navigator;
+    test::FakeUrlOpener opener;
+    test::FakeCalendarBridge* bridge = new test::FakeCalendarBridge;
+    CalendarService calendar{std::unique_ptr<CalendarBridge>(bridge)};
+    test::SharedFolder syncFolder;
+    QString folderAnswer;
+    QString fileAnswer;
+    QString chooserStart;
+    int folderChooserOpened = 0;
+};
+
+TEST_F(SettingsScreenTest, WithoutAFolderTheSyncRowsAreDisabledAndSayWhatIsMissing)
+{
+    SettingsScreen* screen = showScreen();
+    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), QString::fromUtf8("Not set — tap to name this device"));
+    EXPECT_EQ(screen->row("syncDirectoryRow")->subtitle(),
+              QString::fromUtf8("Not configured — tap to choose a shared folder"));
+    EXPECT_EQ(screen->row("lastSyncedRow")->subtitle(), "Never");
+    for (const char* disabled : {"enableSyncRow", "syncNowRow", "syncLogRow", "manageDevicesRow"})
+        EXPECT_FALSE(screen->row(disabled)->isEnabled()) << disabled;
+    // A disabled row does nothing when pressed.
+    click(screen, "syncNowRow");
+    EXPECT_FALSE(screen->isSyncing());
+    EXPECT_EQ(navigator.depth(), 0);
+    for (const char* enabled : {"deviceNameRow", "syncDirectoryRow", "exportDataRow", "checkUpdatesRow"})
+        EXPECT_TRUE(screen->row(enabled)->isEnabled()) << enabled;
+    // Every row can be reached and read: it has an accessible name.
+    for (SettingsRow* row : screen->findChildren<SettingsRow*>())
+        EXPECT_FALSE(row->accessibleName().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, TheNameDialogComesBeforeTheFolderChooserAndBlankNamesChangeNothing)
+{
+    SettingsScreen* screen = showScreen();
+    folderAnswer = syncFolder.path();
+    SyncService& sync = providers.syncServiceProvider();
+
+    // Cancelled: the folder chooser does not open.
+    click(screen, "syncDirectoryRow");
+    auto* dialog = openDialog<DeviceNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->focusWidget(), dialog->field());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    (void)QTest::qWaitFor([&] { return navigator.findChild<DeviceNameDialog*>() == nullptr; }, 5000);
+    EXPECT_EQ(folderChooserOpened, 0);
+
+    // Only blanks: nothing stored, no chooser.
+    click(screen, "syncDirectoryRow");
+    dialog = openDialog<DeviceNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), "   ");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    (void)QTest::qWaitFor([&] { return navigator.findChild<DeviceNameDialog*>() == nullptr; }, 5000);
+    EXPECT_FALSE(sync.hasDeviceName());
+    EXPECT_EQ(folderChooserOpened, 0);
+
+    // A name, submitted with Enter: each word capitalised and trimmed; then the folder chooser, starting in
+    // the documents folder; the group is founded with this device as its administrator.
+    click(screen, "syncDirectoryRow");
+    dialog = openDialog<DeviceNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), " front desk ");
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folderChooserOpened == 1; }, 5000));
+    EXPECT_EQ(sync.deviceName(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(chooserStart, temp.path());
+    EXPECT_EQ(sync.syncDirectory(), syncFolder.path());
+    EXPECT_TRUE(sync.isAdmin());
+    EXPECT_TRUE(QFile::exists(syncFolder.file("sync-manifest.json")));
+    EXPECT_EQ(barText(), "Sync directory set to " + syncFolder.path());
+    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), "Front Desk");
+    EXPECT_EQ(screen->row("syncDirectoryRow")->subtitle(), syncFolder.path());
+    for (const char* enabled : {"enableSyncRow", "syncNowRow", "syncLogRow", "manageDevicesRow"})
+        EXPECT_TRUE(screen->row(enabled)->isEnabled()) << enabled;
+
+    // With a name, the folder chooser opens at once; cancelling it changes nothing.
+    folderAnswer.clear();
+    click(screen, "syncDirectoryRow");
+    EXPECT_EQ(folderChooserOpened, 2);
+    EXPECT_EQ(sync.syncDirectory(), syncFolder.path());
+    const auto* stale = navigator.findChild<DeviceNameDialog*>();
+    EXPECT_TRUE(stale == nullptr || !stale->isVisible());
+}
+
+TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFailed)
+{
+    SyncService& sync = providers.syncServiceProvider();
+    sync.setDeviceName("Front desk");
+    sync.setSyncDirectory(syncFolder.path());
+    sync.ensureManifest();
+    SettingsScreen* screen = showScreen();
+    SyncRunner& runner = SettingsScreen::runnerFor(sync, providers);
+
+    // Nothing from other devices.
+    click(screen, "syncNowRow");
+    EXPECT_TRUE(screen->isSyncing());
+    EXPECT_TRUE(screen->row("syncNowRow")->isBusy());
+    EXPECT_FALSE(screen->row("syncNowRow")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    EXPECT_EQ(barText(), QString::fromUtf8("Synced — everything is up to date"));
+    EXPECT_FALSE(screen->row("syncNowRow")->isBusy());
+    EXPECT_TRUE(screen->row("syncNowRow")->isEnabled());
+    EXPECT_EQ(screen->row("lastSyncedRow")->subtitle(), "Just now");
+
+    // Another approved device's snapshot with two clients: both arrive and the clients list shows them.
+    test::SyncDevice peer(syncFolder.path(), "Van");
+    peer.put("clients", test::clientRecord("c-1", "2025-03-14T09:05:07.250", "Ada"));
+    peer.put("clients", test::clientRecord("c-2", "2025-03-14T09:05:07.250", "Grace"));
+    peer.sync().ensureManifest();
+    ASSERT_TRUE(sync.approveDevice(peer.id()));
+    peer.sync().exportData();
+    QSignalSpy clientsChanged(&providers.clientListProvider(), &ListNotifier::changed);
+    click(screen, "syncNowRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    EXPECT_EQ(barText(), QString::fromUtf8("Synced — 2 record(s) updated from other devices"));
+    EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
+    EXPECT_GE(clientsChanged.size(), 1);
+    EXPECT_EQ(runner.report().snapshotsMerged, 1);
+
+    // A folder that cannot be written: the failure's text after "Sync failed: ".
+    QFile blocker(syncFolder.file("plain"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sync.setSyncDirectory(syncFolder.file("plain") + "/inside");
+    screen->refresh();
+    click(screen, "syncNowRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    EXPECT_TRUE(barText().startsWith("Sync failed: ")) << barText().toStdString();
+    EXPECT_GT(barText().size(), QStringLiteral("Sync failed: ").size());
+}
+
+TEST_F(SettingsScreenTest, EnableSyncWatchesTheFolderAndSetsTheReload)
+{
+    SyncService& sync = providers.syncServiceProvider();
+    sync.setSyncDirectory(syncFolder.path());
+    SettingsScreen* screen = showScreen();
+    click(screen, "enableSyncRow");
+    EXPECT_TRUE(sync.syncEnabled());
+    EXPECT_TRUE(screen->row("enableSyncRow")->toggle()->isChecked());
+    EXPECT_TRUE(sync.isWatching());
+    ASSERT_TRUE(static_cast<bool>(sync.onDataChanged()));
+    click(screen, "enableSyncRow");
+    EXPECT_FALSE(sync.syncEnabled());
+    EXPECT_FALSE(sync.isWatching());
+}
+
+TEST_F(SettingsScreenTest, AppearanceControlsChangeTheThemeStateAndTheScaleLabelReadsBothEnds)
+{
+    SettingsScreen* screen = showScreen();
+    ThemeNotifier& theme = providers.themeProvider();
+    EXPECT_EQ(screen->scaleLabel()->text(), "100%");
+    screen->scaleSlider()->setValue(screen->scaleSlider()->minimum());
+    EXPECT_EQ(screen->scaleLabel()->text(), "50%");
+    EXPECT_DOUBLE_EQ(theme.state().uiScale, 0.5);
+    screen->scaleSlider()->setValue(screen->scaleSlider()->maximum());
+    EXPECT_EQ(screen->scaleLabel()->text(), "200%");
+    screen->scaleSlider()->setFocus();
+    QTest::keyClick(screen->scaleSlider(), Qt::Key_Left); // one step
+    EXPECT_EQ(screen->scaleLabel()->text(), "195%");
+
+    const QString other = themeFamilies().back().id;
+    QTest::mouseClick(screen->themeChip(other), Qt::LeftButton);
+    EXPECT_EQ(theme.state().familyId, other);
+    EXPECT_TRUE(screen->themeChip(other)->isChecked());
+    EXPECT_FALSE(screen->themeChip(themeFamilies().front().id)->isChecked());
+    QTest::mouseClick(screen->variantControl()->segment(2), Qt::LeftButton);
+    EXPECT_EQ(theme.state().variant, ThemeVariant::highContrast);
+    click(screen, "dyslexiaRow");
+    EXPECT_TRUE(theme.state().dyslexiaFont);
+    // The screen follows changes made elsewhere.
+    theme.setVariant(ThemeVariant::light);
+    EXPECT_EQ(screen->variantControl()->currentIndex(), 1);
+}
+
+TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnAutomaticBackup)
+{
+    addClient("Ada");
+    addClient("Grace");
+    SettingsScreen* screen = showScreen();
+
+    click(screen, "exportDataRow");
+    MessageBar* bar = MessageBar::current(&navigator);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->text().startsWith("Exported to " + temp.path() + "/Brightwick-backup-"));
+    const QString exported = bar->text().mid(QStringLiteral("Exported to ").size());
+    EXPECT_TRUE(QFile::exists(exported));
+    ASSERT_NE(bar->actionButton(), nullptr);
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.front(), QUrl::fromLocalFile(temp.path()));
+
+    // Cancelling the chooser: no message, nothing asked.
+    fileAnswer.clear();
+    click(screen, "importDataRow");
+    EXPECT_EQ(MessageBar::current(&navigator), nullptr);
+    EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
+
+    // A file that is not JSON: refused at once, nothing changed.
+    const QString junk = temp.path() + "/junk.json";
+    test::writeFileBytes(junk.toStdString(), "not json at all");
+    fileAnswer = junk;
+    click(screen, "importDataRow");
+    EXPECT_TRUE(barText().startsWith("Import failed: ")) << barText().toStdString();
+    EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
+    EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
+
+    // The data changes after the export; importing the backup asks, naming what is replaced.
+    addClient("Hedy");
+    const QStringList before = backups();
+    fileAnswer = exported;
+    click(screen, "importDataRow");
+    const QString question = answerConfirm(false);
+    EXPECT_TRUE(question.contains("3 clients, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_TRUE(question.contains("2 clients, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(providers.clientListProvider().state().size(), 3u); // "Cancel" changed nothing
+    EXPECT_EQ(backups(), before);
+
+    click(screen, "importDataRow");
+    answerConfirm(true);
+    EXPECT_EQ(providers.clientListProvider().state().size(), 2u); // the list reloaded
+    const QStringList after = backups();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(barText().startsWith("Imported 2 records. The earlier data was saved to ")) << barText().toStdString();
+    // The automatic backup holds the three clients that were replaced.
+    QString automatic;
+    for (const QString& name : after)
+        if (!before.contains(name))
+            automatic = temp.path() + "/" + name;
+    const RecordMap kept = RecordMap::parse(test::readFileBytes(automatic.toStdString()));
+    EXPECT_EQ(kept["clients"].size(), 3u);
+}
+
+TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataAskWithCountsAndBackUpFirst)
+{
+    addClient("Ada");
+    SettingsScreen* screen = showScreen();
+
+    click(screen, "clearDataRow");
+    QString question = answerConfirm(false);
+    EXPECT_TRUE(question.startsWith("This will permanently delete all clients, properties, jobs, invoices, and "
+                                    "cleaners. Your app will be empty. This cannot be undone."));
+    EXPECT_TRUE(question.contains("1 client, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
+    EXPECT_TRUE(backups().isEmpty());
+
+    click(screen, "clearDataRow");
+    answerConfirm(true);
+    EXPECT_TRUE(providers.clientListProvider().state().empty());
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
+
+    // Demo data over an empty store: nothing to back up.
+    click(screen, "demoDataRow");
+    question = answerConfirm(false);
+    EXPECT_EQ(question, "This will delete all existing data and replace it with sample demo data. Use this for "
+                        "testing only.");
+    EXPECT_TRUE(providers.clientListProvider().state().empty());
+    click(screen, "demoDataRow");
+    answerConfirm(true);
+    EXPECT_EQ(barText(), "Demo data loaded");
+    EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
+    EXPECT_FALSE(providers.jobListProvider().state().empty());
+    EXPECT_EQ(backups().size(), 1);
+
+    // Again over the demo data: the demo records are backed up, then replaced.
+    click(screen, "demoDataRow");
+    question = answerConfirm(true);
+    EXPECT_TRUE(question.contains("15 clients")) << question.toStdString();
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_TRUE(barText().startsWith("Demo data loaded. A backup was saved to "));
+    EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
+}
+
+TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOtherwise)
+{
+    test::HttpTestServer server;
+    SettingsScreen* screen = showScreen(server.baseUrl());
+
+    server.answerJson(R"({"update_available": false})");
+    click(screen, "checkUpdatesRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No updates available"; }, 10000));
+    EXPECT_TRUE(screen->row("checkUpdatesRow")->isEnabled());
+
+    server.answerJson(R"({"update_available": true, "latest_version": "1.0.9",
+                          "download_url": "https://example.com/brightwick.dmg", "release_notes": "Faster sync"})");
+    click(screen, "checkUpdatesRow");
+    auto* dialog = openDialog<UpdateDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("updateLatest")->text(), "Brightwick v1.0.9");
+    EXPECT_EQ(dialog->findChild<QLabel*>("updateCurrent")->text(), "Current: v1.0.8");
+    ASSERT_NE(dialog->notesBox(), nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("updateNotesText")->text(), "Faster sync");
+    QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<UpdateDialog*>() == nullptr; }, 5000));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.front(), QUrl("https://example.com/brightwick.dmg"));
+
+    // An offer without notes has no notes box; Escape closes the dialog as "Later".
+    server.answerJson(R"({"update_available": true, "latest_version": "1.1.0"})");
+    click(screen, "checkUpdatesRow");
+    dialog = openDialog<UpdateDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->notesBox(), nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.findChild<UpdateDialog*>() == nullptr; }, 5000));
+    EXPECT_EQ(opener.opened.size(), 1);
+
+    // An endpoint that is not there: "No updates available".
+    SettingsScreen* offline = nullptr;
+    navigator.setRoot(offline =
+                          new SettingsScreen(providers, navigator, {&opener, test::HttpTestServer::closedPortUrl()}));
+    (void)QTest::qWaitForWindowExposed(&navigator);
+    click(offline, "checkUpdatesRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No updates available"; }, 15000));
+}
+
+TEST_F(SettingsScreenTest, TheAutoCheckSwitchCannotBeTurnedOff)
+{
+    SettingsScreen* screen = showScreen();
+    SettingsRow* automatic = screen->row("autoUpdateRow");
+    EXPECT_TRUE(automatic->toggle()->isChecked());
+    click(screen, "autoUpdateRow");
+    EXPECT_TRUE(automatic->toggle()->isChecked());
+}
+
+TEST_F(SettingsScreenTest, CalendarCardWithTheScriptedBridge)
+{
+    SyncService& sync = providers.syncServiceProvider();
+    SettingsScreen* screen = showScreen();
+    EXPECT_FALSE(screen->row("calendarRow")->isVisible());
+
+    // Refused: the message, and the switch stays off.
+    bridge->checkAccessAnswer = BridgeResult<bool>::ok(false);
+    bridge->requestAccessAnswer = BridgeResult<bool>::ok(false);
+    click(screen, "calendarSyncRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "Calendar permission denied"; }, 5000));
+    EXPECT_FALSE(sync.calendarSyncEnabled());
+    EXPECT_FALSE(screen->row("calendarSyncRow")->toggle()->isChecked());
+
+    // Granted: on, and the calendar row appears.
+    bridge->checkAccessAnswer = BridgeResult<bool>::ok(true);
+    click(screen, "calendarSyncRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync.calendarSyncEnabled(); }, 5000));
+    EXPECT_TRUE(screen->row("calendarRow")->isVisible());
+    EXPECT_EQ(screen->row("calendarRow")->subtitle(), "Tap to choose a calendar");
+
+    // No writable calendar.
+    bridge->listCalendarsAnswer = BridgeResult<QList<DeviceCalendar>>::ok({test::makeCalendar("ro", true)});
+    click(screen, "calendarRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No writable calendars found"; }, 5000));
+
+    // Two calendars: the dialog offers both; choosing the second stores its id.
+    bridge->listCalendarsAnswer = BridgeResult<QList<DeviceCalendar>>::ok(
+        {test::makeCalendar("work", false, QStringLiteral("Work"), 0xFFFF0000), test::makeCalendar("home", false)});
+    click(screen, "calendarRow");
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = navigator.findChild<QDialog*>("selectCalendarDialog")) != nullptr; }, 5000));
+    const auto options = dialog->findChildren<QPushButton*>("calendarOption");
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_EQ(options[0]->text(), "Work");
+    EXPECT_EQ(options[1]->text(), "Unnamed Calendar");
+    QTest::mouseClick(options[1], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync.calendarId() == QStringLiteral("home"); }, 5000));
+    EXPECT_EQ(screen->row("calendarRow")->subtitle(), "Calendar selected");
+
+    // Off again: always allowed, the row goes.
+    click(screen, "calendarSyncRow");
+    EXPECT_FALSE(sync.calendarSyncEnabled());
+    EXPECT_FALSE(screen->row("calendarRow")->isVisible());
+}
+
+} // namespace
+} // namespace brightwick
