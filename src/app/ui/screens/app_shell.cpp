@@ -15,6 +15,7 @@
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/screens/properties_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
@@ -157,6 +158,8 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
+    case settings:
+        return new SettingsScreen(m_container, m_navigator, m_platform, {}, m_screenHost);
     case calendar:
         return new CalendarScreen(m_container, m_navigator, m_screenHost);
     case book:
