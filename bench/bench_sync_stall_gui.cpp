@@ -99,8 +99,22 @@ struct Device {
         sync = std::make_unique<SyncService>(store, nullptr, 2000);
         sync->setSyncDirectory(folder().dir.path());
         sync->setDeviceName("Bench");
+        // This device founds the group and approves the three others, whose snapshots are then merged.
+        QFile::remove(folder().dir.path() + "/" + SyncService::manifestFileName());
+        sync->ensureManifest();
+        for (int d = 0; d < kSnapshots; ++d) {
+            const std::string id = "device-" + std::to_string(d);
+            RecordMap manifest = *sync->readManifest();
+            manifest["pendingDevices"][id] = {{"name", "Device"}, {"requestedAt", "2025-03-14T09:00:00.000Z"}};
+            sync->writeManifest(manifest);
+            sync->approveDevice(QString::fromStdString(id));
+        }
     }
-    ~Device() { QFile::remove(folder().dir.path() + "/" + SyncService::snapshotFileName(sync->deviceId())); }
+    ~Device()
+    {
+        QFile::remove(folder().dir.path() + "/" + SyncService::snapshotFileName(sync->deviceId()));
+        QFile::remove(folder().dir.path() + "/" + SyncService::manifestFileName());
+    }
     QTemporaryDir dir;
     FixedDocumentsFolder documents;
     StorageService store;
@@ -147,8 +161,10 @@ void BM_SyncNowThroughTheRunner(benchmark::State& state)
         gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
 
         state.PauseTiming();
-        if (merged != kSnapshots * kRecordsPerSnapshot)
+        if (merged != kSnapshots * kRecordsPerSnapshot) {
             state.SkipWithError("not every record was merged");
+            break;
+        }
         largestGap = std::max(largestGap, gap);
         slices = runner.slicesMerged();
         device.reset();
@@ -168,8 +184,10 @@ void BM_SyncNowInOnePiece(benchmark::State& state)
         state.ResumeTiming();
         const int merged = device->sync->syncNow();
         state.PauseTiming();
-        if (merged != kSnapshots * kRecordsPerSnapshot)
+        if (merged != kSnapshots * kRecordsPerSnapshot) {
             state.SkipWithError("not every record was merged");
+            break;
+        }
         device.reset();
         state.ResumeTiming();
     }

@@ -162,6 +162,7 @@ SyncLogScreen::SyncLogScreen(ProviderContainer& providers, QWidget* parent)
     m_list->setAccessibleName(QStringLiteral("Sync log entries"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new SyncLogDelegate(this));
+    m_list->setUniformItemSizes(false); // an entry's height follows its lines of changes
     m_empty->setObjectName(QStringLiteral("syncLogEmpty"));
     m_stack->addWidget(loading);
     m_stack->addWidget(m_list);
