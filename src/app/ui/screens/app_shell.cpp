@@ -15,8 +15,8 @@
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
-#include "ui/screens/properties_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/properties_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
 #include "ui/widgets/navigator.h"
@@ -158,18 +158,18 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
-    case clients:
-        return new ClientsScreen(m_container, m_navigator, m_screenHost);
-    case properties:
-        return new PropertiesScreen(m_container, m_screenHost);
     case settings:
         return new SettingsScreen(m_container, m_navigator, m_platform, {}, m_screenHost);
-    case invoices:
-        return new InvoicesScreen(m_container, m_navigator, m_screenHost);
     case calendar:
         return new CalendarScreen(m_container, m_navigator, m_screenHost);
     case book:
         return new BookingScreen(m_container, m_navigator, m_screenHost);
+    case invoices:
+        return new InvoicesScreen(m_container, m_navigator, m_screenHost);
+    case clients:
+        return new ClientsScreen(m_container, m_navigator, m_screenHost);
+    case properties:
+        return new PropertiesScreen(m_container, m_screenHost);
     default:
         return new PlaceholderScreen(destinationLabel(index), m_screenHost);
     }
