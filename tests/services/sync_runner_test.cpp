@@ -1,6 +1,7 @@
 // The sync that reads on a worker and merges in slices: the same store, counts and passed-over files as
 // the one-piece import, the import guard held for the whole run, and failures reported.
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -185,6 +186,33 @@ TEST(SyncRunner, FailuresOfTheExportAndOfTheListingAreReportedAndLetGoOfTheGuard
     SyncRunner quiet(unset.sync(), unset.store());
     EXPECT_EQ(runToEnd(quiet, true), 0);
     EXPECT_EQ(unset.sync().importData(), 0);
+}
+
+TEST(SyncRunner, TheSnapshotIsWrittenOnAThreadOfItsOwnAndItsFailureIsReported)
+{
+    SharedFolder folder;
+    SyncDevice device(folder.path(), "Device");
+    device.sync().ensureManifest(); // founds the group, so this device exports
+    const QString own = folder.file("brightwick_" + device.id() + ".json");
+    ASSERT_TRUE(QDir().mkpath(own)); // a folder where the snapshot goes: the rename into place fails
+    SyncRunner runner(device.sync(), device.store());
+    QSignalSpy failed(&runner, &SyncRunner::failed);
+    EXPECT_EQ(runToEnd(runner, true), -1);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.front().front().toString().contains("Cannot write"))
+        << failed.front().front().toString().toStdString();
+    EXPECT_FALSE(device.sync().lastSynced()); // what follows a written snapshot did not run
+
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    {
+        SyncRunner gone(device.sync(), device.store());
+        ASSERT_TRUE(gone.syncNow());
+        QCoreApplication::processEvents(); // the writer may be running when the runner goes
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo(own).isFile()); // written whole all the same
+    EXPECT_EQ(runToEnd(runner, true), 0);
+    EXPECT_TRUE(device.sync().lastSynced());
 }
 
 TEST(SyncRunner, DestroyedWhileRunningStopsTheReaderAndLetsGoOfTheGuard)

@@ -98,6 +98,10 @@ SyncRunner::SyncRunner(SyncService& sync, StorageService& store, QObject* parent
 SyncRunner::~SyncRunner()
 {
     stopWorker(true);
+    if (m_exportWriter) {
+        m_exportWriter->wait(); // the snapshot file is written whole or not at all; let it end
+        delete m_exportWriter;
+    }
     if (m_holdsGuard)
         m_sync.endImport(std::nullopt);
 }
@@ -129,8 +133,47 @@ bool SyncRunner::start(bool exportFirst)
 
 void SyncRunner::exportStep()
 {
+    // The snapshot text is built here (it reads the store); the file is written, flushed and renamed
+    // into place on a thread of its own, so the window goes on painting meanwhile.
+    std::shared_ptr<SyncService::PreparedExport> prepared;
     try {
-        m_sync.exportData();
+        if (auto ready = m_sync.prepareExport())
+            prepared = std::make_shared<SyncService::PreparedExport>(std::move(*ready));
+    } catch (const std::exception& e) {
+        fail(QString::fromStdString(e.what()));
+        return;
+    }
+    if (!prepared) {
+        beginImport();
+        return;
+    }
+    m_exportWriter = QThread::create([this, prepared] {
+        QString error;
+        try {
+            syncfolder::writeFile(prepared->folder, prepared->fileName, prepared->text);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, error] { exportWritten(error); }, Qt::QueuedConnection);
+    });
+    m_exportWriter->setObjectName(QStringLiteral("syncRunnerWriter"));
+    m_exportWriter->start();
+}
+
+void SyncRunner::exportWritten(const QString& error)
+{
+    if (m_exportWriter) {
+        m_exportWriter->wait();
+        delete m_exportWriter;
+        m_exportWriter = nullptr;
+    }
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    try {
+        m_sync.finishExport();
     } catch (const std::exception& e) {
         fail(QString::fromStdString(e.what()));
         return;
@@ -258,7 +301,9 @@ void SyncRunner::scheduleTurn()
     if (m_turnScheduled || !m_running)
         return;
     m_turnScheduled = true;
-    QTimer::singleShot(0, this, &SyncRunner::mergeTurn);
+    // A timer, not a posted call: posted calls run ahead of every timer, so turns scheduled that way
+    // followed one another without the window's timers (animations, repaints) getting a turn.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, &SyncRunner::mergeTurn);
 }
 
 void SyncRunner::mergeTurn()

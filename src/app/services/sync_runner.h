@@ -83,6 +83,7 @@ private:
 
     bool start(bool exportFirst);
     void exportStep();
+    void exportWritten(const QString& error);
     void beginImport();
     void startWorker(const QString& folder, const QString& ownName);
     void receive(std::shared_ptr<Parsed> parsed);
@@ -106,6 +107,7 @@ private:
     std::deque<std::shared_ptr<Parsed>> m_queue;
     std::shared_ptr<Shared> m_shared; // the worker's cancel flag
     QThread* m_worker = nullptr;
+    QThread* m_exportWriter = nullptr; // writes the snapshot file while the event loop goes on
 };
 
 } // namespace brightwick

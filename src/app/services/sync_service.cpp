@@ -168,11 +168,20 @@ void SyncService::writeFileAtomically(const QString& path, const std::string& by
 
 void SyncService::exportData()
 {
+    const auto prepared = prepareExport();
+    if (!prepared)
+        return;
+    syncfolder::writeFile(prepared->folder, prepared->fileName, prepared->text);
+    finishExport();
+}
+
+std::optional<SyncService::PreparedExport> SyncService::prepareExport()
+{
     const auto folder = configuredFolder();
     if (!folder)
-        return;
+        return std::nullopt;
     if (!isApproved())
-        return;
+        return std::nullopt;
     if (!QDir().mkpath(*folder))
         throw SyncError("Cannot create the sync folder " + toStd(*folder));
 
@@ -183,8 +192,11 @@ void SyncService::exportData()
     header["exportedAt"] = toStd(now().toUtcText());
     header["version"] = toStd(version());
     deletions::dropExpired(m_store, now());
-    syncfolder::writeFile(*folder, snapshotFileName(id), buildSnapshotText(m_store, header));
+    return PreparedExport{*folder, snapshotFileName(id), buildSnapshotText(m_store, header)};
+}
 
+void SyncService::finishExport()
+{
     ensureManifest();
     stampLastSynced();
 }

@@ -78,6 +78,16 @@ public:
     // Writes this device's snapshot when a folder is configured and the device is approved, then
     // registers the device in the manifest and stamps "sync_last_synced". Throws on file system failures.
     void exportData();
+    // The export in two steps, for a caller that writes the file on another thread (services/sync_runner.h):
+    // the snapshot file exportData would write, or none when it would write nothing (no folder, not
+    // approved); then, once the file is written, what exportData does after it. Both throw as exportData.
+    struct PreparedExport {
+        QString folder;
+        QString fileName;
+        std::string text;
+    };
+    std::optional<PreparedExport> prepareExport();
+    void finishExport();
     // Merges the snapshots of the other approved devices; the number of records inserted or replaced.
     // Returns 0 at once while another import of this service runs. A file that cannot be read or merged,
     // whatever the reason, is passed over and counted; a failure to write the store reaches the caller.
