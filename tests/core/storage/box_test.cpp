@@ -66,22 +66,6 @@ TEST_F(BoxTest, EmptyFileOpensEmptyAndWritesSurviveReopening)
     EXPECT_TRUE(log.messages.empty());
 }
 
-TEST_F(BoxTest, BlocksReservedAheadOfAppendsLeaveTheFileAsReadersSeeIt)
-{
-    auto box = open();
-    box->put(BoxKey::text("a"), std::string(100, 'x'));
-    const std::string afterOne = readFileBytes(file().string());
-    EXPECT_EQ(fs::file_size(file()), box->fileEnd()); // no reserved bytes in the file's size
-    box->put(BoxKey::text("b"), "2");
-    EXPECT_EQ(fs::file_size(file()), box->fileEnd());
-    EXPECT_EQ(readFileBytes(file().string()).substr(0, afterOne.size()), afterOne);
-    box.reset();
-    box = open();
-    EXPECT_EQ(text(*box, "a"), std::string(100, 'x'));
-    EXPECT_EQ(text(*box, "b"), "2");
-    EXPECT_TRUE(log.messages.empty()); // no damaged tail: the reserve is past the end
-}
-
 TEST_F(BoxTest, EntriesComeInKeyOrder)
 {
     auto box = open();

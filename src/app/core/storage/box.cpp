@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How far ahead of the end an append reserves disk blocks: an eighth of the file, within these bounds.
-constexpr std::uint64_t kReserveMin = 64 * 1024;
-constexpr std::uint64_t kReserveMax = 4 * 1024 * 1024;
-
 std::string timeStamp()
 {
     const auto now = std::chrono::system_clock::now();
@@ -221,12 +217,6 @@ void Box::write(std::vector<BoxWrite> batch)
     if (buffer.empty())
         return;
 
-    // Blocks reserved ahead of the end (the file's size stays as it is, so readers see the same file) let
-    // the flush of an append write the data and the new size only, not a block allocation as well.
-    if (end > m_reserved) {
-        const std::uint64_t ahead = std::clamp<std::uint64_t>(end / 8, kReserveMin, kReserveMax);
-        m_reserved = io::preallocate(m_file, m_end, end - m_end + ahead) ? end + ahead : 0;
-    }
     try {
         io::writeAt(m_file, buffer, m_end, m_path);
         io::syncData(m_file, m_path);
@@ -239,7 +229,6 @@ void Box::write(std::vector<BoxWrite> batch)
         }
         m_obsolete = obsoleteBefore;
         // Drop whatever part of the frames reached the file, so the next write starts at the old end.
-        m_reserved = 0; // cutting the file may free the reserved blocks
         try {
             io::truncateFile(m_file, m_end, m_path);
         } catch (const BoxIoError&) {
@@ -351,7 +340,6 @@ void Box::commitRewrite(BoxRewrite rewrite)
     // happens next, so that no acknowledged write can go to the replaced file.
     m_file = std::move(done.handle);
     m_end = rewrite.m_file->size();
-    m_reserved = 0;
     if (!rewrite.m_keepLive)
         m_index.clear();
     for (const auto& [entry, offset] : rewrite.m_moved)

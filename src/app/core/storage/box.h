@@ -144,7 +144,6 @@ private:
     Index m_index;
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;
-    std::uint64_t m_reserved = 0; // disk blocks are reserved up to here past the end (see Box::write)
     bool m_compacting = false;
     std::optional<std::filesystem::path> m_recoveredTail;
 };

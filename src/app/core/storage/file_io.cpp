@@ -150,18 +150,6 @@ void syncData(const FileHandle& file, const fs::path& path)
         fail("Cannot flush", path, errno);
 }
 
-bool preallocate(const FileHandle& file, std::uint64_t offset, std::uint64_t length)
-{
-#ifdef __linux__
-    return ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
-#else
-    (void)file;
-    (void)offset;
-    (void)length;
-    return false;
-#endif
-}
-
 void syncFolder(const fs::path& folder)
 {
     if (const int err = injected(Call::SyncFolder, folder))

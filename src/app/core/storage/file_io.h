@@ -99,9 +99,6 @@ FileBytes readWhole(const FileHandle& file, const std::filesystem::path& path);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);
-// Reserves disk blocks for [offset, offset + length) without changing the file's size, so that a later
-// append and its flush need not allocate. Best effort: false where the file system cannot.
-bool preallocate(const FileHandle& file, std::uint64_t offset, std::uint64_t length);
 // fsync of a folder, so that the names created or renamed in it survive a power loss.
 void syncFolder(const std::filesystem::path& folder);
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
