@@ -121,14 +121,14 @@ ImportFixture& importFixture(bool withDeletions = false)
 
 void BM_ParseSnapshotsAlone(benchmark::State& state)
 {
-    auto& fixture = importFixture();
+    auto& fixture = importFixture(state.range(0) != 0);
     for (auto _ : state) {
         for (const std::string& text : fixture.texts)
             benchmark::DoNotOptimize(RecordMap::parse(text));
     }
     state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
 }
-BENCHMARK(BM_ParseSnapshotsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSnapshotsAlone)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoEmptyStore(benchmark::State& state)
 {

@@ -55,6 +55,7 @@ public:
     std::optional<DateTime> incoming; // the latest time the document carries, if any
     std::string incomingText;
     std::size_t slash = 0; // where the collection ends in the key
+    bool listed = false;   // among the document's deletions that may be news
 
     const std::optional<DateTime>& local() const
     {
@@ -64,6 +65,12 @@ public:
                 m_local = parseText(localText);
         }
         return m_local;
+    }
+    // The local time is known to be this one (the same text as an incoming time already read).
+    void setLocal(const DateTime& time)
+    {
+        m_localRead = true;
+        m_local = time;
     }
     std::optional<DateTime> effective() const
     {
@@ -145,10 +152,17 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             std::string key = collectionText + '/' + id->get_ref<const std::string&>();
             KnownDeletion& known = deleted[key];
             known.slash = collectionText.size();
-            if (!known.incoming)
-                incomingKeys.push_back(std::move(key));
-            else if (!(*time > *known.incoming))
+            if (!known.incoming && known.localText == deletedAt->get_ref<const std::string&>()) {
+                known.setLocal(*time); // already known as it is: nothing to read again, nothing new
+                known.incoming = time;
                 continue;
+            }
+            if (known.incoming && !(*time > *known.incoming))
+                continue;
+            if (!known.listed) {
+                known.listed = true;
+                incomingKeys.push_back(std::move(key));
+            }
             known.incoming = time;
             known.incomingText = deletedAt->get<std::string>();
         }
