@@ -265,8 +265,9 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
         if (acceptedKeys.contains(key))
             continue;
         const KnownDeletion& deletion = deleted.at(key);
-        auto [collection, id] = split(key, deletion.slash);
-        const auto text = stored.storedText(collection, id);
+        const auto names = split(key, deletion.slash);
+        const QString& collection = names.first;
+        const auto text = stored.storedText(collection, names.second);
         if (!text || text->empty())
             continue;
         std::optional<DateTime> local;
@@ -280,7 +281,7 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                                     [&](const auto& entry) { return entry.first == collection; });
         if (removal == plan.removals.end())
             removal = plan.removals.insert(plan.removals.end(), {collection, {}});
-        removal->second.push_back(std::move(id));
+        removal->second.push_back(names.second);
         ++result.removed;
         ++result.merged;
     }
