@@ -80,6 +80,31 @@ TEST(SnapshotDeletions, AMergeDeletesWhatIsNotNewerAndNeverTakesBackWhatWasDelet
     EXPECT_EQ(plan.result.rejected, 3);
 }
 
+TEST(SnapshotDeletions, ADeletionLearntFromOneSnapshotKeepsAnOlderVersionOfTheNextOut)
+{
+    // One import reads this device's deletions once and learns what each merged snapshot recorded.
+    MapRecords stored;
+    stored.deleted[{"notes", "n-1"}] = "2025-03-14T07:00:00.000";
+    KnownDeletions known = KnownDeletions::read(stored);
+    const SnapshotMerger merger(DateTime::fromLocal(2025, 3, 14, 12, 30));
+
+    const RecordMap first{{"deviceId", "a"}, {"deletions", {deletion("gone", "2025-03-14T10:00:00.000")}}};
+    const MergePlan firstPlan = merger.plan(first, stored, &known);
+    ASSERT_EQ(firstPlan.deletions.size(), 1u);
+    known.learn(firstPlan.deletions);
+
+    const RecordMap second{
+        {"deviceId", "b"},
+        {"clients", {clientRecord("gone", "2025-03-14T09:00:00.000"), clientRecord("kept", "2025-03-14T09:00:00.000")}},
+        {"notes", {RecordMap{{"id", "n-1"}, {"createdAt", "2025-03-14T06:00:00.000"}}}},
+        {"deletions", {deletion("gone", "2025-03-14T10:00:00.000")}}};
+    const MergePlan secondPlan = merger.plan(second, stored, &known);
+    ASSERT_EQ(secondPlan.writes.size(), 1u);
+    ASSERT_EQ(secondPlan.writes[0].records.size(), 1u);
+    EXPECT_EQ(secondPlan.writes[0].records[0].first, "kept");
+    EXPECT_TRUE(secondPlan.deletions.empty()); // already known as it is
+}
+
 struct TwoDevices {
     SharedFolder folder;
     SyncDevice a{folder.path(), "A"};

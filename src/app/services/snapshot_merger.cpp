@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "core/json/record_reader.h"
@@ -47,42 +46,12 @@ std::optional<DateTime> parseText(const std::string& text)
     return DateTime::parse(std::string_view(text));
 }
 
-// A deletion this device knows or the document carries, by "collection/id". The local time is read only
-// when a record or a deletion of the document meets it.
-class KnownDeletion {
-public:
-    std::string localText;            // the time this device recorded; empty when none
-    std::optional<DateTime> incoming; // the latest time the document carries, if any
-    std::string incomingText;
+// A deletion the document carries that is news here: newer than any this device knows of the record.
+struct IncomingDeletion {
+    DateTime time;
+    std::string text;
     std::size_t slash = 0; // where the collection ends in the key
-    bool listed = false;   // among the document's deletions that may be news
-
-    const std::optional<DateTime>& local() const
-    {
-        if (!m_localRead) {
-            m_localRead = true;
-            if (!localText.empty())
-                m_local = parseText(localText);
-        }
-        return m_local;
-    }
-    // The local time is known to be this one (the same text as an incoming time already read).
-    void setLocal(const DateTime& time)
-    {
-        m_localRead = true;
-        m_local = time;
-    }
-    std::optional<DateTime> effective() const
-    {
-        const auto& mine = local();
-        if (!mine)
-            return incoming;
-        return incoming && *incoming > *mine ? incoming : mine;
-    }
-
-private:
-    mutable bool m_localRead = false;
-    mutable std::optional<DateTime> m_local;
+    bool accepted = false; // a version of the record newer than the deletion was taken in
 };
 
 } // namespace
@@ -96,6 +65,75 @@ std::optional<std::string> StoreRecords::storedText(const QString& collection, c
     }
 }
 
+const std::optional<DateTime>& KnownDeletions::Entry::time() const
+{
+    if (!m_read) {
+        m_read = true;
+        m_time = parseText(m_text);
+    }
+    return m_time;
+}
+
+KnownDeletions KnownDeletions::read(const RecordSource& stored)
+{
+    KnownDeletions known;
+    stored.forEachDeletion([&](const std::string& key, const std::string& time) { known.add(key, time); });
+    known.fitFilter();
+    return known;
+}
+
+void KnownDeletions::learn(const std::vector<DeletionRecord>& recorded)
+{
+    for (const DeletionRecord& deletion : recorded)
+        add(deletion.collection.toStdString() + '/' + deletion.id.toStdString(), deletion.deletedAt);
+    fitFilter();
+}
+
+void KnownDeletions::add(std::string key, std::string time)
+{
+    const std::size_t hash = std::hash<std::string>{}(key);
+    m_byKey.insert_or_assign(std::move(key), Entry(std::move(time)));
+    if (!m_filter.empty()) {
+        const std::size_t mask = m_filter.size() * 64 - 1;
+        for (const std::size_t bit : {hash & mask, (hash >> 32) & mask})
+            m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+// Sixteen bits per key keep the filter's false answers to a few in a hundred.
+void KnownDeletions::fitFilter()
+{
+    std::size_t words = 16;
+    while (words * 64 < m_byKey.size() * 16)
+        words *= 2;
+    if (words == m_filter.size())
+        return;
+    m_filter.assign(words, 0);
+    const std::size_t mask = words * 64 - 1;
+    for (const auto& entry : m_byKey) {
+        const std::size_t hash = std::hash<std::string>{}(entry.first);
+        for (const std::size_t bit : {hash & mask, (hash >> 32) & mask})
+            m_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool KnownDeletions::mayHold(std::size_t hash) const
+{
+    const std::size_t mask = m_filter.size() * 64 - 1;
+    for (const std::size_t bit : {hash & mask, (hash >> 32) & mask})
+        if (!(m_filter[bit / 64] & (std::uint64_t{1} << (bit % 64))))
+            return false;
+    return true;
+}
+
+const KnownDeletions::Entry* KnownDeletions::find(const std::string& key) const
+{
+    if (m_byKey.empty() || !mayHold(std::hash<std::string>{}(key)))
+        return nullptr;
+    const auto found = m_byKey.find(key);
+    return found == m_byKey.end() ? nullptr : &found->second;
+}
+
 const QStringList& SnapshotMerger::collections()
 {
     static const QStringList names{"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"};
@@ -107,19 +145,22 @@ SnapshotMerger::SnapshotMerger(const DateTime& now)
 {
 }
 
-MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& stored) const
+MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known) const
 {
     MergePlan plan;
     MergeResult& result = plan.result;
 
-    // The deletions this device knows, then the document's, by "collection/id": the latest of each.
-    std::unordered_map<std::string, KnownDeletion> deleted;
-    stored.forEachDeletion([&](const std::string& key, const std::string& time) {
-        KnownDeletion& known = deleted[key];
-        known.localText = time;
-        known.slash = key.find('/');
-    });
-    std::vector<std::string> incomingKeys; // in document order, each once
+    KnownDeletions readHere;
+    if (!known) {
+        readHere = KnownDeletions::read(stored);
+        known = &readHere;
+    }
+
+    // The document's deletions that are news here (newer than what this device knows), by
+    // "collection/id": the latest of each. One already known as it is costs a lookup and no more.
+    std::unordered_map<std::string, IncomingDeletion> news;
+    std::vector<const std::pair<const std::string, IncomingDeletion>*> newsOrder; // document order, each once
+    std::string deletionKey;
     const auto deletionList = document.find(deletions::kSnapshotKey);
     if (deletionList != document.end() && deletionList->is_array()) {
         for (const RecordMap& element : *deletionList) {
@@ -137,7 +178,14 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 continue;
             }
             const std::string& collectionText = collection->get_ref<const std::string&>();
-            const auto time = parseText(deletedAt->get_ref<const std::string&>());
+            const std::string& timeText = deletedAt->get_ref<const std::string&>();
+            deletionKey.assign(collectionText);
+            deletionKey += '/';
+            deletionKey += id->get_ref<const std::string&>();
+            const KnownDeletions::Entry* mine = known->find(deletionKey);
+            if (mine && mine->text() == timeText)
+                continue; // known as it is: it was read and kept when it was recorded
+            const auto time = parseText(timeText);
             if (!time || !collections().contains(
                              QLatin1StringView(collectionText.data(), static_cast<qsizetype>(collectionText.size())))) {
                 ++result.rejected;
@@ -149,42 +197,29 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 ++result.future;
                 continue;
             }
-            std::string key = collectionText + '/' + id->get_ref<const std::string&>();
-            KnownDeletion& known = deleted[key];
-            known.slash = collectionText.size();
-            if (!known.incoming && known.localText == deletedAt->get_ref<const std::string&>()) {
-                known.setLocal(*time); // already known as it is: nothing to read again, nothing new
-                known.incoming = time;
+            if (mine && mine->time() && !(*time > *mine->time()))
+                continue;
+            const auto [entry, inserted] = news.try_emplace(deletionKey);
+            if (inserted) {
+                newsOrder.push_back(&*entry);
+            } else if (!(*time > entry->second.time)) {
                 continue;
             }
-            if (known.incoming && !(*time > *known.incoming))
-                continue;
-            if (!known.listed) {
-                known.listed = true;
-                incomingKeys.push_back(std::move(key));
-            }
-            known.incoming = time;
-            known.incomingText = deletedAt->get<std::string>();
+            entry->second.time = *time;
+            entry->second.text = timeText;
+            entry->second.slash = collectionText.size();
         }
     }
-    // The document's deletions that are news here, and those this device knew no later: only news can
-    // delete a stored record, since nothing older than a known deletion is ever stored.
-    std::vector<std::string> newsKeys;
     const auto split = [](const std::string& key, std::size_t slash) {
         return std::pair{QString::fromUtf8(key.data(), static_cast<qsizetype>(slash)),
                          QString::fromUtf8(key.data() + slash + 1, static_cast<qsizetype>(key.size() - slash - 1))};
     };
-    for (std::string& key : incomingKeys) {
-        const KnownDeletion& known = deleted.at(key);
-        if (known.local() && !(*known.incoming > *known.local()))
-            continue;
-        auto [collection, id] = split(key, known.slash);
-        plan.deletions.push_back({std::move(collection), std::move(id), known.incomingText});
-        newsKeys.push_back(std::move(key));
+    for (const auto* item : newsOrder) {
+        const auto& [key, incoming] = *item;
+        auto [collection, id] = split(key, incoming.slash);
+        plan.deletions.push_back({std::move(collection), std::move(id), incoming.text});
     }
-    const bool anyDeletion = !deleted.empty();
-    std::unordered_set<std::string> acceptedKeys; // "collection/id" of accepted elements, when deletions matter
-    std::string deletionKey;
+    const bool anyDeletion = !known->empty() || !news.empty();
 
     for (const QString& collection : collections()) {
         const auto list = document.find(collection.toStdString());
@@ -206,15 +241,21 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             const QString key = QString::fromStdString(id);
             const auto remote = parseTime(element);
 
-            // A version of a deleted record is taken in only when it is newer than the deletion.
+            // A version of a deleted record is taken in only when it is newer than the deletion (news is
+            // newer than what this device knew).
+            IncomingDeletion* newsOfIt = nullptr;
             if (anyDeletion) {
                 deletionKey.assign(prefix);
                 deletionKey += id;
-                if (const auto found = deleted.find(deletionKey); found != deleted.end()) {
-                    const auto deletedAt = found->second.effective();
-                    if (deletedAt && (!remote || *remote <= *deletedAt))
-                        continue;
+                std::optional<DateTime> deletedAt;
+                if (const auto found = news.empty() ? news.end() : news.find(deletionKey); found != news.end()) {
+                    newsOfIt = &found->second;
+                    deletedAt = newsOfIt->time;
+                } else if (const KnownDeletions::Entry* mine = known->find(deletionKey)) {
+                    deletedAt = mine->time();
                 }
+                if (deletedAt && (!remote || *remote <= *deletedAt))
+                    continue;
             }
 
             // The version this element competes with: one accepted earlier in this list, or the stored one.
@@ -250,9 +291,9 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             } else {
                 acceptedAt.emplace(id, accepted.records.size());
                 accepted.records.emplace_back(key, element);
-                if (anyDeletion)
-                    acceptedKeys.insert(deletionKey);
             }
+            if (newsOfIt)
+                newsOfIt->accepted = true;
             ++result.merged;
         }
         if (!accepted.records.empty())
@@ -261,10 +302,11 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
 
     // Stored records that the document's deletions delete: those not newer than the deletion. A record
     // accepted above is newer than any deletion of it, so it stays.
-    for (const std::string& key : newsKeys) {
-        if (acceptedKeys.contains(key))
+    for (const auto* item : newsOrder) {
+        const std::string& key = item->first;
+        const IncomingDeletion& deletion = item->second;
+        if (deletion.accepted)
             continue;
-        const KnownDeletion& deletion = deleted.at(key);
         const auto names = split(key, deletion.slash);
         const QString& collection = names.first;
         const auto text = stored.storedText(collection, names.second);
@@ -275,7 +317,7 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
             local = parseTime(StorageService::decode(*text));
         } catch (const RecordDecodeError&) {
         }
-        if (!local || *local > *deletion.incoming)
+        if (!local || *local > deletion.time)
             continue;
         auto removal = std::find_if(plan.removals.begin(), plan.removals.end(),
                                     [&](const auto& entry) { return entry.first == collection; });

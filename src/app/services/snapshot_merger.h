@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/storage/storage_service.h"
@@ -68,6 +69,39 @@ private:
     const StorageService& m_store;
 };
 
+// The deletions this device knows, by "collection/id", each time read only when a merge needs it. An
+// import reads them once and `learn`s what each applied plan recorded, so the snapshots after the first
+// do not read the store's deletions again. Nothing but the merges may write the store meanwhile.
+class KnownDeletions final {
+public:
+    class Entry {
+    public:
+        explicit Entry(std::string text) : m_text(std::move(text)) {}
+        const std::string& text() const { return m_text; }
+        const std::optional<DateTime>& time() const;
+
+    private:
+        std::string m_text;
+        mutable bool m_read = false;
+        mutable std::optional<DateTime> m_time;
+    };
+
+    static KnownDeletions read(const RecordSource& stored);
+    void learn(const std::vector<DeletionRecord>& recorded);
+    const Entry* find(const std::string& key) const;
+    bool empty() const { return m_byKey.empty(); }
+
+private:
+    void add(std::string key, std::string time);
+    void fitFilter();
+    bool mayHold(std::size_t hash) const;
+
+    std::unordered_map<std::string, Entry> m_byKey;
+    // Two bits per known key's hash: most records of a snapshot have no deletion, and this answers them
+    // from a few kilobytes instead of the map.
+    std::vector<std::uint64_t> m_filter;
+};
+
 // The records a merge decided to store, per collection in snapshot order.
 struct MergePlan {
     std::vector<CollectionContent> writes;                          // only collections with something to store
@@ -87,7 +121,9 @@ public:
     // `now` is this device's clock at the merge.
     explicit SnapshotMerger(const DateTime& now);
 
-    MergePlan plan(const RecordMap& document, const RecordSource& stored) const;
+    // `known` holds the deletions of `stored` when the caller keeps them across merges; without it they
+    // are read from `stored`.
+    MergePlan plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known = nullptr) const;
 
     // "updatedAt", else "createdAt", read as a date-time; none when absent or unreadable.
     static std::optional<DateTime> parseTime(const RecordMap& record);

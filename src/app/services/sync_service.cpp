@@ -220,10 +220,13 @@ int SyncService::importData()
     } catch (const SyncError&) {
     }
     ImportReport report;
+    std::optional<KnownDeletions> known; // read at the first snapshot, then kept up to date
     for (const QString& name : listFiles(*folder)) {
         if (!syncfolder::isOtherSnapshotName(name, ownName))
             continue;
-        if (importFile(*folder + "/" + name, report))
+        if (!known)
+            known = KnownDeletions::read(StoreRecords(m_store));
+        if (importFile(*folder + "/" + name, report, *known))
             ++report.snapshotsMerged;
         else
             ++report.snapshotsPassedOver;
@@ -239,7 +242,7 @@ int SyncService::importData()
     return report.merged;
 }
 
-bool SyncService::importFile(const QString& path, ImportReport& report)
+bool SyncService::importFile(const QString& path, ImportReport& report, KnownDeletions& known)
 {
     // Reading, checking and planning one file: whatever fails here (an unreadable or malformed file, a
     // writer that is not approved, a manifest of the wrong shape, even running out of memory) passes this
@@ -253,12 +256,13 @@ bool SyncService::importFile(const QString& path, ImportReport& report)
         if (manifest.state == ManifestFile::State::Read &&
             (!snapshot->deviceId || !manifest::isApproved(manifest.manifest, *snapshot->deviceId)))
             return false; // not from an approved device
-        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store));
+        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store), &known);
     } catch (const std::exception&) {
         return false;
     }
     // Storing what the merge decided: a failure to write the store reaches the caller.
     applyMerge(m_store, plan);
+    known.learn(plan.deletions);
     report.merged += plan.result.merged;
     report.removed += plan.result.removed;
     report.rejectedRecords += plan.result.rejected;

@@ -24,7 +24,16 @@ public:
     bool string(Json::string_t& value) { return place(std::move(value)); }
     bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
 
-    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_object(std::size_t)
+    {
+        if (!open(Json::value_t::object))
+            return false;
+        // Objects side by side (the records of a list) mostly have as many members as the one before:
+        // room for that many saves growing the member list step by step.
+        if (m_stack.size() < m_memberHint.size())
+            m_stack.back()->get_ref<Json::object_t&>().reserve(m_memberHint[m_stack.size()]);
+        return true;
+    }
     bool key(Json::string_t& name)
     {
         m_member = &m_stack.back()->operator[](name);
@@ -32,6 +41,10 @@ public:
     }
     bool end_object()
     {
+        const std::size_t depth = m_stack.size();
+        if (depth >= m_memberHint.size())
+            m_memberHint.resize(depth + 1, 0);
+        m_memberHint[depth] = m_stack.back()->size();
         m_stack.pop_back();
         return true;
     }
@@ -84,6 +97,7 @@ private:
     Json& m_root;
     std::size_t m_maxDepth;
     std::vector<Json*> m_stack;
+    std::vector<std::size_t> m_memberHint; // by depth: the members of the object last closed there
     Json* m_member = nullptr;
     std::string m_error;
 };
