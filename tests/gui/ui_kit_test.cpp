@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -18,9 +19,12 @@
 #include "core/theme/kit_colors.h"
 #include "core/theme/theme_families.h"
 #include "support/manual_timer_gui.h"
+#include "ui/widgets/card_list.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -383,5 +387,67 @@ TEST(UiKit, TextAndEmptyStatesFollowTheThemeScale)
     EXPECT_EQ(title.font().pixelSize(), 44);
     EXPECT_EQ(title.palette().color(QPalette::WindowText), roleColor(ColorRole::text));
     EXPECT_EQ(roleColor(ColorRole::text).rgba(), fallbackThemeFamily().light.text);
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+}
+
+// The list screens' frame: the empty state in place of an empty list (the keyboard focus leaving a list
+// that empties for the fallback, the add button by default), the add button's room below the last card,
+// the row menu only over a card, and the menu button re-tinted when the theme changes.
+TEST(ListScreenFrame, SwapsListAndEmptyStateKeepsTheFocusAndLeavesRoomForTheAddButton)
+{
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
+    Window w;
+    auto* frame = new ListScreenFrame({.name = QStringLiteral("things"),
+                                       .title = QStringLiteral("Things"),
+                                       .emptyIcon = QStringLiteral("inbox"),
+                                       .emptyTitle = QStringLiteral("No things yet"),
+                                       .addName = QStringLiteral("Add thing"),
+                                       .addObjectName = QStringLiteral("addThingButton"),
+                                       .menuName = QStringLiteral("Filter")},
+                                      w.screen);
+    auto* fallback = new QToolButton;
+    frame->addTitleWidget(fallback);
+    QStringListModel model({QStringLiteral("One"), QStringLiteral("Two")});
+    CardListView* list = frame->list();
+    list->setModel(&model);
+    frame->showList(true);
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    QApplication::processEvents();
+
+    QToolButton* menu = w.screen->findChild<QToolButton*>("thingsFilterButton");
+    ASSERT_EQ(menu, frame->menuButton());
+    EXPECT_EQ(menu->accessibleName(), "Filter");
+    EXPECT_EQ(menu->toolTip(), "Filter");
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(frame->emptyState()->isVisible());
+    EXPECT_EQ(list->bottomSpace(), frame->addButton()->footprint());
+    EXPECT_EQ(frame->addButton()->objectName(), "addThingButton");
+    EXPECT_GT(frame->addButton()->geometry().top(), w.screen->height() / 2);
+
+    // The row menu over a card, not below the last one.
+    QSignalSpy rowMenu(frame, &ListScreenFrame::rowMenuRequested);
+    Q_EMIT list->customContextMenuRequested(list->visualRect(model.index(1)).center());
+    Q_EMIT list->customContextMenuRequested(QPoint(5, list->viewport()->height() - 2));
+    ASSERT_EQ(rowMenu.count(), 1);
+    EXPECT_EQ(rowMenu.at(0).at(0).toModelIndex().row(), 1);
+
+    // The list empties under the focus: the empty state, and the focus on the add button or the fallback.
+    for (QWidget* expected : {static_cast<QWidget*>(frame->addButton()), static_cast<QWidget*>(fallback)}) {
+        model.setStringList({QStringLiteral("One")});
+        frame->showList(true);
+        list->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(list->hasFocus());
+        model.setStringList({});
+        frame->showList(false, expected == fallback ? fallback : nullptr);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(w.screen->findChild<EmptyState*>("thingsEmptyState")->isVisible());
+        EXPECT_TRUE(expected->hasFocus());
+    }
+
+    // A theme change re-tints the menu icon.
+    const QImage before = menu->icon().pixmap(24).toImage();
+    applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::light, false, 1.0));
+    EXPECT_NE(menu->icon().pixmap(24).toImage(), before);
     applyTallowTheme(buildTallowTheme(fallbackThemeFamily(), ThemeVariant::dark, false, 1.0));
 }

@@ -1,20 +1,16 @@
 #include "ui/screens/jobs_screen.h"
 
 #include <QCursor>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_job_dialog.h"
 #include "ui/screens/job_detail_screen.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -276,64 +272,30 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new JobListModel(this)),
-      m_delegate(new JobCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
-      m_list(new CardListView), m_empty(new EmptyState(QStringLiteral("event"), QStringLiteral("No jobs found"), {})),
-      m_addButton(new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Schedule job"), this))
+      m_delegate(new JobCardDelegate(this)),
+      m_frame(new ListScreenFrame({.name = QStringLiteral("jobs"),
+                                   .title = QStringLiteral("Jobs"),
+                                   .emptyIcon = QStringLiteral("event"),
+                                   .emptyTitle = QStringLiteral("No jobs found"),
+                                   .addName = QStringLiteral("Schedule job"),
+                                   .addObjectName = QStringLiteral("addJobButton"),
+                                   .menuName = QStringLiteral("Filter by status")},
+                                  this))
 {
     setObjectName(QStringLiteral("jobsScreen"));
     setAccessibleName(QStringLiteral("Jobs"));
+    m_frame->list()->setModel(m_model);
+    m_frame->list()->setItemDelegate(m_delegate);
 
-    // Title bar: "Jobs" and the filter button.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QHBoxLayout;
-    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
-    auto* title = new ThemedLabel(QStringLiteral("Jobs"), TextStyle::titleLarge);
-    title->setObjectName(QStringLiteral("jobsTitle"));
-    titleBar->addWidget(title, 1);
-    m_filterButton->setObjectName(QStringLiteral("jobsFilterButton"));
-    m_filterButton->setAccessibleName(QStringLiteral("Filter by status"));
-    m_filterButton->setToolTip(QStringLiteral("Filter by status"));
-    m_filterButton->setAutoRaise(true);
-    titleBar->addWidget(m_filterButton);
-    layout->addLayout(titleBar);
-
-    // Body: the cards, or the empty state.
-    m_list->setObjectName(QStringLiteral("jobsList"));
-    m_list->setAccessibleName(QStringLiteral("Jobs"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
-        emptyTitle->setColorRole(ColorRole::textMuted);
-    m_empty->setObjectName(QStringLiteral("jobsEmptyState"));
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    layout->addWidget(m_stack, 1);
-
-    // The floating add button, with room for it below the last card.
-    m_addButton->setObjectName(QStringLiteral("addJobButton"));
-    m_addButton->reserveSpaceIn(m_list);
-
-    // Reading order: the title bar, the list, the add button.
-    setTabOrder(m_filterButton, m_list);
-    setTabOrder(m_list, m_addButton);
-
-    connect(m_filterButton, &QToolButton::clicked, this, &JobsScreen::showFilterMenu);
-    connect(m_addButton, &QToolButton::clicked, this, &JobsScreen::showAddDialog);
-    connect(m_list, &CardListView::partActivated, this, &JobsScreen::activate);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_list->indexAt(pos);
-        if (index.isValid())
-            showStatusMenu(index, m_list->viewport()->mapToGlobal(pos));
-    });
+    connect(m_frame->menuButton(), &QToolButton::clicked, this, &JobsScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QToolButton::clicked, this, &JobsScreen::showAddDialog);
+    connect(m_frame->list(), &CardListView::partActivated, this, &JobsScreen::activate);
+    connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &JobsScreen::showStatusMenu);
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.jobListProvider(), &m_providers.clientListProvider(),
                                               &m_providers.propertyListProvider(), &m_providers.cleanerListProvider()})
         connect(notifier, &ListNotifier::changed, this, &JobsScreen::rebuild);
 
-    refreshIcons();
     rebuild();
 }
 
@@ -343,27 +305,15 @@ void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
     rebuild();
 }
 
-void JobsScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        m_list->viewport()->update();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Slots
 
 void JobsScreen::rebuild()
 {
     // In place: the current card, the keyboard focus and the scroll position stay where they were.
-    const bool listHadFocus = m_list->hasFocus();
     m_model->setLists(m_providers.jobListProvider(), m_providers.clientListProvider(),
                       m_providers.propertyListProvider(), m_providers.cleanerListProvider(), m_filter);
-    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
-    if (listHadFocus && !m_list->isVisible())
-        m_addButton->setFocus(Qt::OtherFocusReason); // the list went empty under the focus
+    m_frame->showList(m_model->rowCount() > 0);
 }
 
 void JobsScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
@@ -387,7 +337,7 @@ void JobsScreen::showFilterMenu()
     QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
     for (const JobStatus status : enumValues<JobStatus>())
         entries.append({statusName(status), statusName(status)});
-    ValueMenu::popup(m_filterButton, entries,
+    ValueMenu::popup(m_frame->menuButton(), entries,
                      [this](const QVariant& value) { setStatusFilter(enumFromName<JobStatus>(value.toString())); },
                      {QStringLiteral("jobsFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -444,15 +394,6 @@ void JobsScreen::showAddDialog()
         },
         this);
     openModal(dialog);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Helpers
-
-void JobsScreen::refreshIcons()
-{
-    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
-    m_filterButton->setIconSize(metrics::icon.size());
 }
 
 } // namespace brightwick

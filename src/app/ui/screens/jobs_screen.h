@@ -11,16 +11,13 @@
 
 #include "providers/list_notifiers.h"
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/value_menu.h"
 #include "views/job_views.h"
 #include "views/row_list_model.h"
 
-class QStackedWidget;
-class QToolButton;
-
 namespace brightwick {
 
-class EmptyState;
 class FloatingActionButton;
 class Navigator;
 class ProviderContainer;
@@ -107,14 +104,11 @@ public:
 
     std::optional<JobStatus> statusFilter() const { return m_filter; }
     JobListModel* model() const { return m_model; }
-    CardListView* listView() const { return m_list; }
-    FloatingActionButton* addButton() const { return m_addButton; }
+    CardListView* listView() const { return m_frame->list(); }
+    FloatingActionButton* addButton() const { return m_frame->addButton(); }
 
     // Same as choosing the entry of the filter menu (nothing = "All").
     void setStatusFilter(std::optional<JobStatus> status);
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
@@ -124,18 +118,13 @@ private:
     void showStatusMenu(const QModelIndex& index, const QPoint& globalPos);
     void openDetail(const QModelIndex& index);
     void showAddDialog();
-    void refreshIcons();
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
     std::optional<JobStatus> m_filter;
     JobListModel* m_model;
     JobCardDelegate* m_delegate;
-    QToolButton* m_filterButton;
-    QStackedWidget* m_stack;
-    CardListView* m_list;
-    EmptyState* m_empty;
-    FloatingActionButton* m_addButton;
+    ListScreenFrame* m_frame;
 };
 
 } // namespace brightwick

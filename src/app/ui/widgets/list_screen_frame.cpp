@@ -1,0 +1,111 @@
+#include "ui/widgets/list_screen_frame.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/widgets/card_list.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/theme_text.h"
+
+namespace brightwick {
+
+ListScreenFrame::ListScreenFrame(const ListScreenSpec& spec, QWidget* screen)
+    : QWidget(screen), m_menuIcon(spec.menuIcon), m_layout(new QVBoxLayout(this)), m_titleBar(new QHBoxLayout),
+      m_title(new ThemedLabel(spec.title, TextStyle::titleLarge)), m_stack(new QStackedWidget),
+      m_list(new CardListView), m_empty(new EmptyState(spec.emptyIcon, spec.emptyTitle, spec.emptyMessage))
+{
+    auto* screenLayout = new QVBoxLayout(screen);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
+    screenLayout->addWidget(this);
+
+    // Title bar: the title, then the screen's widgets and the menu button at the right.
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    metrics::setLayoutMetrics(m_titleBar, metrics::titleBar);
+    m_title->setObjectName(spec.name + QStringLiteral("Title"));
+    m_titleBar->addWidget(m_title, 1);
+    if (!spec.menuName.isEmpty()) {
+        m_menuButton = new QToolButton;
+        m_menuButton->setObjectName(spec.name + QStringLiteral("FilterButton"));
+        m_menuButton->setAccessibleName(spec.menuName);
+        m_menuButton->setToolTip(spec.menuName);
+        m_menuButton->setAutoRaise(true);
+        m_titleBar->addWidget(m_menuButton);
+    }
+    m_layout->addLayout(m_titleBar);
+
+    // Body: the cards, or the empty state.
+    m_list->setObjectName(spec.name + QStringLiteral("List"));
+    m_list->setAccessibleName(spec.title);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
+        emptyTitle->setColorRole(ColorRole::textMuted);
+    m_empty->setObjectName(spec.name + QStringLiteral("EmptyState"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    m_layout->addWidget(m_stack, 1);
+
+    // The floating add button, last in the tab order, with room for it below the last card.
+    m_addButton = new FloatingActionButton(spec.addIcon, spec.addName, this);
+    m_addButton->setObjectName(spec.addObjectName);
+    m_addButton->reserveSpaceIn(m_list);
+    if (m_menuButton)
+        setTabOrder(m_menuButton, m_list);
+    setTabOrder(m_list, m_addButton);
+
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            Q_EMIT rowMenuRequested(index, m_list->viewport()->mapToGlobal(pos));
+    });
+    refreshIcons();
+}
+
+void ListScreenFrame::addTitleWidget(QWidget* widget)
+{
+    m_titleBar->insertWidget(m_menuButton ? m_titleBar->indexOf(m_menuButton) : m_titleBar->count(), widget);
+}
+
+void ListScreenFrame::addHeaderLayout(QLayout* layout)
+{
+    m_layout->insertLayout(m_layout->indexOf(m_stack), layout);
+}
+
+void ListScreenFrame::showList(bool hasRows, QWidget* focusFallback)
+{
+    // The list keeps its current card and scroll position; only the focus moves when the list goes.
+    const bool listHadFocus = m_list->hasFocus();
+    m_stack->setCurrentWidget(hasRows ? static_cast<QWidget*>(m_list) : m_empty);
+    if (listHadFocus && !hasRows)
+        (focusFallback ? focusFallback : m_addButton)->setFocus(Qt::OtherFocusReason);
+}
+
+bool ListScreenFrame::showsList() const
+{
+    return m_stack->currentWidget() == m_list;
+}
+
+void ListScreenFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange) {
+        refreshIcons();
+        m_list->viewport()->update();
+    }
+}
+
+void ListScreenFrame::refreshIcons()
+{
+    if (!m_menuButton)
+        return;
+    m_menuButton->setIcon(icons::icon(m_menuIcon, roleColor(ColorRole::text)));
+    m_menuButton->setIconSize(metrics::icon.size());
+}
+
+} // namespace brightwick

@@ -1,0 +1,101 @@
+#pragma once
+// The set-up every list screen shares: a title bar (the title, any widgets the screen adds, and at the right
+// an optional icon button such as the filter menu), a CardListView that gives way to an EmptyState while the
+// list is empty, and a floating add button with room for it below the last card. The frame fills its screen
+// and re-tints its icons when the theme changes; the screen keeps its model, delegate and behaviour.
+//
+//     m_frame = new ListScreenFrame({.name = QStringLiteral("cleaners"), .title = QStringLiteral("Cleaners"),
+//                                    .emptyIcon = QStringLiteral("badge"), .emptyTitle = QStringLiteral("No cleaners
+//                                    yet"), .addIcon = QStringLiteral("person_add"), .addName = QStringLiteral("Add
+//                                    cleaner"), .addObjectName = QStringLiteral("addCleanerButton"), .menuName =
+//                                    QStringLiteral("Filter")},
+//                                   this);
+//     m_frame->list()->setModel(m_model);
+//     m_frame->list()->setItemDelegate(m_delegate);
+//     connect(m_frame->menuButton(), &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
+//     connect(m_frame->addButton(), &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
+//     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &CleanersScreen::showRowMenu);
+//     ...
+//     m_model->setRows(...);
+//     m_frame->showList(m_model->rowCount() > 0); // after every reload
+//
+// Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>List", "<name>EmptyState", and
+// the add button's own. Tab order: the title bar, rows added with addHeaderLayout (the screen orders their
+// controls with setTabOrder), the list, the add button.
+
+#include <QModelIndex>
+#include <QWidget>
+
+class QLayout;
+class QHBoxLayout;
+class QToolButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace brightwick {
+
+class CardListView;
+class EmptyState;
+class FloatingActionButton;
+class ThemedLabel;
+
+struct ListScreenSpec {
+    QString name{};  // the prefix of the object names ("jobs")
+    QString title{}; // the title bar's text, and the list's accessible name ("Jobs")
+    QString emptyIcon{};
+    QString emptyTitle{};
+    QString emptyMessage{};
+    QString addIcon = QStringLiteral("add");
+    QString addName{}; // the add button's tooltip and accessible name ("Schedule job")
+    QString addObjectName{};
+    QString menuName{};                               // the menu button's tooltip and accessible name; empty: none
+    QString menuIcon = QStringLiteral("filter_list"); // drawn in `text`
+};
+
+class ListScreenFrame final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListScreenFrame)
+
+public:
+    // Builds the frame and lays it over the whole of `screen`.
+    ListScreenFrame(const ListScreenSpec& spec, QWidget* screen);
+
+    ThemedLabel* title() const { return m_title; }
+    // Null without a menu name.
+    QToolButton* menuButton() const { return m_menuButton; }
+    CardListView* list() const { return m_list; }
+    EmptyState* emptyState() const { return m_empty; }
+    FloatingActionButton* addButton() const { return m_addButton; }
+
+    // Puts a widget into the title bar, left of the menu button.
+    void addTitleWidget(QWidget* widget);
+    // Puts a row between the title bar and the list (a search field, a filter chip).
+    void addHeaderLayout(QLayout* layout);
+
+    // Shows the list (true) or the empty state. When the list had the keyboard focus and is hidden, the
+    // focus goes to `focusFallback` (the add button when null).
+    void showList(bool hasRows, QWidget* focusFallback = nullptr);
+    bool showsList() const;
+
+Q_SIGNALS:
+    // The context menu was asked for over a card.
+    void rowMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshIcons();
+
+    QString m_menuIcon;
+    QVBoxLayout* m_layout;
+    QHBoxLayout* m_titleBar;
+    ThemedLabel* m_title;
+    QToolButton* m_menuButton = nullptr;
+    QStackedWidget* m_stack;
+    CardListView* m_list;
+    EmptyState* m_empty;
+    FloatingActionButton* m_addButton;
+};
+
+} // namespace brightwick
