@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,9 +15,9 @@
 #include "ui/screens/client_detail_screen.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -82,30 +80,23 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const
 
 ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new ClientListModel(this)),
-      m_delegate(new RecordCardDelegate(1, QStringLiteral("Client actions"), this)), m_filterButton(new QToolButton),
-      m_search(new QLineEdit), m_searchIcon(nullptr), m_clear(nullptr), m_chip(new QToolButton),
-      m_stack(new QStackedWidget),
-      m_list(makeRecordList(m_model, m_delegate, QStringLiteral("clientsList"), QStringLiteral("Clients"))),
-      m_empty(new EmptyState(QStringLiteral("people"), QStringLiteral("No clients found"), {})),
-      m_addButton(new FloatingActionButton(QStringLiteral("person_add"), QStringLiteral("Add client"), this))
+      m_delegate(new RecordCardDelegate(1, QStringLiteral("Client actions"), this)),
+      m_frame(new ListScreenFrame({.name = QStringLiteral("clients"),
+                                   .title = QStringLiteral("Clients"),
+                                   .emptyIcon = QStringLiteral("people"),
+                                   .emptyTitle = QStringLiteral("No clients found"),
+                                   .addIcon = QStringLiteral("person_add"),
+                                   .addName = QStringLiteral("Add client"),
+                                   .addObjectName = QStringLiteral("addClientButton"),
+                                   .menuName = QStringLiteral("Filter")},
+                                  this)),
+      m_search(new QLineEdit), m_searchIcon(nullptr), m_clear(nullptr), m_chip(new QToolButton)
 {
     setObjectName(QStringLiteral("clientsScreen"));
     setAccessibleName(QStringLiteral("Clients"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QHBoxLayout;
-    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
-    auto* title = new ThemedLabel(QStringLiteral("Clients"), TextStyle::titleLarge);
-    title->setObjectName(QStringLiteral("clientsTitle"));
-    titleBar->addWidget(title, 1);
-    m_filterButton->setObjectName(QStringLiteral("clientsFilterButton"));
-    m_filterButton->setAccessibleName(QStringLiteral("Filter"));
-    m_filterButton->setToolTip(QStringLiteral("Filter"));
-    m_filterButton->setAutoRaise(true);
-    titleBar->addWidget(m_filterButton);
-    layout->addLayout(titleBar);
+    CardListView* list = m_frame->list();
+    list->setModel(m_model);
+    list->setItemDelegate(m_delegate);
 
     // The search field, and the chip of the status filter while one is set.
     auto* searchRow = new QVBoxLayout;
@@ -125,25 +116,13 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     m_chip->setToolTip(QStringLiteral("Remove the status filter"));
     m_chip->hide();
     searchRow->addWidget(m_chip, 0, Qt::AlignLeft);
-    layout->addLayout(searchRow);
+    m_frame->addHeaderLayout(searchRow);
 
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
-        emptyTitle->setColorRole(ColorRole::textMuted);
-    m_empty->setObjectName(QStringLiteral("clientsEmptyState"));
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    layout->addWidget(m_stack, 1);
-
-    m_addButton->setObjectName(QStringLiteral("addClientButton"));
-    m_addButton->reserveSpaceIn(m_list);
-
-    setTabOrder(m_filterButton, m_search);
+    setTabOrder(m_frame->menuButton(), m_search);
     setTabOrder(m_search, m_chip);
-    setTabOrder(m_chip, m_list);
-    setTabOrder(m_list, m_addButton);
+    setTabOrder(m_chip, list);
 
-    connect(m_filterButton, &QToolButton::clicked, this, &ClientsScreen::showFilterMenu);
+    connect(m_frame->menuButton(), &QToolButton::clicked, this, &ClientsScreen::showFilterMenu);
     connect(m_chip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
@@ -153,12 +132,10 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
         m_search->clear();
         m_search->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_addButton, &QToolButton::clicked, this, &ClientsScreen::showAddDialog);
-    connect(m_list, &CardListView::partActivated, this, &ClientsScreen::activate);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_list->indexAt(pos);
-        if (index.isValid())
-            showRowMenu(index.data(cardrole::RecordId).toString(), m_list->viewport()->mapToGlobal(pos));
+    connect(m_frame->addButton(), &QToolButton::clicked, this, &ClientsScreen::showAddDialog);
+    connect(list, &CardListView::partActivated, this, &ClientsScreen::activate);
+    connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
+        showRowMenu(index.data(cardrole::RecordId).toString(), pos);
     });
     connect(&m_providers.clientListProvider(), &ListNotifier::changed, this, &ClientsScreen::listChanged);
 
@@ -170,8 +147,8 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
         m_search->selectAll();
     });
     find->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
-        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [list, this] {
+        if (const QModelIndex current = list->currentIndex(); current.isValid())
             askDelete(current.data(cardrole::RecordId).toString());
     });
     remove->setContext(Qt::WidgetShortcut);
@@ -195,10 +172,8 @@ void ClientsScreen::setStatusFilter(std::optional<ClientStatus> status)
 void ClientsScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
+    if (event->type() == QEvent::ThemeChange)
         refreshIcons();
-        m_list->viewport()->update();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -220,11 +195,8 @@ void ClientsScreen::listChanged()
 
 void ClientsScreen::rebuild()
 {
-    const bool listHadFocus = m_list->hasFocus();
     m_model->setClients(m_index.filter(m_search->text(), m_filter));
-    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
-    if (listHadFocus && !m_list->isVisible())
-        m_search->setFocus(Qt::OtherFocusReason);
+    m_frame->showList(m_model->rowCount() > 0, m_search);
 }
 
 void ClientsScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
@@ -244,7 +216,7 @@ void ClientsScreen::showFilterMenu()
     QList<ValueEntry> entries{entry(QStringLiteral("All Statuses"), QStringLiteral("all"), !m_filter)};
     for (const ClientStatus status : enumValues<ClientStatus>())
         entries.append(entry(enumName(status), enumName(status), m_filter == status));
-    ValueMenu::popup(m_filterButton, entries,
+    ValueMenu::popup(m_frame->menuButton(), entries,
                      [this](const QVariant& value) { setStatusFilter(enumFromName<ClientStatus>(value.toString())); },
                      {QStringLiteral("clientsFilterMenu"), QStringLiteral("Filter")});
 }
@@ -303,8 +275,6 @@ void ClientsScreen::openDetail(const QString& clientId)
 
 void ClientsScreen::refreshIcons()
 {
-    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
-    m_filterButton->setIconSize(metrics::icon.size());
     m_searchIcon->setIcon(icons::icon(u"search", roleColor(ColorRole::textMuted)));
     m_clear->setIcon(icons::icon(u"close", roleColor(ColorRole::textMuted)));
     m_chip->setIcon(icons::icon(u"close", roleColor(ColorRole::accent)));

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "views/client_views.h"
 #include "views/row_list_model.h"
 
 class QAction;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
 
 namespace brightwick {
@@ -52,13 +52,13 @@ public:
     ClientsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
 
     ClientListModel* model() const { return m_model; }
-    CardListView* listView() const { return m_list; }
+    CardListView* listView() const { return m_frame->list(); }
     QLineEdit* searchField() const { return m_search; }
     QAction* clearSearchAction() const { return m_clear; }
-    QToolButton* filterButton() const { return m_filterButton; }
+    QToolButton* filterButton() const { return m_frame->menuButton(); }
     QToolButton* statusChip() const { return m_chip; }
-    FloatingActionButton* addButton() const { return m_addButton; }
-    EmptyState* emptyState() const { return m_empty; }
+    FloatingActionButton* addButton() const { return m_frame->addButton(); }
+    EmptyState* emptyState() const { return m_frame->emptyState(); }
     std::optional<ClientStatus> statusFilter() const { return m_filter; }
 
     // Same as choosing the entry of the filter menu (nothing = "All Statuses").
@@ -87,15 +87,11 @@ private:
     bool m_preparing = false;
     ClientListModel* m_model;
     RecordCardDelegate* m_delegate;
-    QToolButton* m_filterButton;
+    ListScreenFrame* m_frame;
     QLineEdit* m_search;
     QAction* m_searchIcon;
     QAction* m_clear;
     QToolButton* m_chip;
-    QStackedWidget* m_stack;
-    CardListView* m_list;
-    EmptyState* m_empty;
-    FloatingActionButton* m_addButton;
 };
 
 } // namespace brightwick

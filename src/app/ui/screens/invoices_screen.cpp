@@ -1,21 +1,17 @@
 #include "ui/screens/invoices_screen.h"
 
 #include <QCursor>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/screens/invoice_detail_screen.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -285,61 +281,30 @@ void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new InvoiceListModel(this)),
-      m_delegate(new InvoiceCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
-      m_list(new CardListView),
-      m_empty(new EmptyState(QStringLiteral("receipt_long"), QStringLiteral("No invoices yet"), {})),
-      m_addButton(new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Create invoice"), this))
+      m_delegate(new InvoiceCardDelegate(this)),
+      m_frame(new ListScreenFrame({.name = QStringLiteral("invoices"),
+                                   .title = QStringLiteral("Invoices"),
+                                   .emptyIcon = QStringLiteral("receipt_long"),
+                                   .emptyTitle = QStringLiteral("No invoices yet"),
+                                   .addName = QStringLiteral("Create invoice"),
+                                   .addObjectName = QStringLiteral("addInvoiceButton"),
+                                   .menuName = QStringLiteral("Filter by status")},
+                                  this))
 {
     setObjectName(QStringLiteral("invoicesScreen"));
     setAccessibleName(QStringLiteral("Invoices"));
+    m_frame->list()->setModel(m_model);
+    m_frame->list()->setItemDelegate(m_delegate);
+    m_frame->list()->setUniformItemSizes(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QHBoxLayout;
-    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
-    auto* title = new ThemedLabel(QStringLiteral("Invoices"), TextStyle::titleLarge);
-    title->setObjectName(QStringLiteral("invoicesTitle"));
-    titleBar->addWidget(title, 1);
-    m_filterButton->setObjectName(QStringLiteral("invoicesFilterButton"));
-    m_filterButton->setAccessibleName(QStringLiteral("Filter by status"));
-    m_filterButton->setToolTip(QStringLiteral("Filter by status"));
-    m_filterButton->setAutoRaise(true);
-    titleBar->addWidget(m_filterButton);
-    layout->addLayout(titleBar);
-
-    m_list->setObjectName(QStringLiteral("invoicesList"));
-    m_list->setAccessibleName(QStringLiteral("Invoices"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
-        emptyTitle->setColorRole(ColorRole::textMuted);
-    m_empty->setObjectName(QStringLiteral("invoicesEmptyState"));
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    layout->addWidget(m_stack, 1);
-
-    m_addButton->setObjectName(QStringLiteral("addInvoiceButton"));
-    m_addButton->reserveSpaceIn(m_list);
-
-    setTabOrder(m_filterButton, m_list);
-    setTabOrder(m_list, m_addButton);
-
-    connect(m_filterButton, &QToolButton::clicked, this, &InvoicesScreen::showFilterMenu);
-    connect(m_addButton, &QToolButton::clicked, this, &InvoicesScreen::showCreateDialog);
-    connect(m_list, &CardListView::partActivated, this, &InvoicesScreen::activate);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_list->indexAt(pos);
-        if (index.isValid())
-            showRowMenu(index, m_list->viewport()->mapToGlobal(pos));
-    });
+    connect(m_frame->menuButton(), &QToolButton::clicked, this, &InvoicesScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QToolButton::clicked, this, &InvoicesScreen::showCreateDialog);
+    connect(m_frame->list(), &CardListView::partActivated, this, &InvoicesScreen::activate);
+    connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &InvoicesScreen::showRowMenu);
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.invoiceListProvider(), &m_providers.clientListProvider()})
         connect(notifier, &ListNotifier::changed, this, &InvoicesScreen::rebuild);
 
-    refreshIcons();
     rebuild();
 }
 
@@ -349,25 +314,13 @@ void InvoicesScreen::setStatusFilter(std::optional<InvoiceStatus> status)
     rebuild();
 }
 
-void InvoicesScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        m_list->viewport()->update();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Slots
 
 void InvoicesScreen::rebuild()
 {
-    const bool listHadFocus = m_list->hasFocus();
     m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, DateTime::now());
-    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
-    if (listHadFocus && !m_list->isVisible())
-        m_addButton->setFocus(Qt::OtherFocusReason);
+    m_frame->showList(m_model->rowCount() > 0);
 }
 
 void InvoicesScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
@@ -384,7 +337,7 @@ void InvoicesScreen::showFilterMenu()
     QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
     for (const InvoiceStatus status : enumValues<InvoiceStatus>())
         entries.append({enumName(status), enumName(status)});
-    ValueMenu::popup(m_filterButton, entries,
+    ValueMenu::popup(m_frame->menuButton(), entries,
                      [this](const QVariant& value) { setStatusFilter(enumFromName<InvoiceStatus>(value.toString())); },
                      {QStringLiteral("invoicesFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -430,15 +383,6 @@ void InvoicesScreen::showCreateDialog()
         },
         {}, this);
     openModal(dialog);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Helpers
-
-void InvoicesScreen::refreshIcons()
-{
-    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
-    m_filterButton->setIconSize(metrics::icon.size());
 }
 
 } // namespace brightwick

@@ -9,15 +9,14 @@
 
 #include "providers/list_notifiers.h"
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "views/invoice_views.h"
 #include "views/row_list_model.h"
 
-class QStackedWidget;
 class QToolButton;
 
 namespace brightwick {
 
-class EmptyState;
 class FloatingActionButton;
 class Navigator;
 class ProviderContainer;
@@ -97,15 +96,12 @@ public:
 
     std::optional<InvoiceStatus> statusFilter() const { return m_filter; }
     InvoiceListModel* model() const { return m_model; }
-    CardListView* listView() const { return m_list; }
-    FloatingActionButton* addButton() const { return m_addButton; }
-    QToolButton* filterButton() const { return m_filterButton; }
+    CardListView* listView() const { return m_frame->list(); }
+    FloatingActionButton* addButton() const { return m_frame->addButton(); }
+    QToolButton* filterButton() const { return m_frame->menuButton(); }
 
     // Same as choosing the entry of the filter menu (nothing = "All").
     void setStatusFilter(std::optional<InvoiceStatus> status);
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
@@ -114,18 +110,13 @@ private:
     void showRowMenu(const QModelIndex& index, const QPoint& globalPos);
     void confirmDelete(const QString& invoiceId);
     void showCreateDialog();
-    void refreshIcons();
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
     std::optional<InvoiceStatus> m_filter;
     InvoiceListModel* m_model;
     InvoiceCardDelegate* m_delegate;
-    QToolButton* m_filterButton;
-    QStackedWidget* m_stack;
-    CardListView* m_list;
-    EmptyState* m_empty;
-    FloatingActionButton* m_addButton;
+    ListScreenFrame* m_frame;
 };
 
 } // namespace brightwick

@@ -1,21 +1,16 @@
 #include "ui/screens/properties_screen.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QShortcut>
-#include <QStackedWidget>
-#include <QVBoxLayout>
+#include <QToolButton>
 
 #include "providers/providers.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
-#include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
-#include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/property_views.h"
 
@@ -92,42 +87,26 @@ QVariant PropertyListModel::data(const QModelIndex& index, int role) const
 
 PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_model(new PropertyListModel(this)),
-      m_delegate(new RecordCardDelegate(2, QStringLiteral("Property actions"), this)), m_stack(new QStackedWidget),
-      m_list(makeRecordList(m_model, m_delegate, QStringLiteral("propertiesList"), QStringLiteral("Properties"))),
-      m_empty(new EmptyState(QStringLiteral("home_work"), QStringLiteral("No properties yet"), {})),
-      m_addButton(new FloatingActionButton(QStringLiteral("add_home"), QStringLiteral("Add property"), this))
+      m_delegate(new RecordCardDelegate(2, QStringLiteral("Property actions"), this)),
+      m_frame(new ListScreenFrame({.name = QStringLiteral("properties"),
+                                   .title = QStringLiteral("Properties"),
+                                   .emptyIcon = QStringLiteral("home_work"),
+                                   .emptyTitle = QStringLiteral("No properties yet"),
+                                   .addIcon = QStringLiteral("add_home"),
+                                   .addName = QStringLiteral("Add property"),
+                                   .addObjectName = QStringLiteral("addPropertyButton")},
+                                  this))
 {
     setObjectName(QStringLiteral("propertiesScreen"));
     setAccessibleName(QStringLiteral("Properties"));
+    CardListView* list = m_frame->list();
+    list->setModel(m_model);
+    list->setItemDelegate(m_delegate);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QHBoxLayout;
-    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
-    auto* title = new ThemedLabel(QStringLiteral("Properties"), TextStyle::titleLarge);
-    title->setObjectName(QStringLiteral("propertiesTitle"));
-    titleBar->addWidget(title, 1);
-    layout->addLayout(titleBar);
-
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
-        emptyTitle->setColorRole(ColorRole::textMuted);
-    m_empty->setObjectName(QStringLiteral("propertiesEmptyState"));
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    layout->addWidget(m_stack, 1);
-
-    m_addButton->setObjectName(QStringLiteral("addPropertyButton"));
-    m_addButton->reserveSpaceIn(m_list);
-    setTabOrder(m_list, m_addButton);
-
-    connect(m_addButton, &QToolButton::clicked, this, &PropertiesScreen::showAddDialog);
-    connect(m_list, &CardListView::partActivated, this, &PropertiesScreen::activate);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_list->indexAt(pos);
-        if (index.isValid())
-            showRowMenu(index.data(cardrole::RecordId).toString(), m_list->viewport()->mapToGlobal(pos));
+    connect(m_frame->addButton(), &QToolButton::clicked, this, &PropertiesScreen::showAddDialog);
+    connect(list, &CardListView::partActivated, this, &PropertiesScreen::activate);
+    connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
+        showRowMenu(index.data(cardrole::RecordId).toString(), pos);
     });
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.propertyListProvider(), &m_providers.clientListProvider()})
@@ -135,8 +114,8 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent
 
     auto* add = new QShortcut(QKeySequence::New, this, this, &PropertiesScreen::showAddDialog);
     add->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
-        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [list, this] {
+        if (const QModelIndex current = list->currentIndex(); current.isValid())
             askDelete(current.data(cardrole::RecordId).toString());
     });
     remove->setContext(Qt::WidgetShortcut);
@@ -144,20 +123,10 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent
     rebuild();
 }
 
-void PropertiesScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange)
-        m_list->viewport()->update();
-}
-
 void PropertiesScreen::rebuild()
 {
-    const bool listHadFocus = m_list->hasFocus();
     m_model->setLists(m_providers.propertyListProvider(), m_providers.clientListProvider());
-    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
-    if (listHadFocus && !m_list->isVisible())
-        m_addButton->setFocus(Qt::OtherFocusReason);
+    m_frame->showList(m_model->rowCount() > 0);
 }
 
 void PropertiesScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)

@@ -10,10 +10,9 @@
 
 #include "providers/list_notifiers.h"
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "views/client_views.h"
 #include "views/row_list_model.h"
-
-class QStackedWidget;
 
 namespace brightwick {
 
@@ -53,16 +52,13 @@ public:
     explicit PropertiesScreen(ProviderContainer& providers, QWidget* parent = nullptr);
 
     PropertyListModel* model() const { return m_model; }
-    CardListView* listView() const { return m_list; }
-    FloatingActionButton* addButton() const { return m_addButton; }
-    EmptyState* emptyState() const { return m_empty; }
+    CardListView* listView() const { return m_frame->list(); }
+    FloatingActionButton* addButton() const { return m_frame->addButton(); }
+    EmptyState* emptyState() const { return m_frame->emptyState(); }
 
     void showAddDialog();
     void showEditDialog(const QString& propertyId);
     void askDelete(const QString& propertyId);
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
@@ -72,10 +68,7 @@ private:
     ProviderContainer& m_providers;
     PropertyListModel* m_model;
     RecordCardDelegate* m_delegate;
-    QStackedWidget* m_stack;
-    CardListView* m_list;
-    EmptyState* m_empty;
-    FloatingActionButton* m_addButton;
+    ListScreenFrame* m_frame;
 };
 
 } // namespace brightwick
