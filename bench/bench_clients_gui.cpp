@@ -2,23 +2,17 @@
 // over the client list and the search index) and painting one viewport of cards; one keystroke in the
 // search field at 20,000 clients (filter and repaint); and a client's detail page with 2,000 jobs and
 // 500 invoices, built and painted.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <map>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "core/storage/storage_service.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_provider.h"
-#include "platform/documents_folder.h"
-#include "providers/providers.h"
+#include "support/bench_app_gui.h"
 #include "ui/screens/client_detail_screen.h"
 #include "ui/screens/clients_screen.h"
 #include "ui/widgets/navigator.h"
@@ -26,14 +20,13 @@
 namespace {
 
 using namespace brightwick;
+using namespace brightwick::bench;
 
 // A store with `clients` clients; client 0 has `jobs` jobs, `invoices` invoices and ten properties.
-struct Fixture {
+struct Fixture : BenchStore {
     Fixture(int clients, int jobs, int invoices)
-        : documents(dir.path()), store(std::make_unique<StorageService>(documents))
     {
-        store->init();
-        std::vector<std::pair<QString, RecordMap>> clientMaps, propertyMaps, jobMaps, invoiceMaps;
+        RecordMaps clientMaps, propertyMaps, jobMaps, invoiceMaps;
         const DateTime created = DateTime::fromLocal(2024, 1, 1, 9);
         for (int i = 0; i < clients; ++i) {
             Client client{.id = QStringLiteral("client-%1").arg(i),
@@ -85,41 +78,15 @@ struct Fixture {
         store->putMany("properties", propertyMaps);
         store->putMany("jobs", jobMaps);
         store->putMany("invoices", invoiceMaps);
-        providers = std::make_unique<ProviderContainer>(*store);
-        // Load the lists once, as start-up does: the benchmark times the screen, not the store.
-        providers->clientListProvider();
-        providers->propertyListProvider();
-        providers->jobListProvider();
-        providers->invoiceListProvider();
-        providers->noteListProvider();
+        loadLists();
     }
-
-    QTemporaryDir dir;
-    FixedDocumentsFolder documents;
-    std::unique_ptr<StorageService> store;
-    std::unique_ptr<ProviderContainer> providers;
 };
-
-Fixture& fixture(int clients, int jobs = 0, int invoices = 0)
-{
-    static std::map<std::tuple<int, int, int>, std::unique_ptr<Fixture>> fixtures;
-    auto& slot = fixtures[{clients, jobs, invoices}];
-    if (!slot)
-        slot = std::make_unique<Fixture>(clients, jobs, invoices);
-    return *slot;
-}
 
 void BM_ClientsScreenBuildAndPaint(benchmark::State& state)
 {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        Navigator navigator;
-        auto* screen = new ClientsScreen(*f.providers, navigator);
-        navigator.setRoot(screen);
-        navigator.resize(1200, 800);
-        const QPixmap frame = navigator.grab(); // lays out and paints one viewport of cards
-        benchmark::DoNotOptimize(frame.cacheKey());
-    }
+    Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)), 0, 0);
+    for (auto _ : state) // lays out and paints one viewport of cards
+        paintScreen([&](Navigator& navigator) { return new ClientsScreen(*f.providers, navigator); });
     state.counters["clients"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ClientsScreenBuildAndPaint)->Arg(200)->Arg(20'000)->Unit(benchmark::kMillisecond);
@@ -128,7 +95,7 @@ BENCHMARK(BM_ClientsScreenBuildAndPaint)->Arg(200)->Arg(20'000)->Unit(benchmark:
 // widening back to all of it), then one frame painted.
 void BM_ClientsSearchKeystroke(benchmark::State& state)
 {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)), 0, 0);
     Navigator navigator;
     auto* screen = new ClientsScreen(*f.providers, navigator);
     navigator.setRoot(screen);
@@ -154,7 +121,7 @@ BENCHMARK(BM_ClientsSearchKeystroke)
 // every client when the event loop is first idle).
 void BM_ClientsFirstSearchKeystroke(benchmark::State& state)
 {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)), 0, 0);
     for (auto _ : state) {
         state.PauseTiming();
         auto navigator = std::make_unique<Navigator>();
@@ -177,7 +144,7 @@ BENCHMARK(BM_ClientsFirstSearchKeystroke)->Arg(20'000)->Unit(benchmark::kMillise
 
 void BM_ClientDetailBuildAndPaint(benchmark::State& state)
 {
-    Fixture& f = fixture(200, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Fixture& f = sharedFixture<Fixture>(200, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         Navigator navigator;
         navigator.setRoot(new QWidget);
@@ -193,45 +160,12 @@ void BM_ClientDetailBuildAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ClientDetailBuildAndPaint)->Args({2'000, 500})->Unit(benchmark::kMillisecond);
 
-// Prints the ratio of the 20,000-client run to the 200-client run (their medians when repeated) after the
-// usual table.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_seconds[run.run_name.str()] = run.GetAdjustedRealTime(); // with repetitions: the median
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto small = m_seconds.find("BM_ClientsScreenBuildAndPaint/200");
-        const auto large = m_seconds.find("BM_ClientsScreenBuildAndPaint/20000");
-        if (small != m_seconds.end() && large != m_seconds.end() && small->second > 0)
-            std::printf("clients screen, 20,000 clients / 200 clients: %.2f (bar: at most 3)\n",
-                        large->second / small->second);
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    applyTallowTheme(buildTallowTheme(ThemeState{}));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // After the usual table: the ratio of the 20,000-client run to the 200-client run.
+    RatioReporter reporter({{"clients screen, 20,000 clients / 200 clients", "BM_ClientsScreenBuildAndPaint/200",
+                             "BM_ClientsScreenBuildAndPaint/20000"}});
+    return runGuiBenchmarks(argc, argv, &reporter);
 }

@@ -3,27 +3,21 @@
 // theme chip starts while the screen is shown, against one 60 Hz frame (16.7 ms).
 //   build/hb/bench/bench_settings_gui --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "app.h"
-#include "core/storage/storage_service.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_provider.h"
-#include "platform/documents_folder.h"
-#include "providers/providers.h"
-#include "services/seed_service.h"
+#include "support/bench_app_gui.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/settings_rows.h"
 #include "ui/widgets/theme_animator.h"
 
 using namespace brightwick;
+using namespace brightwick::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -32,28 +26,6 @@ double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-struct DemoApp {
-    DemoApp() : documents(dir.path()), store(documents, [](const std::string&) {})
-    {
-        store.init();
-        container = std::make_unique<ProviderContainer>(store);
-        container->serviceCatalogServiceProvider().seedDefaults();
-        SeedService(store).seed();
-        container->refreshAllLists();
-        window.resize(1200, 800);
-        app = std::make_unique<BrightwickApp>(*container, window);
-        window.show();
-        QApplication::processEvents();
-        window.grab();
-    }
-    QTemporaryDir dir;
-    FixedDocumentsFolder documents;
-    StorageService store;
-    std::unique_ptr<ProviderContainer> container;
-    QWidget window;
-    std::unique_ptr<BrightwickApp> app;
-};
 
 void BM_SettingsScreenBuiltAndPainted(benchmark::State& state)
 {
@@ -111,11 +83,5 @@ BENCHMARK(BM_ThemeChipAnimationFrames)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv, nullptr, false);
 }

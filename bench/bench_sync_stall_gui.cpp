@@ -16,15 +16,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 #include "core/storage/storage_service.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_provider.h"
 #include "platform/documents_folder.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
+#include "support/bench_app_gui.h"
 #include "ui/widgets/settings_rows.h"
 
 using namespace brightwick;
@@ -198,12 +196,5 @@ BENCHMARK(BM_SyncNowInOnePiece)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    applyTallowTheme(buildTallowTheme(ThemeState{}));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv);
 }

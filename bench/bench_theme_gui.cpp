@@ -4,44 +4,29 @@
 // Reports the slowest of the frames of a 200 ms change at 60 Hz, against one frame's budget (16.7 ms).
 //   build/test/bench/bench_theme_gui --benchmark_repetitions=5
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "app.h"
-#include "core/storage/storage_service.h"
-#include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
-#include "platform/documents_folder.h"
-#include "providers/providers.h"
-#include "services/seed_service.h"
+#include "support/bench_app_gui.h"
 #include "ui/screens/app_shell.h"
 #include "ui/widgets/theme_animator.h"
 
 using namespace brightwick;
+using namespace brightwick::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 void BM_ThemeChangeFrames(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    FixedDocumentsFolder documents(dir.path());
-    StorageService store(documents, [](const std::string&) {});
-    store.init();
-    ProviderContainer container(store);
-    container.serviceCatalogServiceProvider().seedDefaults();
-    SeedService(store).seed();
-    container.refreshAllLists();
-
-    QWidget window;
-    window.resize(1200, 800);
-    BrightwickApp app(container, window);
-    window.show();
+    DemoApp demo;
+    BrightwickApp& app = *demo.app;
+    QWidget& window = demo.window;
     app.shell()->setCurrentIndex(AppShell::jobs);
     QApplication::processEvents();
     window.grab();
@@ -79,11 +64,5 @@ BENCHMARK(BM_ThemeChangeFrames)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv, nullptr, false);
 }
