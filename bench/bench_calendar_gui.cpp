@@ -34,15 +34,8 @@ struct Fixture : BenchStore {
         const DateTime start = kNow.dateOnly().addDays(-kDays / 2);
         for (int i = 0; i < jobs; ++i) {
             const long long day = static_cast<long long>(i) * kDays / jobs;
-            Job job{.id = QStringLiteral("job-%1").arg(i),
-                    .jobNumber = QStringLiteral("JOB-2025-%1").arg(i),
-                    .clientId = QStringLiteral("client-%1").arg(i % clients),
-                    .propertyId = QStringLiteral("property-%1").arg(i % clients),
-                    .serviceType = static_cast<ServiceType>(i % 8),
-                    .status = static_cast<JobStatus>(i % 7),
-                    .scheduledDate = start.addDays(day).addSecs(8 * 3600 + (i % 10) * 1800),
-                    .scheduledTime = QStringLiteral("09:00-11:00")};
-            jobMaps.emplace_back(job.id, job.toJson());
+            const DateTime scheduled = start.addDays(day).addSecs(8 * 3600 + (i % 10) * 1800);
+            jobMaps.emplace_back(QStringLiteral("job-%1").arg(i), numberedJob(i, clients, scheduled).toJson());
         }
         store->putMany("jobs", jobMaps);
         loadLists();
@@ -67,9 +60,7 @@ void BM_CalendarPageForward(benchmark::State& state)
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)));
     Navigator navigator;
     auto* screen = new CalendarScreen(*f.providers, navigator, nullptr, [] { return kNow; });
-    navigator.setRoot(screen);
-    navigator.resize(1200, 800);
-    navigator.grab();
+    showScreen(navigator, screen);
     CalendarView* calendar = screen->calendar();
     const QDate first = calendar->model()->rangeFirst();
     QImage image(calendar->size(), QImage::Format_ARGB32_Premultiplied);

@@ -98,9 +98,7 @@ void BM_ClientsSearchKeystroke(benchmark::State& state)
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)), 0, 0);
     Navigator navigator;
     auto* screen = new ClientsScreen(*f.providers, navigator);
-    navigator.setRoot(screen);
-    navigator.resize(1200, 800);
-    navigator.grab();
+    showScreen(navigator, screen);
     QLineEdit* search = screen->searchField();
     bool typed = false;
     for (auto _ : state) {
@@ -126,9 +124,7 @@ void BM_ClientsFirstSearchKeystroke(benchmark::State& state)
         state.PauseTiming();
         auto navigator = std::make_unique<Navigator>();
         auto* screen = new ClientsScreen(*f.providers, *navigator);
-        navigator->setRoot(screen);
-        navigator->resize(1200, 800);
-        navigator->grab();
+        showScreen(*navigator, screen);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         screen->searchField()->setText(QStringLiteral("7"));

@@ -22,17 +22,9 @@ struct Fixture : BenchStore {
         const int clients = std::max(1, jobs / 10);
         putNumberedClients(*store, clients, true);
         RecordMaps jobMaps, cleanerMaps;
-        for (int i = 0; i < jobs; ++i) {
-            Job job{.id = QStringLiteral("job-%1").arg(i),
-                    .jobNumber = QStringLiteral("JOB-2025-%1").arg(i),
-                    .clientId = QStringLiteral("client-%1").arg(i % clients),
-                    .propertyId = QStringLiteral("property-%1").arg(i % clients),
-                    .serviceType = static_cast<ServiceType>(i % 8),
-                    .status = static_cast<JobStatus>(i % 7),
-                    .scheduledDate = DateTime::fromLocal(2025, 1, 1, 9).addDays(i % 365),
-                    .scheduledTime = QStringLiteral("09:00-11:00")};
-            jobMaps.emplace_back(job.id, job.toJson());
-        }
+        for (int i = 0; i < jobs; ++i)
+            jobMaps.emplace_back(QStringLiteral("job-%1").arg(i),
+                                 numberedJob(i, clients, DateTime::fromLocal(2025, 1, 1, 9).addDays(i % 365)).toJson());
         for (int i = 0; i < 5; ++i) {
             Cleaner cleaner{.id = QStringLiteral("cleaner-%1").arg(i),
                             .firstName = QStringLiteral("Cleaner"),

@@ -64,6 +64,18 @@ void putNumberedClients(StorageService& store, int count, bool homes)
         store.putMany("properties", properties);
 }
 
+Job numberedJob(int i, int clients, const DateTime& scheduledDate)
+{
+    return Job{.id = QStringLiteral("job-%1").arg(i),
+               .jobNumber = QStringLiteral("JOB-2025-%1").arg(i),
+               .clientId = QStringLiteral("client-%1").arg(i % clients),
+               .propertyId = QStringLiteral("property-%1").arg(i % clients),
+               .serviceType = static_cast<ServiceType>(i % 8),
+               .status = static_cast<JobStatus>(i % 7),
+               .scheduledDate = scheduledDate,
+               .scheduledTime = QStringLiteral("09:00-11:00")};
+}
+
 DemoApp::DemoApp()
 {
     data.providers = std::make_unique<ProviderContainer>(*data.store);
@@ -78,6 +90,13 @@ DemoApp::DemoApp()
 }
 
 DemoApp::~DemoApp() = default;
+
+void showScreen(Navigator& navigator, QWidget* screen)
+{
+    navigator.setRoot(screen);
+    navigator.resize(1200, 800);
+    navigator.grab();
+}
 
 QPixmap paintScreen(const std::function<QWidget*(Navigator&)>& make)
 {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "models/client.h"
+#include "models/job.h"
 #include "models/property.h"
 #include "platform/documents_folder.h"
 #include "providers/providers.h"
@@ -67,6 +68,9 @@ Client numberedClient(int i);
 Property numberedHome(int i);
 // `count` numbered clients, and a home for each when `homes`, put into the store.
 void putNumberedClients(StorageService& store, int count, bool homes);
+// Job i ("job-<i>", "09:00-11:00") at client i % clients and that client's home; the service type and
+// status go round their values.
+Job numberedJob(int i, int clients, const DateTime& scheduledDate);
 
 // The demo data (and the service catalog) in a 1200 × 800 window showing the app, painted once.
 struct DemoApp {
@@ -78,6 +82,8 @@ struct DemoApp {
     std::unique_ptr<BrightwickApp> app;
 };
 
+// Puts `screen` as the root of `navigator`, sized 1200 × 800, and paints it once.
+void showScreen(Navigator& navigator, QWidget* screen);
 // Builds a screen with `make` as the root of a 1200 × 800 navigator, lays it out and paints it once.
 QPixmap paintScreen(const std::function<QWidget*(Navigator&)>& make);
 
