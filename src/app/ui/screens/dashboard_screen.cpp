@@ -1,0 +1,675 @@
+#include "ui/screens/dashboard_screen.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/kit_colors.h"
+#include "providers/providers.h"
+#include "ui/dialogs/add_client_dialog.h"
+#include "ui/dialogs/add_job_dialog.h"
+#include "ui/dialogs/add_property_dialog.h"
+#include "ui/screens/invoices_screen.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/settings_rows.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/tallow_style.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/timer_source.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr metrics::Length kUpcomingIcon{28};
+constexpr metrics::Length kEmptyIcon{48};
+constexpr double kEmptyIconOpacity = 0.5;
+constexpr double kHeadlinePixels = 28;
+constexpr double kFigurePixels = 28;
+constexpr metrics::Length kStatCardMinWidth{120};
+constexpr metrics::Length kDevLogWidth{500};
+constexpr metrics::Length kDevLogHeight{400};
+
+QString addClientFirst()
+{
+    return QStringLiteral("Add a client first");
+}
+
+QFont figureFont()
+{
+    return scaledFont(kFigurePixels, QFont::Bold);
+}
+
+// The "Dev Log" dialog: the fixed two lines in a scrollable monospace box, and "Close".
+class DevLogDialog final : public QDialog {
+public:
+    explicit DevLogDialog(QWidget* parent) : QDialog(parent), m_text(new QPlainTextEdit(devLogText()))
+    {
+        setObjectName(QStringLiteral("devLogDialog"));
+        setWindowTitle(QStringLiteral("Dev Log"));
+        setAccessibleName(QStringLiteral("Dev Log"));
+        auto* layout = new QVBoxLayout(this);
+        metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
+        auto* heading = new ThemedLabel(QStringLiteral("Dev Log"), TextStyle::titleLarge, ColorRole::text);
+        heading->setObjectName(QStringLiteral("devLogTitle"));
+        layout->addWidget(heading);
+
+        m_text->setObjectName(QStringLiteral("devLogText"));
+        m_text->setAccessibleName(QStringLiteral("Log"));
+        m_text->setReadOnly(true);
+        m_text->setTabChangesFocus(true);
+        QFont mono = scaledFont(textStyleSize(TextStyle::bodySmall));
+        mono.setFamilies({QStringLiteral("JetBrains Mono"), QStringLiteral("monospace")});
+        mono.setStyleHint(QFont::Monospace);
+        m_text->setFont(mono);
+        m_text->setFixedSize(kDevLogWidth.px(), kDevLogHeight.px());
+        layout->addWidget(m_text);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* close = new QPushButton(QStringLiteral("Close"));
+        close->setObjectName(QStringLiteral("devLogClose"));
+        close->setDefault(true);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        refreshColors();
+        close->setFocus();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::ThemeChange)
+            refreshColors();
+    }
+
+private:
+    void refreshColors()
+    {
+        QPalette palette = m_text->palette();
+        palette.setColor(QPalette::Text, roleColor(ColorRole::textMuted));
+        m_text->setPalette(palette);
+    }
+
+    QPlainTextEdit* m_text;
+};
+
+// Holds the four figure cards in a grid of four columns when it is wider than 600 logical pixels, else
+// two.
+class StatGrid final : public QWidget {
+public:
+    explicit StatGrid(const std::array<StatCard*, 4>& cards) : m_cards(cards), m_layout(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("dashboardStatGrid"));
+        metrics::setLayoutMetrics(m_layout, metrics::Insets::all(metrics::none), metrics::m);
+        arrange(2);
+    }
+
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(statGridColumns(event->size().width()));
+    }
+
+private:
+    void arrange(int columns)
+    {
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (StatCard* card : m_cards)
+            m_layout->removeWidget(card);
+        for (int i = 0; i < static_cast<int>(m_cards.size()); ++i)
+            m_layout->addWidget(m_cards[static_cast<std::size_t>(i)], i / columns, i % columns);
+        for (int column = 0; column < 4; ++column)
+            m_layout->setColumnStretch(column, column < columns ? 1 : 0);
+    }
+
+    std::array<StatCard*, 4> m_cards;
+    QGridLayout* m_layout;
+    int m_columns = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// UpcomingJobModel
+
+QVariant UpcomingJobModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const UpcomingJobRow& row = *rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case Qt::AccessibleTextRole:
+        return QString(row.title + QStringLiteral(", ") + row.subtitle + QStringLiteral(", ") +
+                       enumLabel(row.job->status));
+    case JobIdRole:
+        return row.job->id;
+    case SubtitleRole:
+        return row.subtitle;
+    case StatusRole:
+        return static_cast<int>(row.job->status);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> UpcomingJobModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(JobIdRole, "jobId");
+    names.insert(SubtitleRole, "subtitle");
+    names.insert(StatusRole, "status");
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// UpcomingJobDelegate
+
+int UpcomingJobDelegate::rowHeight()
+{
+    const QFontMetrics title(styleFont(TextStyle::bodyLarge));
+    const QFontMetrics subtitle(styleFont(TextStyle::bodyMedium));
+    const int text = title.height() + metrics::xxs.px() + subtitle.height();
+    return std::max(text, kUpcomingIcon.px()) + 2 * metrics::s.px();
+}
+
+QSize UpcomingJobDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), rowHeight()};
+}
+
+void UpcomingJobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect row = option.rect.marginsRemoved(metrics::Insets::symmetric(metrics::none, metrics::s).px());
+    const auto status = static_cast<JobStatus>(index.data(UpcomingJobModel::StatusRole).toInt());
+
+    // Leading status icon.
+    const int iconSize = kUpcomingIcon.px();
+    const QRect iconRect(row.left(), row.center().y() - iconSize / 2, iconSize, iconSize);
+    painter->setFont(icons::font(iconSize));
+    painter->setPen(kitColor(iconOnSurface(colors, enumColor(status))));
+    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(enumIcon(status)));
+
+    // Trailing status chip.
+    const QString chip = enumLabel(status);
+    const QSize chipSize = StatusChip::chipSize(chip);
+    const QPoint chipAt(row.right() + 1 - chipSize.width(), row.center().y() - chipSize.height() / 2);
+    StatusChip::paint(*painter, chipAt, chip, enumColor(status));
+
+    // The client's name over the date line.
+    const int left = iconRect.right() + 1 + metrics::l.px();
+    const int width = std::max(0, chipAt.x() - metrics::m.px() - left);
+    const QFont titleFont = styleFont(TextStyle::bodyLarge);
+    const QFont subtitleFont = styleFont(TextStyle::bodyMedium);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    const int height = titleMetrics.height() + metrics::xxs.px() + subtitleMetrics.height();
+    int y = row.center().y() - height / 2;
+    painter->setFont(titleFont);
+    painter->setPen(roleColor(ColorRole::text));
+    painter->drawText(QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    y += titleMetrics.height() + metrics::xxs.px();
+    painter->setFont(subtitleFont);
+    painter->setPen(roleColor(ColorRole::textMuted));
+    painter->drawText(
+        QRect(left, y, width, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        subtitleMetrics.elidedText(index.data(UpcomingJobModel::SubtitleRole).toString(), Qt::ElideRight, width));
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// StatCard
+
+StatCard::StatCard(const QString& title, const QString& iconName, ColorRole role, const QString& opensText,
+                   QWidget* parent)
+    : QAbstractButton(parent), m_title(title), m_iconName(iconName), m_role(role), m_opensText(opensText)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(opensText);
+    setAccessibleDescription(opensText);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    refreshAccessibleName();
+}
+
+void StatCard::setValue(const QString& value)
+{
+    if (value == text())
+        return;
+    setText(value);
+    refreshAccessibleName();
+    update();
+}
+
+void StatCard::refreshAccessibleName()
+{
+    setAccessibleName(m_title + QStringLiteral(": ") + text());
+}
+
+QSize StatCard::sizeHint() const
+{
+    const QMargins padding = metrics::cardPadding.px();
+    const int header = std::max(metrics::icon.px(), QFontMetrics(styleFont(TextStyle::bodySmall)).height());
+    const int height =
+        padding.top() + header + metrics::s.px() + QFontMetrics(figureFont()).height() + padding.bottom();
+    return {2 * kStatCardMinWidth.px(), height};
+}
+
+QSize StatCard::minimumSizeHint() const
+{
+    return {kStatCardMinWidth.px(), sizeHint().height()};
+}
+
+void StatCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void StatCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect card = rect();
+    paintPanel(painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (isDown())
+        paintPanel(painter, card, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::cardRadius});
+    else if (underMouse())
+        paintPanel(painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (showsFocusRing(this))
+        paintFocusRing(painter, card, metrics::cardRadius);
+
+    const QRect inner = card.marginsRemoved(metrics::cardPadding.px());
+    const int iconSize = metrics::icon.px();
+    const QFont titleFont = styleFont(TextStyle::bodySmall);
+    const QFontMetrics titleMetrics(titleFont);
+    const int header = std::max(iconSize, titleMetrics.height());
+    const QRect iconRect(inner.right() + 1 - iconSize, inner.top() + (header - iconSize) / 2, iconSize, iconSize);
+    painter.setFont(icons::font(iconSize));
+    painter.setPen(kitColor(iconOnSurface(colors, m_role)));
+    painter.drawText(iconRect, Qt::AlignCenter, icons::glyph(m_iconName));
+
+    const int titleWidth = std::max(0, iconRect.left() - metrics::s.px() - inner.left());
+    painter.setFont(titleFont);
+    painter.setPen(roleColor(ColorRole::textMuted));
+    painter.drawText(QRect(inner.left(), inner.top(), titleWidth, header), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_title, Qt::ElideRight, titleWidth));
+
+    const QFont valueFont = figureFont();
+    const QFontMetrics valueMetrics(valueFont);
+    painter.setFont(valueFont);
+    painter.setPen(roleColor(ColorRole::text));
+    painter.drawText(QRect(inner.left(), inner.top() + header + metrics::s.px(), inner.width(), valueMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, valueMetrics.elidedText(text(), Qt::ElideRight, inner.width()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// DashboardScreen
+
+DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator),
+      m_clock(clock ? std::move(clock) : Clock(&DateTime::now)), m_upcoming(new UpcomingJobModel(this))
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    setAccessibleName(QStringLiteral("Dashboard"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleBar());
+
+    // The page: greeting, figures, upcoming jobs and quick actions, scrolling as one column.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("dashboardColumn"));
+    auto* body = new QVBoxLayout(column);
+    metrics::setLayoutMetrics(body, metrics::pageBody, metrics::l);
+    auto* greeting = new QVBoxLayout;
+    metrics::setLayoutSpacing(greeting, metrics::xs);
+    auto* welcome = new ThemedLabel(QStringLiteral("Welcome back!"), TextStyle::titleLarge, ColorRole::text);
+    welcome->setObjectName(QStringLiteral("dashboardWelcome"));
+    welcome->setLogicalPixelSize(kHeadlinePixels);
+    greeting->addWidget(welcome);
+    auto* today =
+        new ThemedLabel(QStringLiteral("Here's what's happening today."), TextStyle::bodyLarge, ColorRole::textMuted);
+    today->setObjectName(QStringLiteral("dashboardSubtitle"));
+    greeting->addWidget(today);
+    body->addLayout(greeting);
+    body->addWidget(buildStatGrid());
+    body->addWidget(buildUpcomingCard());
+    body->addWidget(buildQuickActions());
+    body->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // the page is no stop of its own: Tab goes to its controls
+    scroll->setWidget(column);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
+
+    // Reading order: the title bar, the figures, the quick actions.
+    QWidget* previous = m_devLogButton;
+    for (QWidget* next : m_cards) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    for (QWidget* next : m_actions) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    // The property list only feeds the scheduling dialog, which reads it when it opens.
+    for (ListNotifier* notifier : std::initializer_list<ListNotifier*>{
+             &m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()})
+        connect(notifier, &ListNotifier::changed, this, &DashboardScreen::rebuild);
+
+    refreshIcons();
+    rebuild();
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+int DashboardScreen::statColumns() const
+{
+    return static_cast<const StatGrid*>(m_grid)->columns();
+}
+
+QWidget* DashboardScreen::buildTitleBar()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    metrics::setLayoutMetrics(row, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Dashboard"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("dashboardTitle"));
+    row->addWidget(title, 1);
+    m_devLogButton = new QToolButton;
+    m_devLogButton->setObjectName(QStringLiteral("devLogButton"));
+    m_devLogButton->setToolTip(QStringLiteral("Dev Log"));
+    m_devLogButton->setAccessibleName(QStringLiteral("Dev Log"));
+    m_devLogButton->setAutoRaise(true);
+    row->addWidget(m_devLogButton);
+    connect(m_devLogButton, &QToolButton::clicked, this, &DashboardScreen::showDevLog);
+    return bar;
+}
+
+QWidget* DashboardScreen::buildStatGrid()
+{
+    struct Spec {
+        Figure figure;
+        const char* objectName;
+        const char* title;
+        const char* icon;
+        ColorRole role;
+        const char* opens;
+    };
+    const Spec specs[] = {
+        {Figure::todaysJobs, "todaysJobsCard", "Today's Jobs", "event", ColorRole::accent, "Show today's jobs"},
+        {Figure::activeClients, "activeClientsCard", "Active Clients", "people", ColorRole::success,
+         "Show the active clients"},
+        {Figure::outstanding, "outstandingCard", "Outstanding", "attach_money", ColorRole::warning,
+         "Show the invoices"},
+        {Figure::overdue, "overdueCard", "Overdue", "warning", ColorRole::danger, "Show the overdue invoices"},
+    };
+    for (const Spec& spec : specs) {
+        auto* card = new StatCard(QString::fromUtf8(spec.title), QString::fromLatin1(spec.icon), spec.role,
+                                  QString::fromUtf8(spec.opens));
+        card->setObjectName(QString::fromLatin1(spec.objectName));
+        const Figure figure = spec.figure;
+        connect(card, &StatCard::clicked, this, [this, figure] { Q_EMIT figureActivated(figure, m_times.now); });
+        m_cards[static_cast<std::size_t>(figure)] = card;
+    }
+    m_grid = new StatGrid(m_cards);
+    return m_grid;
+}
+
+QWidget* DashboardScreen::buildUpcomingCard()
+{
+    auto* card = new SectionCard(QStringLiteral("Upcoming Jobs"));
+    card->setObjectName(QStringLiteral("upcomingJobsCard"));
+
+    m_upcomingList = new QListView;
+    m_upcomingList->setObjectName(QStringLiteral("upcomingJobsList"));
+    m_upcomingList->setAccessibleName(QStringLiteral("Upcoming Jobs"));
+    m_upcomingList->setModel(m_upcoming);
+    m_upcomingList->setItemDelegate(new UpcomingJobDelegate(m_upcomingList));
+    m_upcomingList->setUniformItemSizes(true);
+    m_upcomingList->setFrameShape(QFrame::NoFrame);
+    m_upcomingList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_upcomingList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_upcomingList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_upcomingList->setFocusPolicy(Qt::NoFocus); // the rows do not react
+    m_upcomingList->viewport()->setAutoFillBackground(false);
+    m_upcomingList->setAutoFillBackground(false);
+
+    m_upcomingEmpty = new QWidget;
+    m_upcomingEmpty->setObjectName(QStringLiteral("upcomingJobsEmpty"));
+    auto* empty = new QVBoxLayout(m_upcomingEmpty);
+    metrics::setLayoutMetrics(empty, metrics::Insets::symmetric(metrics::none, metrics::l), metrics::s);
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("upcomingJobsEmptyIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    empty->addWidget(icon);
+    auto* text = new ThemedLabel(QStringLiteral("No upcoming jobs"), TextStyle::bodyMedium, ColorRole::textMuted);
+    text->setObjectName(QStringLiteral("upcomingJobsEmptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    empty->addWidget(text);
+
+    m_upcomingStack = new QStackedWidget;
+    m_upcomingStack->addWidget(m_upcomingList);
+    m_upcomingStack->addWidget(m_upcomingEmpty);
+    card->addWidget(m_upcomingStack);
+    return card;
+}
+
+QWidget* DashboardScreen::buildQuickActions()
+{
+    auto* card = new SectionCard(QStringLiteral("Quick Actions"));
+    card->setObjectName(QStringLiteral("quickActionsCard"));
+    auto* row = new QWidget;
+    auto* flow = new SettingsFlowLayout(row, metrics::s);
+    struct Spec {
+        const char* objectName;
+        const char* text;
+        const char* icon;
+        void (DashboardScreen::*action)();
+    };
+    const Spec specs[] = {
+        {"addClientAction", "Add Client", "person_add", &DashboardScreen::addClient},
+        {"scheduleJobAction", "Schedule Job", "calendar_month", &DashboardScreen::scheduleJob},
+        {"createInvoiceAction", "Create Invoice", "receipt", &DashboardScreen::createInvoice},
+        {"addPropertyAction", "Add Property", "house", &DashboardScreen::addProperty},
+    };
+    for (const Spec& spec : specs) {
+        QPushButton* button = makeActionButton(QString::fromLatin1(spec.objectName), QString::fromLatin1(spec.text),
+                                               QString::fromLatin1(spec.icon));
+        connect(button, &QPushButton::clicked, this, spec.action);
+        flow->addWidget(button);
+        m_actions.push_back(button);
+    }
+    card->addWidget(row);
+    return card;
+}
+
+QPushButton* DashboardScreen::makeActionButton(const QString& objectName, const QString& text, const QString& icon)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty(kButtonKindProperty, "outlined");
+    button->setProperty("iconName", icon);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void DashboardScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange) {
+        refreshIcons();
+        m_upcomingList->viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Slots
+
+void DashboardScreen::rebuild()
+{
+    m_times = dashboardTimes(m_clock());
+    const JobListNotifier& jobs = m_providers.jobListProvider();
+    const ClientListNotifier& clients = m_providers.clientListProvider();
+    const InvoiceListNotifier& invoices = m_providers.invoiceListProvider();
+
+    // Figures of a list that was not announced again since the last rebuild are kept; the overdue count
+    // depends on now and is read afresh from the kept summary.
+    if (!m_listsSeen || clients.generation() != m_clientsSeen) {
+        m_figures.activeClients = activeClientCount(clients.state());
+        m_clientsSeen = clients.generation();
+    }
+    if (!m_listsSeen || invoices.generation() != m_invoicesSeen) {
+        m_invoiceSummary = summarizeInvoices(invoices.state());
+        m_invoicesSeen = invoices.generation();
+    }
+    m_listsSeen = true;
+    m_figures.todaysJobs = todaysJobCount(jobs.state(), m_times);
+    m_figures.outstanding = m_invoiceSummary.outstanding;
+    m_figures.overdue = m_invoiceSummary.overdueCount(m_times.now);
+
+    statCard(Figure::todaysJobs)->setValue(countText(m_figures.todaysJobs));
+    statCard(Figure::activeClients)->setValue(countText(m_figures.activeClients));
+    statCard(Figure::outstanding)->setValue(dashboardMoneyText(m_figures.outstanding));
+    statCard(Figure::overdue)->setValue(countText(m_figures.overdue));
+
+    std::vector<UpcomingJobRow> rows;
+    for (const JobPtr& job : upcomingJobs(jobs.state(), m_times.now))
+        rows.push_back({job, upcomingJobTitle(clients.find(job->clientId).get()), upcomingJobSubtitle(*job)});
+    const int count = static_cast<int>(rows.size());
+    m_upcoming->setJobs(std::move(rows));
+    m_upcomingList->setFixedHeight(count * UpcomingJobDelegate::rowHeight());
+    m_upcomingStack->setCurrentWidget(count > 0 ? m_upcomingList : m_upcomingEmpty);
+
+    armMidnightTimer();
+}
+
+void DashboardScreen::armMidnightTimer()
+{
+    if (!m_midnight) {
+        m_midnight = TimerSource::timerFor(this);
+        connect(m_midnight.get(), &UiTimer::timeout, this, &DashboardScreen::rebuild);
+    }
+    m_midnight->start(untilNextLocalMidnight(m_times.now));
+}
+
+void DashboardScreen::showDevLog()
+{
+    openModal(new DevLogDialog(this));
+}
+
+void DashboardScreen::addClient()
+{
+    openModal(new AddClientDialog(
+        [this](const NewClient& c) {
+            guarded(this, QStringLiteral("Adding"), [&] {
+                m_providers.clientListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.clientType,
+                                                     c.businessName);
+            });
+        },
+        this));
+}
+
+void DashboardScreen::scheduleJob()
+{
+    const auto& clients = m_providers.clientListProvider().state();
+    if (clients.empty()) {
+        MessageBar::show(this, addClientFirst());
+        return;
+    }
+    openModal(new AddJobDialog(
+        clients, m_providers.propertyListProvider().state(),
+        [this](const NewJob& job) {
+            guarded(this, QStringLiteral("Scheduling"), [&] {
+                m_providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
+                                                  job.serviceType, job.estimatedHours);
+            });
+        },
+        this));
+}
+
+void DashboardScreen::createInvoice()
+{
+    m_navigator.push(new InvoicesScreen(m_providers, m_navigator), QStringLiteral("Invoices"));
+}
+
+void DashboardScreen::addProperty()
+{
+    const auto& clients = m_providers.clientListProvider().state();
+    if (clients.empty()) {
+        MessageBar::show(this, addClientFirst());
+        return;
+    }
+    openModal(new AddPropertyDialog(
+        clients,
+        [this](const NewProperty& p) {
+            guarded(this, QStringLiteral("Adding"), [&] {
+                m_providers.propertyListProvider().add(p.clientId, p.name, p.address, p.city, p.state, p.zipCode,
+                                                       p.propertyType, p.squareFeet, p.bedrooms, p.bathrooms);
+            });
+        },
+        this));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+void DashboardScreen::refreshIcons()
+{
+    m_devLogButton->setIcon(icons::icon(u"terminal", roleColor(ColorRole::text)));
+    m_devLogButton->setIconSize(metrics::icon.size());
+    for (QPushButton* button : m_actions) {
+        button->setIcon(icons::icon(button->property("iconName").toString(), roleColor(ColorRole::accent)));
+        button->setIconSize(metrics::iconSmall.size());
+    }
+    if (auto* icon = m_upcomingEmpty->findChild<QLabel*>(QStringLiteral("upcomingJobsEmptyIcon")))
+        icon->setPixmap(icons::pixmap(u"event", roleColor(ColorRole::textMuted, kEmptyIconOpacity), kEmptyIcon.px(),
+                                      devicePixelRatioF()));
+}
+
+} // namespace brightwick

@@ -1,0 +1,187 @@
+#pragma once
+// The "Dashboard" destination, the first screen a user sees: a greeting, four figures about today's work
+// and the money still owed, the next upcoming jobs and four quick actions that open the creation dialogs
+// of other screens. Nothing is kept but what is on screen: every rebuild works the figures out afresh
+// from the lists (views/dashboard_views.h) and the clock, and updates the cards and rows in place.
+//
+// Each figure card is a button that opens the list behind it (figureActivated; the shell switches to the
+// destination and narrows its list). A rebuild also arms a single-shot timer for the next local midnight,
+// so a dashboard left open overnight shows the new day's figures.
+//
+//     auto* dashboard = new DashboardScreen(container, navigator, parent, [] { return fixedNow; });
+//     connect(dashboard, &DashboardScreen::figureActivated, shell, &openTheListBehindIt);
+
+#include <QAbstractButton>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "models/color_role.h"
+#include "views/dashboard_views.h"
+#include "views/row_list_model.h"
+
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace brightwick {
+
+class Navigator;
+class ProviderContainer;
+class ThemedLabel;
+class UiTimer;
+
+// One upcoming job. The texts are part of the row, so a renamed or deleted client changes the row.
+struct UpcomingJobRow {
+    JobPtr job;
+    QString title;
+    QString subtitle;
+
+    const QString& key() const { return job->id; }
+    bool operator==(const UpcomingJobRow&) const = default;
+};
+
+// The upcoming jobs (at most seven), updated in place.
+class UpcomingJobModel final : public RowListModel<UpcomingJobRow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpcomingJobModel)
+
+public:
+    enum Role {
+        JobIdRole = Qt::UserRole + 1,
+        SubtitleRole, // "Jan 5, 2025 at 09:00-11:00"
+        StatusRole,   // JobStatus as int
+    };
+
+    explicit UpcomingJobModel(QObject* parent = nullptr) : RowListModel(parent) {}
+
+    // Brings the rows to these, in place.
+    RowUpdate setJobs(std::vector<UpcomingJobRow> rows) { return setRows(std::move(rows)); }
+
+    // Display: the client's name; AccessibleTextRole: everything the row says.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+};
+
+// Paints an upcoming job's row: the status icon, the client's name over the date line, the status chip.
+class UpcomingJobDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpcomingJobDelegate)
+
+public:
+    explicit UpcomingJobDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    static int rowHeight();
+};
+
+// A figure card: its title at the top left (muted, one line, elided), an icon in the card's colour at the
+// top right and the value below, large and bold. It is a button: a click, Enter or Space opens the list
+// behind the figure.
+class StatCard final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatCard)
+
+public:
+    StatCard(const QString& title, const QString& iconName, ColorRole role, const QString& opensText,
+             QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString value() const { return text(); }
+    // Repaints only when the value changed.
+    void setValue(const QString& value);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshAccessibleName();
+
+    QString m_title;
+    QString m_iconName;
+    ColorRole m_role;
+    QString m_opensText;
+};
+
+class DashboardScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardScreen)
+
+public:
+    using Clock = std::function<DateTime()>;
+    enum class Figure { todaysJobs, activeClients, outstanding, overdue };
+    Q_ENUM(Figure)
+
+    // An empty clock is the system clock.
+    DashboardScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr, Clock clock = {});
+    ~DashboardScreen() override;
+
+    // What the cards show since the last rebuild, and the reference times it used.
+    const DashboardFigures& figures() const { return m_figures; }
+    const DashboardTimes& times() const { return m_times; }
+    StatCard* statCard(Figure figure) const { return m_cards[static_cast<std::size_t>(figure)]; }
+    int statColumns() const;
+    UpcomingJobModel* upcomingModel() const { return m_upcoming; }
+    QListView* upcomingList() const { return m_upcomingList; }
+    QToolButton* devLogButton() const { return m_devLogButton; }
+    // The midnight refresh; null before the first rebuild.
+    UiTimer* midnightTimer() const { return m_midnight.get(); }
+
+    // Works the figures and the upcoming list out from the lists and the clock now, updates the cards
+    // and rows that changed, and arms the midnight timer.
+    void rebuild();
+
+Q_SIGNALS:
+    // A figure card was pressed; `now` is the time of the rebuild whose figure it showed.
+    void figureActivated(brightwick::DashboardScreen::Figure figure, const brightwick::DateTime& now);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildTitleBar();
+    QWidget* buildStatGrid();
+    QWidget* buildUpcomingCard();
+    QWidget* buildQuickActions();
+    QPushButton* makeActionButton(const QString& objectName, const QString& text, const QString& icon);
+
+    void showDevLog();
+    void addClient();
+    void scheduleJob();
+    void createInvoice();
+    void addProperty();
+    void armMidnightTimer();
+    void refreshIcons();
+
+    ProviderContainer& m_providers;
+    Navigator& m_navigator;
+    Clock m_clock;
+    DashboardTimes m_times;
+    DashboardFigures m_figures;
+    // The per-list figures, kept until their list is announced again.
+    quint64 m_clientsSeen = 0;
+    quint64 m_invoicesSeen = 0;
+    bool m_listsSeen = false;
+    InvoiceSummary m_invoiceSummary;
+
+    QToolButton* m_devLogButton = nullptr;
+    QWidget* m_grid = nullptr;
+    std::array<StatCard*, 4> m_cards{};
+    UpcomingJobModel* m_upcoming;
+    QStackedWidget* m_upcomingStack = nullptr;
+    QListView* m_upcomingList = nullptr;
+    QWidget* m_upcomingEmpty = nullptr;
+    std::vector<QPushButton*> m_actions;
+    std::unique_ptr<UiTimer> m_midnight;
+};
+
+} // namespace brightwick
