@@ -12,6 +12,7 @@
 #include "ui/screens/booking_screen.h"
 #include "ui/screens/calendar_screen.h"
 #include "ui/screens/clients_screen.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/placeholder_screen.h"
@@ -45,6 +46,27 @@ constexpr std::array<DestinationSpec, AppShell::kDestinationCount> kDestinations
 }};
 
 constexpr std::chrono::milliseconds kUpdateBarDuration{8000};
+
+// A dashboard figure opens the list behind it: its destination, narrowed to what the figure counts.
+void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateTime&)
+{
+    switch (figure) {
+    case DashboardScreen::Figure::todaysJobs:
+        shell.setCurrentIndex(AppShell::jobs);
+        break;
+    case DashboardScreen::Figure::activeClients:
+        shell.setCurrentIndex(AppShell::clients);
+        if (auto* clients = qobject_cast<ClientsScreen*>(shell.currentScreen()))
+            clients->setStatusFilter(ClientStatus::active);
+        break;
+    case DashboardScreen::Figure::outstanding:
+        shell.setCurrentIndex(AppShell::invoices);
+        break;
+    case DashboardScreen::Figure::overdue:
+        shell.setCurrentIndex(AppShell::invoices);
+        break;
+    }
+}
 
 NavDestination navDestination(int index)
 {
@@ -156,6 +178,12 @@ QWidget* AppShell::makeScreen(int index)
 {
     // Destinations whose screens are still to come show their title only.
     switch (index) {
+    case dashboard: {
+        auto* screen = new DashboardScreen(m_container, m_navigator, m_screenHost);
+        connect(screen, &DashboardScreen::figureActivated, this,
+                [this](DashboardScreen::Figure figure, const DateTime& now) { openFigureList(*this, figure, now); });
+        return screen;
+    }
     case jobs:
         return new JobsScreen(m_container, m_navigator, m_screenHost);
     case settings:
