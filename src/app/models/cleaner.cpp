@@ -1,10 +1,52 @@
 #include "models/cleaner.h"
 
+#include <array>
+#include <string_view>
+
 namespace brightwick {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kSlotKeys{"id", "dayOfWeek", "startTime", "endTime", "available"};
+constexpr std::array<std::string_view, 11> kCleanerKeys{"id",           "userId",    "firstName",  "lastName",
+                                                        "email",        "phone",     "hourlyRate", "status",
+                                                        "availability", "createdAt", "updatedAt"};
+
+template <std::size_t N> bool isOwnKey(const std::array<std::string_view, N>& own, std::string_view key)
+{
+    for (const std::string_view k : own)
+        if (k == key)
+            return true;
+    return false;
+}
+
+// The keys of a stored map that the record does not name, in their order.
+template <std::size_t N> RecordMap otherKeys(const RecordMap& map, const std::array<std::string_view, N>& own)
+{
+    RecordMap extra = RecordMap::object();
+    if (map.is_object())
+        for (const auto& [key, value] : map.items())
+            if (!isOwnKey(own, key))
+                extra[key] = value;
+    return extra;
+}
+
+template <std::size_t N>
+void appendOtherKeys(RecordMap& map, const RecordMap& extra, const std::array<std::string_view, N>& own)
+{
+    if (extra.is_object())
+        for (const auto& [key, value] : extra.items())
+            if (!isOwnKey(own, key))
+                map[key] = value;
+}
+
+} // namespace
 
 CleanerAvailability CleanerAvailability::fromJson(const RecordMap& map)
 {
-    return read(json::Reader(map, "availability"));
+    CleanerAvailability slot = read(json::Reader(map, "availability"));
+    slot.extra = otherKeys(map, kSlotKeys);
+    return slot;
 }
 
 CleanerAvailability CleanerAvailability::read(const json::Reader& r)
@@ -26,7 +68,9 @@ RecordMap CleanerAvailability::toJson() const
         .text("startTime", startTime)
         .text("endTime", endTime)
         .boolean("available", available);
-    return w.take();
+    RecordMap map = w.take();
+    appendOtherKeys(map, extra, kSlotKeys);
+    return map;
 }
 
 Cleaner Cleaner::fromJson(const RecordMap& map)
@@ -44,6 +88,11 @@ Cleaner Cleaner::fromJson(const RecordMap& map)
     c.availability = r.objects<CleanerAvailability>("availability", &CleanerAvailability::read);
     c.createdAt = r.dateTime("createdAt");
     c.updatedAt = r.dateTime("updatedAt");
+    // Keys of other builds, of the cleaner and of each slot, are kept for writing back.
+    if (const RecordMap* slots = r.find("availability"); slots && slots->is_array())
+        for (std::size_t i = 0; i < c.availability.size() && i < slots->size(); ++i)
+            c.availability[i].extra = otherKeys((*slots)[i], kSlotKeys);
+    c.extra = otherKeys(map, kCleanerKeys);
     return c;
 }
 
@@ -61,7 +110,9 @@ RecordMap Cleaner::toJson() const
         .objects("availability", availability)
         .dateTime("createdAt", createdAt)
         .dateTime("updatedAt", updatedAt);
-    return w.take();
+    RecordMap map = w.take();
+    appendOtherKeys(map, extra, kCleanerKeys);
+    return map;
 }
 
 Cleaner Cleaner::copyWith(const CleanerChanges& changes) const

@@ -12,13 +12,17 @@
 
 namespace brightwick {
 
-// One weekly availability slot. Stored and carried; no screen makes or edits one.
+// One weekly availability slot (day of week 1 = Monday to 7 = Sunday, times as "HH:mm"), made and
+// changed in the cleaner's editing mode.
 struct CleanerAvailability {
     QString id{};
     int dayOfWeek = 0;
     QString startTime{};
     QString endTime{};
     bool available = true;
+    // The keys of the stored map that are not the five above, in their stored order (other builds'
+    // keys survive an edit).
+    RecordMap extra = RecordMap::object();
 
     // Throws RecordFormatError.
     static CleanerAvailability fromJson(const RecordMap& map);
@@ -54,6 +58,9 @@ struct Cleaner {
     std::vector<CleanerAvailability> availability{};
     DateTime createdAt{};
     DateTime updatedAt{};
+    // The keys of the stored map that are not the eleven above, in their stored order, written back
+    // after them (other builds' keys survive an edit).
+    RecordMap extra = RecordMap::object();
 
     // Throws RecordFormatError.
     static Cleaner fromJson(const RecordMap& map);
