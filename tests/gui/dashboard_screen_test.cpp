@@ -29,6 +29,7 @@
 #include "ui/screens/jobs_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 namespace {
@@ -374,27 +375,76 @@ TEST(DashboardShellTest, FigureCardsOpenTheListsBehindThem)
 {
     applyTallowTheme(buildTallowTheme(ThemeState{}));
     ShellWindow w;
-    const Client ada = w.container.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555", {});
-    w.container.clientListProvider().updateClient(ada.copyWith({.status = ClientStatus::active}));
-    w.container.clientListProvider().add("Bob", "Lead", "bob@example.com", "555", {});
+    ProviderContainer& c = w.container;
+    const Client ada = c.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555", {});
+    c.clientListProvider().updateClient(ada.copyWith({.status = ClientStatus::active}));
+    c.clientListProvider().add("Bob", "Lead", "bob@example.com", "555", {});
+    // The shell's dashboard runs on the system clock: the records are placed around it.
+    const DateTime today = DateTime::now().dateOnly();
+    const Job todays = c.jobListProvider().add(ada.id, "p", today, "09:00", ServiceType::deepClean, 2);
+    const Job cancelled = c.jobListProvider().add(ada.id, "p", today, "10:00", ServiceType::deepClean, 2);
+    c.jobListProvider().updateStatus(cancelled.id, JobStatus::cancelled);
+    c.jobListProvider().add(ada.id, "p", today.addDays(2), "09:00", ServiceType::deepClean, 2);
+    const Invoice late = c.invoiceListProvider().add(ada.id, today.addDays(-10), {}, 10, 0, 10);
+    c.invoiceListProvider().add(ada.id, today.addDays(10), {}, 20, 0, 20);
+    const Invoice paid = c.invoiceListProvider().add(ada.id, today.addDays(-10), {}, 30, 0, 30);
+    c.invoiceListProvider().addPayment(paid.id, NewPayment{.amount = 30, .receivedAt = today});
     ASSERT_NE(w.dashboard(), nullptr);
-    EXPECT_EQ(w.dashboard()->statCard(Figure::activeClients)->value(), "1");
+    EXPECT_EQ(w.dashboard()->statCard(Figure::todaysJobs)->value(), "1");
+    EXPECT_EQ(w.dashboard()->statCard(Figure::overdue)->value(), "1");
 
+    // "Today's Jobs": the jobs destination with today's jobs as counted, and a chip that ends the filter.
+    QTest::mouseClick(w.dashboard()->statCard(Figure::todaysJobs), Qt::LeftButton);
+    EXPECT_EQ(w.shell().currentIndex(), AppShell::jobs);
+    auto* jobs = qobject_cast<JobsScreen*>(w.shell().currentScreen());
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_TRUE(jobs->showsTodaysJobs());
+    ASSERT_EQ(jobs->model()->rowCount(), 1);
+    EXPECT_EQ(jobs->model()->jobAt(0)->id, todays.id);
+    ASSERT_NE(jobs->todayChip(), nullptr);
+    EXPECT_TRUE(jobs->todayChip()->isVisible());
+    EXPECT_TRUE(jobs->todayChip()->text().startsWith("Today's jobs: "));
+    QTest::mouseClick(jobs->todayChip(), Qt::LeftButton);
+    EXPECT_FALSE(jobs->showsTodaysJobs());
+    EXPECT_FALSE(jobs->todayChip()->isVisible());
+    EXPECT_EQ(jobs->model()->rowCount(), 3);
+
+    // "Active Clients": the clients narrowed to the active ones.
+    w.shell().setCurrentIndex(AppShell::dashboard);
     QTest::mouseClick(w.dashboard()->statCard(Figure::activeClients), Qt::LeftButton);
     EXPECT_EQ(w.shell().currentIndex(), AppShell::clients);
     auto* clients = qobject_cast<ClientsScreen*>(w.shell().currentScreen());
     ASSERT_NE(clients, nullptr);
     EXPECT_EQ(clients->statusFilter(), ClientStatus::active);
 
+    // "Outstanding": every invoice.
     w.shell().setCurrentIndex(AppShell::dashboard);
     QTest::mouseClick(w.dashboard()->statCard(Figure::outstanding), Qt::LeftButton);
     EXPECT_EQ(w.shell().currentIndex(), AppShell::invoices);
-    ASSERT_NE(qobject_cast<InvoicesScreen*>(w.shell().currentScreen()), nullptr);
+    auto* invoices = qobject_cast<InvoicesScreen*>(w.shell().currentScreen());
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_FALSE(invoices->showsOverdueInvoices());
+    EXPECT_EQ(invoices->model()->rowCount(), 3);
 
+    // "Overdue" (from the keyboard): the invoices past due and unpaid, whatever their stored status;
+    // "All" in the filter menu lists every invoice again.
     w.shell().setCurrentIndex(AppShell::dashboard);
-    QTest::mouseClick(w.dashboard()->statCard(Figure::todaysJobs), Qt::LeftButton);
-    EXPECT_EQ(w.shell().currentIndex(), AppShell::jobs);
-    ASSERT_NE(qobject_cast<JobsScreen*>(w.shell().currentScreen()), nullptr);
+    w.dashboard()->statCard(Figure::overdue)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.dashboard()->statCard(Figure::overdue), Qt::Key_Space);
+    invoices = qobject_cast<InvoicesScreen*>(w.shell().currentScreen());
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_TRUE(invoices->showsOverdueInvoices());
+    ASSERT_EQ(invoices->model()->rowCount(), 1);
+    EXPECT_EQ(invoices->model()->invoiceAt(0)->id, late.id);
+    EXPECT_TRUE(invoices->overdueChip()->isVisible());
+    QTest::mouseClick(invoices->filterButton(), Qt::LeftButton);
+    auto* menu = invoices->findChild<ValueMenu*>("invoicesFilterMenu");
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>("valueMenuEntry_all")->trigger();
+    menu->close();
+    EXPECT_FALSE(invoices->showsOverdueInvoices());
+    EXPECT_FALSE(invoices->overdueChip()->isVisible());
+    EXPECT_EQ(invoices->model()->rowCount(), 3);
 }
 
 } // namespace

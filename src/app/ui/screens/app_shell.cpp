@@ -48,12 +48,14 @@ constexpr std::array<DestinationSpec, AppShell::kDestinationCount> kDestinations
 constexpr std::chrono::milliseconds kUpdateBarDuration{8000};
 
 // A dashboard figure opens the list behind it: its destination, narrowed to what the figure counts.
-void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateTime&)
+void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateTime& now)
 {
     switch (figure) {
     case DashboardScreen::Figure::todaysJobs:
         shell.setCurrentIndex(AppShell::jobs);
         break;
+        if (auto* jobs = qobject_cast<JobsScreen*>(shell.currentScreen()))
+            jobs->showTodaysJobs(now);
     case DashboardScreen::Figure::activeClients:
         shell.setCurrentIndex(AppShell::clients);
         if (auto* clients = qobject_cast<ClientsScreen*>(shell.currentScreen()))
@@ -65,6 +67,8 @@ void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateT
     case DashboardScreen::Figure::overdue:
         shell.setCurrentIndex(AppShell::invoices);
         break;
+        if (auto* invoices = qobject_cast<InvoicesScreen*>(shell.currentScreen()))
+            invoices->showOverdueInvoices();
     }
 }
 

@@ -340,6 +340,35 @@ void StatCard::paintEvent(QPaintEvent*)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// ListFilterChip
+
+ListFilterChip::ListFilterChip(QWidget* parent) : QToolButton(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setLayoutDirection(Qt::RightToLeft); // the remove cross after the label
+    setToolTip(QStringLiteral("Remove the filter"));
+    refreshIcon();
+}
+
+void ListFilterChip::setLabel(const QString& label)
+{
+    setText(label);
+    setAccessibleName(label + QStringLiteral(", remove"));
+}
+
+void ListFilterChip::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        refreshIcon();
+}
+
+void ListFilterChip::refreshIcon()
+{
+    setIcon(icons::icon(u"close", roleColor(ColorRole::accent)));
+}
+
+// ---------------------------------------------------------------------------------------------------
 // DashboardScreen
 
 DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)

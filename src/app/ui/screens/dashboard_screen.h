@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QWidget>
 
 #include <array>
@@ -26,7 +27,6 @@
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 
 namespace brightwick {
 
@@ -110,6 +110,23 @@ private:
     QString m_iconName;
     ColorRole m_role;
     QString m_opensText;
+};
+
+// The chip a list shows while a dashboard figure narrowed it ("Today's jobs", "Overdue"): its text and a
+// remove cross after it; pressing it asks the list to show everything again.
+class ListFilterChip final : public QToolButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListFilterChip)
+
+public:
+    explicit ListFilterChip(QWidget* parent = nullptr);
+    void setLabel(const QString& label);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshIcon();
 };
 
 class DashboardScreen final : public QWidget {

@@ -1,12 +1,14 @@
 #include "ui/screens/invoices_screen.h"
 
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoice_detail_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
@@ -67,12 +69,12 @@ QFont outstandingFont()
 InvoiceListModel::InvoiceListModel(QObject* parent) : RowListModel(parent) {}
 
 RowUpdate InvoiceListModel::setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
-                                     std::optional<InvoiceStatus> status, const DateTime& now)
+                                     std::optional<InvoiceStatus> status, const DateTime& now, bool overdueOnly)
 {
     std::vector<InvoiceRow> rows;
     rows.reserve(invoices.state().size());
     for (const InvoicePtr& invoice : invoices.state())
-        if (!status || invoice->status == *status)
+        if ((!status || invoice->status == *status) && (!overdueOnly || isOverdue(*invoice, now)))
             rows.push_back({invoice});
     // A new "now" may turn any row overdue; a new client list may change any row's client.
     const bool namesChanged =
@@ -311,6 +313,30 @@ InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigato
 void InvoicesScreen::setStatusFilter(std::optional<InvoiceStatus> status)
 {
     m_filter = status;
+    m_overdueOnly = false;
+    if (m_overdueChip)
+        m_overdueChip->hide();
+    rebuild();
+}
+
+void InvoicesScreen::showOverdueInvoices()
+{
+    m_filter.reset();
+    m_overdueOnly = true;
+    if (!m_overdueChip) {
+        // A row under the title bar, made the first time the filter is set.
+        m_overdueChip = new ListFilterChip;
+        m_overdueChip->setObjectName(QStringLiteral("invoicesOverdueChip"));
+        m_overdueChip->setLabel(QStringLiteral("Overdue: past due, not paid or cancelled"));
+        auto* row = new QHBoxLayout;
+        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
+        row->addWidget(m_overdueChip, 0, Qt::AlignLeft);
+        m_frame->addHeaderLayout(row);
+        setTabOrder(m_frame->menuButton(), m_overdueChip);
+        setTabOrder(m_overdueChip, m_frame->list());
+        connect(m_overdueChip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
+    }
+    m_overdueChip->show();
     rebuild();
 }
 
@@ -319,7 +345,8 @@ void InvoicesScreen::setStatusFilter(std::optional<InvoiceStatus> status)
 
 void InvoicesScreen::rebuild()
 {
-    m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, DateTime::now());
+    m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, DateTime::now(),
+                      m_overdueOnly);
     m_frame->showList(m_model->rowCount() > 0);
 }
 

@@ -18,6 +18,7 @@ class QToolButton;
 namespace brightwick {
 
 class FloatingActionButton;
+class ListFilterChip;
 class Navigator;
 class ProviderContainer;
 
@@ -49,10 +50,11 @@ public:
 
     explicit InvoiceListModel(QObject* parent = nullptr);
 
-    // Brings the rows to the invoices of the list (only those with `status` when set); `now` decides which
-    // are overdue (worked out when a row's texts are asked for, so only visible rows pay for it).
+    // Brings the rows to the invoices of the list (only those with `status` when set; only the overdue
+    // ones when `overdueOnly`); `now` decides which are overdue (worked out when a row's texts are asked
+    // for, so only visible rows pay for it, unless the list is narrowed to the overdue ones).
     RowUpdate setLists(const InvoiceListNotifier& invoices, const ClientListNotifier& clients,
-                       std::optional<InvoiceStatus> status, const DateTime& now);
+                       std::optional<InvoiceStatus> status, const DateTime& now, bool overdueOnly = false);
 
     InvoicePtr invoiceAt(int row) const;
 
@@ -100,8 +102,14 @@ public:
     FloatingActionButton* addButton() const { return m_frame->addButton(); }
     QToolButton* filterButton() const { return m_frame->menuButton(); }
 
-    // Same as choosing the entry of the filter menu (nothing = "All").
+    // Same as choosing the entry of the filter menu (nothing = "All"); ends the overdue filter.
     void setStatusFilter(std::optional<InvoiceStatus> status);
+    // Lists only the invoices the dashboard's "Overdue" counts (due before now, neither paid nor
+    // cancelled, whatever the stored status), with a chip that says so until the filter menu or the chip's
+    // remove control lists every invoice again.
+    void showOverdueInvoices();
+    bool showsOverdueInvoices() const { return m_overdueOnly; }
+    ListFilterChip* overdueChip() const { return m_overdueChip; }
 
 private:
     void rebuild();
@@ -117,6 +125,8 @@ private:
     InvoiceListModel* m_model;
     InvoiceCardDelegate* m_delegate;
     ListScreenFrame* m_frame;
+    bool m_overdueOnly = false;
+    ListFilterChip* m_overdueChip = nullptr;
 };
 
 } // namespace brightwick

@@ -1,12 +1,15 @@
 #include "ui/screens/jobs_screen.h"
 
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
 #include "core/theme/kit_colors.h"
+#include "core/time/date_format.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_job_dialog.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -63,10 +66,10 @@ JobListModel::JobListModel(QObject* parent) : RowListModel(parent) {}
 
 RowUpdate JobListModel::setLists(const JobListNotifier& jobs, const ClientListNotifier& clients,
                                  const PropertyListNotifier& properties, const CleanerListNotifier& cleaners,
-                                 std::optional<JobStatus> status)
+                                 std::optional<JobStatus> status, const std::optional<DashboardTimes>& today)
 {
     const bool anyActiveCleaner = !activeCleaners(cleaners.state()).empty();
-    const std::vector<JobPtr> listed = filterJobs(jobs.state(), status);
+    const std::vector<JobPtr> listed = today ? todaysJobs(jobs.state(), *today) : filterJobs(jobs.state(), status);
     std::vector<JobRow> rows;
     rows.reserve(listed.size());
     for (const JobPtr& job : listed)
@@ -303,6 +306,30 @@ void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
 {
     m_filter = status;
     rebuild();
+    m_today.reset();
+    if (m_todayChip)
+        m_todayChip->hide();
+    rebuild();
+}
+
+void JobsScreen::showTodaysJobs(const DateTime& now)
+{
+    m_filter.reset();
+    m_today = dashboardTimes(now);
+    if (!m_todayChip) {
+        // A row under the title bar, made the first time the filter is set.
+        m_todayChip = new ListFilterChip;
+        m_todayChip->setObjectName(QStringLiteral("jobsTodayChip"));
+        auto* row = new QHBoxLayout;
+        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
+        row->addWidget(m_todayChip, 0, Qt::AlignLeft);
+        m_frame->addHeaderLayout(row);
+        setTabOrder(m_frame->menuButton(), m_todayChip);
+        setTabOrder(m_todayChip, m_frame->list());
+        connect(m_todayChip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
+    }
+    m_todayChip->setLabel(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today));
+    m_todayChip->show();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -312,7 +339,7 @@ void JobsScreen::rebuild()
 {
     // In place: the current card, the keyboard focus and the scroll position stay where they were.
     m_model->setLists(m_providers.jobListProvider(), m_providers.clientListProvider(),
-                      m_providers.propertyListProvider(), m_providers.cleanerListProvider(), m_filter);
+                      m_providers.propertyListProvider(), m_providers.cleanerListProvider(), m_filter, m_today);
     m_frame->showList(m_model->rowCount() > 0);
 }
 

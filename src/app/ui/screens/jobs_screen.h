@@ -13,12 +13,14 @@
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/value_menu.h"
+#include "views/dashboard_views.h"
 #include "views/job_views.h"
 #include "views/row_list_model.h"
 
 namespace brightwick {
 
 class FloatingActionButton;
+class ListFilterChip;
 class Navigator;
 class ProviderContainer;
 
@@ -50,11 +52,12 @@ public:
 
     explicit JobListModel(QObject* parent = nullptr);
 
-    // Brings the rows to the jobs of the list (only those with `status` when set), their clients and
-    // properties looked up by id in the other lists.
+    // Brings the rows to the jobs of the list (only those with `status` when set; only today's jobs as the
+    // dashboard counts them when `today` is set), their clients and properties looked up by id in the
+    // other lists.
     RowUpdate setLists(const JobListNotifier& jobs, const ClientListNotifier& clients,
                        const PropertyListNotifier& properties, const CleanerListNotifier& cleaners,
-                       std::optional<JobStatus> status);
+                       std::optional<JobStatus> status, const std::optional<DashboardTimes>& today = std::nullopt);
 
     JobPtr jobAt(int row) const;
 
@@ -107,8 +110,14 @@ public:
     CardListView* listView() const { return m_frame->list(); }
     FloatingActionButton* addButton() const { return m_frame->addButton(); }
 
-    // Same as choosing the entry of the filter menu (nothing = "All").
+    // Same as choosing the entry of the filter menu (nothing = "All"); ends the today filter.
     void setStatusFilter(std::optional<JobStatus> status);
+    // Lists only the jobs the dashboard's "Today's Jobs" counts at `now` (scheduled from today's midnight
+    // until 24 hours later, not cancelled), with a chip that says so until the filter menu or the chip's
+    // remove control lists every job again.
+    void showTodaysJobs(const DateTime& now);
+    bool showsTodaysJobs() const { return m_today.has_value(); }
+    ListFilterChip* todayChip() const { return m_todayChip; }
 
 private:
     void rebuild();
@@ -125,6 +134,8 @@ private:
     JobListModel* m_model;
     JobCardDelegate* m_delegate;
     ListScreenFrame* m_frame;
+    std::optional<DashboardTimes> m_today;
+    ListFilterChip* m_todayChip = nullptr;
 };
 
 } // namespace brightwick
