@@ -12,6 +12,7 @@
 #include "services/seed_service.h"
 #include "services/snapshot_merger.h"
 #include "support/sync_devices.h"
+#include "support/temp_store.h"
 
 namespace brightwick::test {
 namespace {
@@ -103,6 +104,25 @@ TEST(SnapshotDeletions, ADeletionLearntFromOneSnapshotKeepsAnOlderVersionOfTheNe
     ASSERT_EQ(secondPlan.writes[0].records.size(), 1u);
     EXPECT_EQ(secondPlan.writes[0].records[0].first, "kept");
     EXPECT_TRUE(secondPlan.deletions.empty()); // already known as it is
+}
+
+TEST(SnapshotDeletions, AStoresDeletionsAreReadAgainOnlyWhenSomethingElseChangedThem)
+{
+    TempStore temp;
+    StorageService& store = temp.store();
+    StoreDeletions deletions;
+    EXPECT_TRUE(deletions.current(store).empty());
+
+    // A merge's deletions are learnt without reading the store again...
+    const std::vector<DeletionRecord> merged{{"clients", "a", "2025-03-14T10:00:00.000"}};
+    store.recordDeletions(merged);
+    deletions.applied(store, merged);
+    EXPECT_NE(deletions.current(store).find("clients/a"), nullptr);
+    // ...and a deletion made elsewhere between two merges (on a screen) is seen at the next one.
+    store.recordDeletions({{"jobs", "b", "2025-03-14T11:00:00.000"}});
+    EXPECT_NE(deletions.current(store).find("jobs/b"), nullptr);
+    store.forgetDeletions({{"clients", "a"}});
+    EXPECT_EQ(deletions.current(store).find("clients/a"), nullptr);
 }
 
 struct TwoDevices {

@@ -134,6 +134,23 @@ const KnownDeletions::Entry* KnownDeletions::find(const std::string& key) const
     return found == m_byKey.end() ? nullptr : &found->second;
 }
 
+const KnownDeletions& StoreDeletions::current(const StorageService& store)
+{
+    if (!m_known || store.deletionChanges() != m_changes) {
+        m_known = KnownDeletions::read(StoreRecords(store));
+        m_changes = store.deletionChanges();
+    }
+    return *m_known;
+}
+
+void StoreDeletions::applied(const StorageService& store, const std::vector<DeletionRecord>& recorded)
+{
+    if (!m_known)
+        return;
+    m_known->learn(recorded);
+    m_changes = store.deletionChanges();
+}
+
 const QStringList& SnapshotMerger::collections()
 {
     static const QStringList names{"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"};

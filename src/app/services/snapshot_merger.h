@@ -102,6 +102,19 @@ private:
     std::vector<std::uint64_t> m_filter;
 };
 
+// The deletions of a store, read again only when something other than the merges applied through
+// `applied` changed them (a record deleted on the screens between two merges of one sync).
+class StoreDeletions final {
+public:
+    const KnownDeletions& current(const StorageService& store);
+    // After `applyMerge(store, plan)`.
+    void applied(const StorageService& store, const std::vector<DeletionRecord>& recorded);
+
+private:
+    std::optional<KnownDeletions> m_known;
+    std::uint64_t m_changes = 0;
+};
+
 // The records a merge decided to store, per collection in snapshot order.
 struct MergePlan {
     std::vector<CollectionContent> writes;                          // only collections with something to store

@@ -353,7 +353,7 @@ void SyncRunner::mergeTurn()
     MergePlan plan;
     bool planned = false;
     try {
-        plan = SnapshotMerger(m_sync.now()).plan(slice, StoreRecords(m_store));
+        plan = SnapshotMerger(m_sync.now()).plan(slice, StoreRecords(m_store), &m_deletions.current(m_store));
         planned = true;
     } catch (const std::exception&) {
         // As a file whose merge cannot be planned: passed over, the import goes on with the next.
@@ -361,6 +361,7 @@ void SyncRunner::mergeTurn()
     if (planned) {
         try {
             applyMerge(m_store, plan); // a failure to write the store ends the run
+            m_deletions.applied(m_store, plan.deletions);
         } catch (const std::exception& e) {
             fail(QString::fromStdString(e.what()));
             return;

@@ -95,6 +95,7 @@ private:
 
     SyncService& m_sync;
     StorageService& m_store;
+    StoreDeletions m_deletions; // the store's deletions, read again only when the screens changed them
     std::chrono::milliseconds m_budget = kDefaultTurnBudget;
     bool m_running = false;
     bool m_holdsGuard = false;

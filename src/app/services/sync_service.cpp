@@ -220,13 +220,11 @@ int SyncService::importData()
     } catch (const SyncError&) {
     }
     ImportReport report;
-    std::optional<KnownDeletions> known; // read at the first snapshot, then kept up to date
+    StoreDeletions deletions; // read at the first snapshot, then kept up to date
     for (const QString& name : listFiles(*folder)) {
         if (!syncfolder::isOtherSnapshotName(name, ownName))
             continue;
-        if (!known)
-            known = KnownDeletions::read(StoreRecords(m_store));
-        if (importFile(*folder + "/" + name, report, *known))
+        if (importFile(*folder + "/" + name, report, deletions))
             ++report.snapshotsMerged;
         else
             ++report.snapshotsPassedOver;
@@ -242,7 +240,7 @@ int SyncService::importData()
     return report.merged;
 }
 
-bool SyncService::importFile(const QString& path, ImportReport& report, KnownDeletions& known)
+bool SyncService::importFile(const QString& path, ImportReport& report, StoreDeletions& deletions)
 {
     // Reading, checking and planning one file: whatever fails here (an unreadable or malformed file, a
     // writer that is not approved, a manifest of the wrong shape, even running out of memory) passes this
@@ -256,13 +254,13 @@ bool SyncService::importFile(const QString& path, ImportReport& report, KnownDel
         if (manifest.state == ManifestFile::State::Read &&
             (!snapshot->deviceId || !manifest::isApproved(manifest.manifest, *snapshot->deviceId)))
             return false; // not from an approved device
-        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store), &known);
+        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store), &deletions.current(m_store));
     } catch (const std::exception&) {
         return false;
     }
     // Storing what the merge decided: a failure to write the store reaches the caller.
     applyMerge(m_store, plan);
-    known.learn(plan.deletions);
+    deletions.applied(m_store, plan.deletions);
     report.merged += plan.result.merged;
     report.removed += plan.result.removed;
     report.rejectedRecords += plan.result.rejected;

@@ -197,7 +197,7 @@ private:
     QString selfName() const;
     std::optional<QString> configuredFolder() const;
     // Reads, checks and merges one file of another device; false when it was passed over.
-    bool importFile(const QString& path, ImportReport& report, KnownDeletions& known);
+    bool importFile(const QString& path, ImportReport& report, StoreDeletions& deletions);
     void stampLastSynced();
     void onFileChanged(const QString& name);
     void restartDebounce();

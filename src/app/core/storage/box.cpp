@@ -237,6 +237,7 @@ void Box::write(std::vector<BoxWrite> batch)
         throw;
     }
     m_end = end;
+    ++m_changes;
     maybeCompact();
 }
 
@@ -340,6 +341,7 @@ void Box::commitRewrite(BoxRewrite rewrite)
     // happens next, so that no acknowledged write can go to the replaced file.
     m_file = std::move(done.handle);
     m_end = rewrite.m_file->size();
+    ++m_changes;
     if (!rewrite.m_keepLive)
         m_index.clear();
     for (const auto& [entry, offset] : rewrite.m_moved)

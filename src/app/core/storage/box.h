@@ -106,6 +106,9 @@ public:
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }
     std::uint64_t fileEnd() const { return m_end; }
+    // Counts the writes and rewrites of this box in this process: what a reader read is current while
+    // the count is unchanged.
+    std::uint64_t changeCount() const { return m_changes; }
     // The side file that received the damaged tail when this box was opened, if any.
     const std::optional<std::filesystem::path>& recoveredTail() const { return m_recoveredTail; }
 
@@ -144,6 +147,7 @@ private:
     Index m_index;
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;
+    std::uint64_t m_changes = 0;
     bool m_compacting = false;
     std::optional<std::filesystem::path> m_recoveredTail;
 };

@@ -306,6 +306,11 @@ std::size_t StorageService::deletionCount() const
     return deletionsBox().size();
 }
 
+std::uint64_t StorageService::deletionChanges() const
+{
+    return deletionsBox().changeCount();
+}
+
 void StorageService::removeMany(const QString& collection, const std::vector<QString>& ids)
 {
     box::Box& target = boxFor(collection);

@@ -120,6 +120,8 @@ public:
     void
     forEachDeletionText(const std::function<void(const std::string& key, const std::string& deletedAt)>& visit) const;
     std::size_t deletionCount() const;
+    // Changes whenever the recorded deletions may have changed (a write or rewrite of their box).
+    std::uint64_t deletionChanges() const;
     // Deletes the records stored under the ids with one flush; absent ids are passed over.
     void removeMany(const QString& collection, const std::vector<QString>& ids);
 
