@@ -11,6 +11,7 @@
 #include "services/update_service.h"
 #include "ui/screens/booking_screen.h"
 #include "ui/screens/calendar_screen.h"
+#include "ui/screens/cleaners_screen.h"
 #include "ui/screens/clients_screen.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
@@ -202,6 +203,8 @@ QWidget* AppShell::makeScreen(int index)
         return new ClientsScreen(m_container, m_navigator, m_screenHost);
     case properties:
         return new PropertiesScreen(m_container, m_screenHost);
+    case cleaners:
+        return new CleanersScreen(m_container, m_navigator, m_screenHost);
     default:
         return new PlaceholderScreen(destinationLabel(index), m_screenHost);
     }

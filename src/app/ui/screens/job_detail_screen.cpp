@@ -31,6 +31,7 @@
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
+#include "views/cleaner_views.h"
 
 namespace brightwick {
 
@@ -277,10 +278,15 @@ void JobDetailScreen::showAssignMenu()
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
     if (!job)
         return;
-    // The names alone: a menu's icons are too small for a readable initial.
+    // The names alone: a menu's icons are too small for a readable initial. A cleaner whose weekly slots
+    // leave out the job's time, or who has another open job then, is marked, and can still be chosen.
+    const AssignAdvisor advisor(*job, m_providers.jobListProvider().state());
     QList<ValueEntry> entries;
-    for (const CleanerPtr& cleaner : availableCleaners(*job, m_providers.cleanerListProvider().state()))
-        entries.append({cleanerDetailName(*cleaner), cleaner->id});
+    for (const CleanerPtr& cleaner : availableCleaners(*job, m_providers.cleanerListProvider().state())) {
+        const CleanerFit fit = advisor.fitOf(*cleaner);
+        entries.append({assignEntryText(cleanerDetailName(*cleaner), fit), cleaner->id,
+                        fit.marked() ? QStringLiteral("warning") : QString()});
+    }
     auto* anchor =
         m_scroll->widget() ? m_scroll->widget()->findChild<QWidget*>(QStringLiteral("assignCleanerButton")) : nullptr;
     ValueMenu::popup(this, anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos(), entries,

@@ -20,6 +20,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
+#include "views/cleaner_views.h"
 
 namespace brightwick {
 
@@ -372,9 +373,18 @@ void JobsScreen::showFilterMenu()
 void JobsScreen::showAssignMenu(const QModelIndex& index, const QPoint& globalPos)
 {
     const QString jobId = index.data(JobListModel::JobIdRole).toString();
+    const JobPtr job = m_providers.jobListProvider().find(jobId);
+    if (!job)
+        return;
+    // A cleaner whose weekly slots leave out the job's time, or who has another open job then, is marked,
+    // and can still be chosen.
+    const AssignAdvisor advisor(*job, m_providers.jobListProvider().state());
     QList<ValueEntry> entries;
-    for (const CleanerPtr& cleaner : activeCleaners(m_providers.cleanerListProvider().state()))
-        entries.append({cleanerMenuName(*cleaner), cleaner->id});
+    for (const CleanerPtr& cleaner : activeCleaners(m_providers.cleanerListProvider().state())) {
+        const CleanerFit fit = advisor.fitOf(*cleaner);
+        entries.append({assignEntryText(cleanerMenuName(*cleaner), fit), cleaner->id,
+                        fit.marked() ? QStringLiteral("warning") : QString()});
+    }
     ValueMenu::popup(this, globalPos, entries,
                      [this, jobId](const QVariant& value) {
                          guarded(this, QStringLiteral("Assigning"),

@@ -1,0 +1,133 @@
+#pragma once
+// One cleaner: a status banner, the contact details, the weekly availability and the cleaner's active and
+// completed jobs. The page switches in place between viewing and editing: "Edit" fills the form from the
+// stored cleaner, "Cancel" drops what was typed and every slot change, "Save" writes the form and the
+// slots through the cleaner list. In editing mode weekly slots are added, changed and removed; a slot that
+// overlaps another of its day, or ends before it starts, is refused. The page follows every change of the
+// lists it shows; once the cleaner is gone it shows "Cleaner not found". Job rows open the job's page.
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+#include "models/cleaner.h"
+
+class QComboBox;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace brightwick {
+
+class CardListView;
+class CardRowModel;
+class Navigator;
+class NavigatorPage;
+class ProviderContainer;
+class SectionCard;
+class ThemedLabel;
+
+class CleanerDetailScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanerDetailScreen)
+
+public:
+    CleanerDetailScreen(ProviderContainer& providers, const QString& cleanerId, QWidget* parent = nullptr);
+
+    // Pushes the page for `cleanerId` above the shell, with its title and actions in the top bar.
+    static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId);
+
+    const QString& cleanerId() const { return m_cleanerId; }
+    // The full name, "Cleaner Details" when it is empty, "Cleaner" when the cleaner is not found.
+    QString title() const { return m_title; }
+    bool isEditing() const { return m_editing; }
+    bool isShowingNotFound() const;
+
+    // Top bar: "Edit" in viewing mode, "Cancel" and "Save" in editing mode.
+    QToolButton* editButton() const { return m_editButton; }
+    QToolButton* cancelButton() const { return m_cancelButton; }
+    QToolButton* saveButton() const { return m_saveButton; }
+
+    QLineEdit* firstNameEdit() const { return m_firstName; }
+    QLineEdit* lastNameEdit() const { return m_lastName; }
+    QLineEdit* phoneEdit() const { return m_phone; }
+    QLineEdit* emailEdit() const { return m_email; }
+    QLineEdit* rateEdit() const { return m_rate; }
+    QComboBox* statusBox() const { return m_status; }
+    // The slots as edited so far (editing mode).
+    const std::vector<CleanerAvailability>& slotDraft() const { return m_draft; }
+
+    CardRowModel* activeJobsModel() const { return m_activeModel; }
+    CardRowModel* completedJobsModel() const { return m_completedModel; }
+    CardListView* activeJobsList() const { return m_activeList; }
+    CardListView* completedJobsList() const { return m_completedList; }
+
+    // The top bar's actions.
+    void startEditing();
+    void cancelEditing();
+    void save();
+    // Slot changes of the editing mode, kept until "Save" or "Cancel".
+    void showAddSlotDialog();
+    void showEditSlotDialog(int index);
+    void removeSlot(int index);
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void rebuild();
+    void setEditing(bool editing);
+    void loadForm(const Cleaner& cleaner);
+    void rebuildContact(const Cleaner& cleaner);
+    void rebuildAvailability(const Cleaner& cleaner);
+    void rebuildJobs(const Cleaner& cleaner);
+    void openJob(const QString& jobId);
+    void fixTabOrder();
+    void refreshIcons();
+
+    ProviderContainer& m_providers;
+    QString m_cleanerId;
+    QString m_title;
+    bool m_editing = false;
+    bool m_rebuildQueued = false;
+    std::vector<CleanerAvailability> m_draft;
+
+    QToolButton* m_editButton;
+    QToolButton* m_cancelButton;
+    QToolButton* m_saveButton;
+    QStackedWidget* m_stack;
+    ThemedLabel* m_notFound;
+    QScrollArea* m_scroll;
+    QWidget* m_banner;
+    SectionCard* m_contactCard;
+    QWidget* m_contactRows = nullptr;
+    SectionCard* m_editCard;
+    QLineEdit* m_firstName;
+    QLineEdit* m_lastName;
+    QLineEdit* m_phone;
+    QLineEdit* m_email;
+    QLineEdit* m_rate;
+    QComboBox* m_status;
+    SectionCard* m_availabilityCard;
+    QWidget* m_availabilityRows = nullptr;
+    SectionCard* m_activeCard;
+    ThemedLabel* m_activeCount;
+    CardRowModel* m_activeModel;
+    CardListView* m_activeList;
+    ThemedLabel* m_noActive;
+    SectionCard* m_completedCard;
+    ThemedLabel* m_completedCount;
+    CardRowModel* m_completedModel;
+    CardListView* m_completedList;
+    ThemedLabel* m_noCompleted;
+    ThemedLabel* m_moreCompleted;
+};
+
+} // namespace brightwick

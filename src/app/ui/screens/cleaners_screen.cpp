@@ -1,0 +1,435 @@
+#include "ui/screens/cleaners_screen.h"
+
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/kit_colors.h"
+#include "providers/providers.h"
+#include "ui/dialogs/add_cleaner_dialog.h"
+#include "ui/screens/cleaner_detail_screen.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/floating_action_button.h"
+#include "ui/widgets/icons.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/panel.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+
+namespace {
+
+constexpr metrics::Length kLineGap = metrics::xxs;
+constexpr metrics::Length kButtonOverhang = metrics::s; // the menu button reaches into the card's padding
+constexpr int kSubtitleLines = 3;                       // phone, e-mail, open jobs
+
+QRect innerRect(const QRect& card)
+{
+    return card.marginsRemoved(metrics::cardInner.px());
+}
+
+QRect avatarRect(const QRect& card)
+{
+    const QRect inner = innerRect(card);
+    const int size = metrics::avatar.px();
+    return {inner.left(), inner.center().y() - size / 2, size, size};
+}
+
+QString filterValue(std::optional<CleanerStatus> status)
+{
+    return status ? enumName(*status) : QStringLiteral("all");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// CleanerListModel
+
+RowUpdate CleanerListModel::setCleaners(const std::vector<CleanerPtr>& cleaners, const QHash<QString, int>& openJobs)
+{
+    std::vector<CleanerRow> rows;
+    rows.reserve(cleaners.size());
+    for (const CleanerPtr& cleaner : cleaners)
+        rows.push_back({cleaner, openJobs.value(cleaner->id)});
+    return setRows(std::move(rows));
+}
+
+CleanerPtr CleanerListModel::cleanerAt(int row) const
+{
+    const CleanerRow* found = rowAt(row);
+    return found ? found->cleaner : nullptr;
+}
+
+QVariant CleanerListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CleanerRow& row = *rowAt(index.row());
+    const Cleaner& cleaner = *row.cleaner;
+    switch (role) {
+    case Qt::DisplayRole:
+        return cleanerTitle(cleaner);
+    case Qt::AccessibleTextRole: {
+        QStringList parts{cleanerTitle(cleaner)};
+        if (cleaner.phone)
+            parts << *cleaner.phone;
+        if (cleaner.email)
+            parts << *cleaner.email;
+        if (row.openJobs > 0)
+            parts << activeJobsText(row.openJobs);
+        parts << enumLabel(cleaner.status);
+        return parts.join(QStringLiteral(", "));
+    }
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Button: Cleaner actions. Right arrow moves to it, Enter presses; Enter on the card "
+                              "opens the cleaner; Delete asks to delete it.");
+    case IdRole:
+        return cleaner.id;
+    case InitialsRole:
+        return cleanerInitials(cleaner);
+    case LinesRole: {
+        QStringList lines;
+        if (cleaner.phone)
+            lines << *cleaner.phone;
+        if (cleaner.email)
+            lines << *cleaner.email;
+        return lines;
+    }
+    case JobsRole:
+        return activeJobsText(row.openJobs);
+    case StatusRole:
+        return static_cast<int>(cleaner.status);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CleanerListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = RowListModel::roleNames();
+    names.insert(IdRole, "id");
+    names.insert(InitialsRole, "initials");
+    names.insert(LinesRole, "lines");
+    names.insert(JobsRole, "jobs");
+    names.insert(StatusRole, "status");
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// CleanerCardDelegate
+
+QSize CleanerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const QFontMetrics title(styleFont(TextStyle::bodyLarge));
+    const QFontMetrics small(styleFont(TextStyle::bodySmall));
+    const int text = title.height() + kSubtitleLines * (small.height() + kLineGap.px());
+    const int content = std::max({text, metrics::avatar.px(), metrics::buttonTarget.px()});
+    const QMargins outer = metrics::cardOuter.px();
+    const QMargins inner = metrics::cardInner.px();
+    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+}
+
+QRect CleanerCardDelegate::cardRect(const QRect& rowRect) const
+{
+    return rowRect.marginsRemoved(metrics::cardOuter.px());
+}
+
+QRect CleanerCardDelegate::menuButtonRect(const QRect& rowRect) const
+{
+    const QRect card = cardRect(rowRect);
+    const int size = metrics::buttonTarget.px();
+    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
+    return {right - size + 1, card.center().y() - size / 2, size, size};
+}
+
+QList<CardPart> CleanerCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
+{
+    return {{menuPart, menuButtonRect(rowRect), QStringLiteral("Cleaner actions")}};
+}
+
+QString CleanerCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
+{
+    if (avatarRect(cardRect(rowRect)).contains(point))
+        return enumLabel(static_cast<CleanerStatus>(index.data(CleanerListModel::StatusRole).toInt()));
+    return {};
+}
+
+void CleanerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect card = cardRect(option.rect);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const int focused = focusedPart(option, index);
+    const auto status = static_cast<CleanerStatus>(index.data(CleanerListModel::StatusRole).toInt());
+    const ColorRole statusRole = enumColor(status);
+
+    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (hovered)
+        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (focused == 0)
+        paintFocusRing(*painter, card, metrics::cardRadius);
+
+    // The avatar: the status colour at 15 % with the initials in bold in the status colour.
+    const QRect inner = innerRect(card);
+    const QRect avatar = avatarRect(card);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(roleColor(statusRole, 0.15));
+    painter->drawEllipse(QRectF(avatar));
+    QFont initials = styleFont(TextStyle::bodyMedium);
+    initials.setBold(true);
+    painter->setFont(initials);
+    painter->setPen(kitColor(iconOnSurface(colors, statusRole)));
+    painter->drawText(avatar, Qt::AlignCenter, index.data(CleanerListModel::InitialsRole).toString());
+
+    // Right to left: the menu button, then the status badge.
+    int right = inner.right();
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    for (const CardPart& part : parts(option.rect, index)) {
+        if (part.rect.contains(pointer))
+            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
+        if (focused == part.id)
+            paintFocusRing(*painter, part.rect, metrics::pillRadius);
+        painter->setFont(icons::font(metrics::iconButton.px()));
+        painter->setPen(roleColor(ColorRole::textMuted));
+        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(u"more_vert"));
+        right = std::min(right, part.rect.left() - metrics::xs.px());
+    }
+    const QString label = enumLabel(status);
+    const QSize chip = StatusChip::chipSize(label);
+    StatusChip::paint(*painter, QPoint(right - chip.width() + 1, inner.center().y() - chip.height() / 2), label,
+                      statusRole);
+    right -= chip.width() + metrics::s.px();
+
+    // The name, then the lines that are present, centred as a block.
+    const int textLeft = avatar.right() + 1 + metrics::m.px();
+    const int width = std::max(0, right - textLeft);
+    const QFont titleFont = styleFont(TextStyle::bodyLarge);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFont smallFont = styleFont(TextStyle::bodySmall);
+    const QFontMetrics smallMetrics(smallFont);
+    const QStringList lines = index.data(CleanerListModel::LinesRole).toStringList();
+    const QString jobs = index.data(CleanerListModel::JobsRole).toString();
+    const int lineCount = static_cast<int>(lines.size()) + (jobs.isEmpty() ? 0 : 1);
+    const int lineGap = kLineGap.px();
+    int y = inner.center().y() - (titleMetrics.height() + lineCount * (smallMetrics.height() + lineGap)) / 2;
+    painter->setFont(titleFont);
+    painter->setPen(roleColor(ColorRole::text));
+    painter->drawText(QRect(textLeft, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    y += titleMetrics.height() + lineGap;
+    painter->setFont(smallFont);
+    painter->setPen(roleColor(ColorRole::textMuted));
+    for (const QString& line : lines) {
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(line, Qt::ElideRight, width));
+        y += smallMetrics.height() + lineGap;
+    }
+    if (!jobs.isEmpty()) {
+        painter->setPen(kitColor(iconOnSurface(colors, ColorRole::accent)));
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(jobs, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// CleanersScreen
+
+CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new CleanerListModel(this)),
+      m_delegate(new CleanerCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
+      m_list(new CardListView), m_empty(new EmptyState(QStringLiteral("people"), QStringLiteral("No cleaners yet"),
+                                                       QStringLiteral("Tap + to add your first cleaner"))),
+      m_noMatch(new EmptyState(QStringLiteral("people"), QStringLiteral("No cleaners match filter"), QString())),
+      m_addButton(new FloatingActionButton(QStringLiteral("person_add"), QStringLiteral("Add cleaner"), this))
+{
+    setObjectName(QStringLiteral("cleanersScreen"));
+    setAccessibleName(QStringLiteral("Cleaners"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new QHBoxLayout;
+    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
+    auto* title = new ThemedLabel(QStringLiteral("Cleaners"), TextStyle::titleLarge);
+    title->setObjectName(QStringLiteral("cleanersTitle"));
+    titleBar->addWidget(title, 1);
+    m_filterButton->setObjectName(QStringLiteral("cleanersFilterButton"));
+    m_filterButton->setAccessibleName(QStringLiteral("Filter by status"));
+    m_filterButton->setToolTip(QStringLiteral("Filter by status"));
+    m_filterButton->setAutoRaise(true);
+    titleBar->addWidget(m_filterButton);
+    layout->addLayout(titleBar);
+
+    m_list->setObjectName(QStringLiteral("cleanersList"));
+    m_list->setAccessibleName(QStringLiteral("Cleaners"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_empty->setObjectName(QStringLiteral("cleanersEmptyState"));
+    m_noMatch->setObjectName(QStringLiteral("cleanersNoMatchState"));
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_noMatch);
+    layout->addWidget(m_stack, 1);
+
+    m_addButton->setObjectName(QStringLiteral("addCleanerButton"));
+    m_addButton->setToolTip(QStringLiteral("Add cleaner"));
+    m_addButton->reserveSpaceIn(m_list);
+
+    setTabOrder(m_filterButton, m_list);
+    setTabOrder(m_list, m_addButton);
+
+    connect(m_filterButton, &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
+    connect(m_addButton, &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
+    connect(m_list, &CardListView::partActivated, this, &CleanersScreen::activate);
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            showRowMenu(index.data(CleanerListModel::IdRole).toString(), m_list->viewport()->mapToGlobal(pos));
+    });
+    connect(&m_providers.cleanerListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
+    connect(&m_providers.jobListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
+
+    // Keys: Ctrl+N adds, Delete on a card asks to delete it (Enter opens it: the list's own).
+    auto* add = new QShortcut(QKeySequence::New, this, this, &CleanersScreen::showAddDialog);
+    add->setContext(Qt::WindowShortcut);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+            askDelete(current.data(CleanerListModel::IdRole).toString());
+    });
+    remove->setContext(Qt::WidgetShortcut);
+
+    refreshIcons();
+    rebuild();
+}
+
+void CleanersScreen::setStatusFilter(std::optional<CleanerStatus> status)
+{
+    m_filter = status;
+    rebuild();
+}
+
+void CleanersScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange) {
+        refreshIcons();
+        m_list->viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Slots
+
+void CleanersScreen::rebuild()
+{
+    // The open-job counts take one pass over the job list, made again only when that list changed.
+    const JobListNotifier& jobs = m_providers.jobListProvider();
+    if (!m_countsKnown || jobs.generation() != m_jobsGeneration) {
+        m_openJobs = openJobCounts(jobs.state());
+        m_jobsGeneration = jobs.generation();
+        m_countsKnown = true;
+    }
+    const std::vector<CleanerPtr>& all = m_providers.cleanerListProvider().state();
+    const bool listHadFocus = m_list->hasFocus();
+    m_model->setCleaners(filterCleaners(all, m_filter), m_openJobs);
+    QWidget* shown = m_list;
+    if (m_model->rowCount() == 0)
+        shown = all.empty() ? m_empty : m_noMatch;
+    m_stack->setCurrentWidget(shown);
+    if (listHadFocus && !m_list->isVisible())
+        m_filterButton->setFocus(Qt::OtherFocusReason);
+}
+
+void CleanersScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
+{
+    const QString id = index.data(CleanerListModel::IdRole).toString();
+    if (part == CleanerCardDelegate::menuPart)
+        showRowMenu(id, globalPos);
+    else
+        openDetail(id);
+}
+
+void CleanersScreen::showFilterMenu()
+{
+    // No mark on the current choice: the list itself shows what is filtered.
+    QList<ValueEntry> entries{{QStringLiteral("All"), filterValue(std::nullopt)}};
+    for (const CleanerStatus status : enumValues<CleanerStatus>())
+        entries.append({enumLabel(status), filterValue(status)});
+    ValueMenu::popup(m_filterButton, entries,
+                     [this](const QVariant& value) { setStatusFilter(enumFromName<CleanerStatus>(value.toString())); },
+                     {QStringLiteral("cleanersFilterMenu"), QStringLiteral("Filter by status")});
+}
+
+void CleanersScreen::showRowMenu(const QString& cleanerId, const QPoint& globalPos)
+{
+    const QList<ValueEntry> entries{
+        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
+        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
+    };
+    ValueMenu::popup(this, globalPos, entries,
+                     [this, cleanerId](const QVariant& value) {
+                         if (value.toString() == QLatin1String("edit"))
+                             openDetail(cleanerId);
+                         else
+                             askDelete(cleanerId);
+                     },
+                     {QStringLiteral("cleanerRowMenu"), QStringLiteral("Cleaner actions")});
+}
+
+void CleanersScreen::showAddDialog()
+{
+    openModal(new AddCleanerDialog(
+        [this](const NewCleaner& c) {
+            guarded(this, QStringLiteral("Adding"), [&] {
+                m_providers.cleanerListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.hourlyRate);
+            });
+        },
+        this));
+}
+
+void CleanersScreen::askDelete(const QString& cleanerId)
+{
+    const CleanerPtr cleaner = m_providers.cleanerListProvider().find(cleanerId);
+    if (!cleaner)
+        return;
+    // Jobs keep the id in their assigned cleaners; their pages show the cleaner as gone.
+    ConfirmDialog::ask(this, QStringLiteral("Delete Cleaner?"), cleanerDeleteMessage(*cleaner),
+                       [this, cleanerId] {
+                           guarded(this, QStringLiteral("Delete"),
+                                   [&] { m_providers.cleanerListProvider().remove(cleanerId); });
+                       },
+                       {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
+}
+
+void CleanersScreen::openDetail(const QString& cleanerId)
+{
+    CleanerDetailScreen::open(m_providers, m_navigator, cleanerId);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+void CleanersScreen::refreshIcons()
+{
+    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
+    m_filterButton->setIconSize(metrics::icon.size());
+}
+
+} // namespace brightwick

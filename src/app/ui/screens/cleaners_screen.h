@@ -1,0 +1,123 @@
+#pragma once
+// The "Cleaners" destination: every cleaner as a card with initials, phone, e-mail, the number of open
+// jobs and a status badge, narrowed by a status filter, with a menu on each card (edit, delete), a
+// floating button that adds a cleaner, and a tap that opens the cleaner's detail page. Ctrl+N adds,
+// Enter opens the current card and Delete asks to delete it.
+
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "ui/widgets/card_list.h"
+#include "views/cleaner_views.h"
+#include "views/row_list_model.h"
+
+class QStackedWidget;
+class QToolButton;
+
+namespace brightwick {
+
+class EmptyState;
+class FloatingActionButton;
+class Navigator;
+class ProviderContainer;
+
+struct CleanerRow {
+    CleanerPtr cleaner;
+    int openJobs = 0;
+    const QString& key() const { return cleaner->id; }
+    bool operator==(const CleanerRow&) const = default;
+};
+
+// The listed cleaners, updated in place; texts are worked out when a view asks for them.
+class CleanerListModel final : public RowListModel<CleanerRow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanerListModel)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1, // QString
+        InitialsRole,              // QString: the avatar's letters
+        LinesRole,                 // QStringList: phone and e-mail, those that are set
+        JobsRole,                  // QString: "2 active jobs", or empty
+        StatusRole,                // int CleanerStatus
+    };
+
+    explicit CleanerListModel(QObject* parent = nullptr) : RowListModel(parent) {}
+    RowUpdate setCleaners(const std::vector<CleanerPtr>& cleaners, const QHash<QString, int>& openJobs);
+    CleanerPtr cleanerAt(int row) const;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+};
+
+// A cleaner's card: the avatar in the status colour, the name, up to three small lines (phone, e-mail,
+// the open jobs in `accent`), the status badge and the menu button.
+class CleanerCardDelegate final : public CardDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanerCardDelegate)
+
+public:
+    static constexpr int menuPart = 1;
+
+    explicit CleanerCardDelegate(QObject* parent = nullptr) : CardDelegate(parent) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+    QString cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const override;
+    QRect menuButtonRect(const QRect& rowRect) const;
+};
+
+class CleanersScreen final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CleanersScreen)
+
+public:
+    CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+
+    CleanerListModel* model() const { return m_model; }
+    CardListView* listView() const { return m_list; }
+    QToolButton* filterButton() const { return m_filterButton; }
+    FloatingActionButton* addButton() const { return m_addButton; }
+    // "No cleaners yet" (no cleaners at all) and "No cleaners match filter".
+    EmptyState* emptyState() const { return m_empty; }
+    EmptyState* noMatchState() const { return m_noMatch; }
+    std::optional<CleanerStatus> statusFilter() const { return m_filter; }
+
+    // Same as choosing the entry of the filter menu (nothing = "All").
+    void setStatusFilter(std::optional<CleanerStatus> status);
+    void showFilterMenu();
+    // The add dialog, the delete confirmation and the detail page of a listed cleaner.
+    void showAddDialog();
+    void askDelete(const QString& cleanerId);
+    void openDetail(const QString& cleanerId);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void activate(const QModelIndex& index, int part, const QPoint& globalPos);
+    void showRowMenu(const QString& cleanerId, const QPoint& globalPos);
+    void refreshIcons();
+
+    ProviderContainer& m_providers;
+    Navigator& m_navigator;
+    std::optional<CleanerStatus> m_filter;
+    QHash<QString, int> m_openJobs;
+    quint64 m_jobsGeneration = 0;
+    bool m_countsKnown = false;
+    CleanerListModel* m_model;
+    CleanerCardDelegate* m_delegate;
+    QToolButton* m_filterButton;
+    QStackedWidget* m_stack;
+    CardListView* m_list;
+    EmptyState* m_empty;
+    EmptyState* m_noMatch;
+    FloatingActionButton* m_addButton;
+};
+
+} // namespace brightwick

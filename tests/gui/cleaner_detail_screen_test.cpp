@@ -1,0 +1,418 @@
+// The cleaner detail page over a real store: the banner, contact rows and job cards in viewing mode; the
+// editing mode with "Cancel" dropping what was typed and "Save" writing it; weekly availability slots
+// added, changed, removed and refused, kept only by "Save" and carried through a backup; a cleaner that
+// goes away while the page is open.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "providers/providers.h"
+#include "services/export_service.h"
+#include "support/temp_store.h"
+#include "ui/dialogs/availability_dialog.h"
+#include "ui/screens/cleaner_detail_screen.h"
+#include "ui/screens/job_detail_screen.h"
+#include "ui/screens/record_cards.h"
+#include "ui/widgets/card_list.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick {
+namespace {
+
+class CleanerDetailTest : public ::testing::Test {
+protected:
+    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && w->isVisible())
+                w->close();
+    }
+
+    CleanerDetailScreen* open(const QString& cleanerId)
+    {
+        navigator.setRoot(new QWidget);
+        navigator.resize(900, 800);
+        navigator.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        NavigatorPage* page = CleanerDetailScreen::open(providers, navigator, cleanerId);
+        return qobject_cast<CleanerDetailScreen*>(page->content());
+    }
+    Job addJob(const QString& clientId, const QString& propertyId, int day, JobStatus status, const QString& cleanerId)
+    {
+        JobListNotifier& jobs = providers.jobListProvider();
+        const Job job = jobs.add(clientId, propertyId, DateTime::fromLocal(2025, 1, day, 9), "09:00-11:00",
+                                 ServiceType::standardClean, 2.0);
+        jobs.assignCleaner(job.id, cleanerId);
+        if (status != JobStatus::assigned)
+            jobs.updateStatus(job.id, status);
+        return *jobs.find(job.id);
+    }
+    static QStringList contactRows(CleanerDetailScreen* screen)
+    {
+        QStringList out;
+        for (QWidget* row : screen->findChildren<QWidget*>("cleanerInfoRow"))
+            if (row->isVisibleTo(screen))
+                out << row->accessibleName() + "=" + row->accessibleDescription();
+        return out;
+    }
+    static QStringList slotRows(CleanerDetailScreen* screen)
+    {
+        QStringList out;
+        for (QWidget* row : screen->findChildren<QWidget*>("availabilityRow"))
+            if (row->isVisibleTo(screen))
+                out << row->accessibleName();
+        return out;
+    }
+    static QStringList texts(CardRowModel* model, int role = Qt::DisplayRole)
+    {
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QVariant value = model->index(row, 0).data(role);
+            out << (value.typeId() == QMetaType::QStringList ? value.toStringList().join("/") : value.toString());
+        }
+        return out;
+    }
+    static QString label(CleanerDetailScreen* screen, const char* objectName)
+    {
+        // Bodies replaced by a rebuild stay, hidden, until the event loop deletes them.
+        for (QLabel* l : screen->findChildren<QLabel*>(objectName))
+            if (l->isVisibleTo(screen))
+                return l->text();
+        return "(hidden)";
+    }
+    static QToolButton* visibleButton(CleanerDetailScreen* screen, const char* objectName, int index = 0)
+    {
+        QList<QToolButton*> found;
+        for (QToolButton* b : screen->findChildren<QToolButton*>(objectName))
+            if (b->isVisibleTo(screen))
+                found << b;
+        return index < found.size() ? found[index] : nullptr;
+    }
+    static QPushButton* addSlotButton(CleanerDetailScreen* screen)
+    {
+        for (QPushButton* b : screen->findChildren<QPushButton*>("addSlotButton"))
+            if (b->isVisibleTo(screen))
+                return b;
+        return nullptr;
+    }
+    AvailabilityDialog* slotDialog(CleanerDetailScreen* screen)
+    {
+        for (auto* d : screen->findChildren<AvailabilityDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    // Fills and saves the open slot dialog.
+    static void fillSlot(AvailabilityDialog* dialog, int day, const QString& start, const QString& end,
+                         bool available = true)
+    {
+        setComboValue(dialog->dayBox(), day);
+        dialog->startEdit()->setText(start);
+        dialog->endEdit()->setText(end);
+        dialog->availableBox()->setChecked(available);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    }
+
+    test::TempStore temp;
+    ProviderContainer providers{temp.store()};
+    Navigator navigator;
+};
+
+TEST_F(CleanerDetailTest, ViewingModeShowsBannerContactsAvailabilityAndJobs)
+{
+    Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee", QString("ann@x.org"), QString("555-0100"), 30.0);
+    ann.status = CleanerStatus::onLeave;
+    ann.availability = {{.id = "a", .dayOfWeek = 1, .startTime = "09:00", .endTime = "17:00", .available = true},
+                        {.id = "b", .dayOfWeek = 7, .startTime = "10:00", .endTime = "12:00", .available = false},
+                        {.id = "c", .dayOfWeek = 0, .startTime = "8", .endTime = "9", .available = true}};
+    ann = providers.cleanerListProvider().updateCleaner(ann);
+    const Client ada =
+        providers.clientListProvider().add("Ada", "King", "ada@example.com", "1", ClientType::residential);
+    const Property home = providers.propertyListProvider().add(ada.id, "Home", "1 Elm St", "Portland", "ME", "04101",
+                                                               PropertyType::house);
+    const Job later = addJob(ada.id, home.id, 20, JobStatus::noShow, ann.id);
+    const Job sooner = addJob("gone-client", "gone-property", 8, JobStatus::requiresFollowup, ann.id);
+    addJob(ada.id, home.id, 9, JobStatus::cancelled, ann.id);
+    std::vector<Job> completed;
+    for (int day : {17, 11, 12, 13, 14, 15, 16})
+        completed.push_back(addJob(ada.id, home.id, day, JobStatus::completed, ann.id));
+
+    CleanerDetailScreen* screen = open(ann.id);
+    EXPECT_EQ(navigator.top()->title(), "Ann Lee");
+    EXPECT_TRUE(screen->editButton()->isVisibleTo(screen->window()));
+    EXPECT_EQ(screen->editButton()->toolTip(), "Edit");
+    EXPECT_FALSE(screen->saveButton()->isVisibleTo(screen->window()));
+    auto* banner = screen->findChild<QWidget*>("cleanerStatusBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->accessibleName(), "Ann Lee");
+    EXPECT_EQ(banner->accessibleDescription(), "AL, On Leave");
+
+    EXPECT_EQ(contactRows(screen),
+              QStringList({"Name=Ann Lee", "Phone=555-0100", "Email=ann@x.org", "Hourly Rate=$30.00",
+                           "Since=" + ann.createdAt.date().toString("MMM d, yyyy")}));
+    EXPECT_EQ(slotRows(screen),
+              QStringList({"Mon 09:00 - 17:00, available", "Sun 10:00 - 12:00, not available", "? 8 - 9, available"}));
+    EXPECT_EQ(screen->findChildren<QLabel*>("unavailableMark").size(), 1);
+
+    // Active: no-show and follow-up, earliest first, "Unknown" for what is gone; cancelled nowhere.
+    EXPECT_EQ(label(screen, "cleanerActiveCardCount"), "2");
+    EXPECT_EQ(texts(screen->activeJobsModel()),
+              QStringList({"Unknown - " + sooner.jobNumber, "Ada King - " + later.jobNumber}));
+    EXPECT_EQ(texts(screen->activeJobsModel(), cardrole::Lines),
+              QStringList({"Jan 8, 2025 | Unknown", "Jan 20, 2025 | Home"}));
+    EXPECT_EQ(texts(screen->activeJobsModel(), cardrole::LeadingIcon), QStringList({"flag", "error"}));
+    // Completed: seven, the five earliest shown, then "+ 2 more".
+    EXPECT_EQ(label(screen, "cleanerCompletedCardCount"), "7");
+    EXPECT_EQ(texts(screen->completedJobsModel(), cardrole::Lines),
+              QStringList({"Jan 11, 2025", "Jan 12, 2025", "Jan 13, 2025", "Jan 14, 2025", "Jan 15, 2025"}));
+    EXPECT_EQ(label(screen, "cleanerMoreCompleted"), "+ 2 more");
+
+    // A job row opens the job's page.
+    screen->activeJobsList()->activate(screen->activeJobsModel()->index(1, 0), 0);
+    ASSERT_EQ(navigator.depth(), 2);
+    auto* jobPage = qobject_cast<JobDetailScreen*>(navigator.top()->content());
+    ASSERT_NE(jobPage, nullptr);
+    EXPECT_EQ(navigator.top()->title(), later.jobNumber);
+    navigator.pop();
+
+    // A job completed elsewhere moves between the cards; exactly five completed leave no "more" line.
+    providers.jobListProvider().updateStatus(completed[0].id, JobStatus::cancelled);
+    providers.jobListProvider().updateStatus(completed[1].id, JobStatus::cancelled);
+    EXPECT_EQ(label(screen, "cleanerCompletedCardCount"), "5");
+    EXPECT_EQ(label(screen, "cleanerMoreCompleted"), "(hidden)");
+}
+
+TEST_F(CleanerDetailTest, ACleanerWithoutDetailsShowsNameAndSinceOnlyAndTheEmptyTexts)
+{
+    const Cleaner bare = providers.cleanerListProvider().add("", "");
+    CleanerDetailScreen* screen = open(bare.id);
+    EXPECT_EQ(navigator.top()->title(), "Cleaner Details");
+    EXPECT_EQ(screen->findChild<QWidget*>("cleanerStatusBanner")->accessibleName(), "Unnamed Cleaner");
+    const QStringList rows = contactRows(screen);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], "Name=Not set");
+    EXPECT_TRUE(rows[1].startsWith("Since="));
+    EXPECT_EQ(label(screen, "noAvailability"), "No availability set");
+    EXPECT_EQ(label(screen, "cleanerActiveCardEmpty"), "No active jobs assigned");
+    EXPECT_EQ(label(screen, "cleanerCompletedCardEmpty"), "No completed jobs yet");
+    EXPECT_EQ(label(screen, "cleanerActiveCardCount"), "0");
+}
+
+TEST_F(CleanerDetailTest, CancelDropsWhatWasTypedAndSaveWritesTheForm)
+{
+    const Cleaner ann =
+        providers.cleanerListProvider().add("Ann", "Lee", QString("ann@x.org"), QString("555-0100"), 30.0);
+    CleanerDetailScreen* screen = open(ann.id);
+
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->isEditing());
+    EXPECT_TRUE(screen->saveButton()->isVisibleTo(screen->window()));
+    EXPECT_EQ(screen->saveButton()->toolTip(), "Save");
+    EXPECT_EQ(screen->cancelButton()->toolTip(), "Cancel");
+    EXPECT_FALSE(screen->editButton()->isVisibleTo(screen->window()));
+    EXPECT_TRUE(contactRows(screen).isEmpty());
+    EXPECT_EQ(screen->firstNameEdit()->text(), "Ann");
+    EXPECT_EQ(screen->emailEdit()->text(), "ann@x.org");
+    EXPECT_EQ(screen->rateEdit()->text(), "30.00");
+    EXPECT_EQ(screen->statusBox()->currentText(), "Active");
+
+    // Typed, then "Cancel": nothing stored; "Edit" again shows the stored values.
+    screen->firstNameEdit()->setText("Zed");
+    screen->statusBox()->setCurrentIndex(2);
+    QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_EQ(*providers.cleanerListProvider().find(ann.id), ann);
+    EXPECT_EQ(contactRows(screen).value(0), "Name=Ann Lee");
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->firstNameEdit()->text(), "Ann");
+    EXPECT_EQ(screen->statusBox()->currentText(), "Active");
+
+    // Escape leaves the editing mode like "Cancel".
+    screen->lastNameEdit()->setText("Typed");
+    QTest::keyClick(screen->lastNameEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(providers.cleanerListProvider().find(ann.id)->lastName, "Lee");
+
+    // "Save": trimmed names, emptied e-mail and phone removed, a rate of "abc" cleared, the status.
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    screen->firstNameEdit()->setText("  Anna ");
+    screen->emailEdit()->clear();
+    screen->phoneEdit()->setText("   ");
+    screen->rateEdit()->setText("abc");
+    setComboValue(screen->statusBox(), QString("inactive"));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->isEditing());
+    const Cleaner stored = *providers.cleanerListProvider().find(ann.id);
+    EXPECT_EQ(stored.firstName, "Anna");
+    EXPECT_EQ(stored.email, std::nullopt);
+    EXPECT_EQ(stored.phone, std::nullopt);
+    EXPECT_EQ(stored.hourlyRate, std::nullopt);
+    EXPECT_EQ(stored.status, CleanerStatus::inactive);
+    EXPECT_EQ(stored.id, ann.id);
+    EXPECT_EQ(stored.userId, ann.userId);
+    EXPECT_EQ(stored.createdAt, ann.createdAt);
+    EXPECT_GT(stored.updatedAt, ann.updatedAt);
+    EXPECT_EQ(navigator.top()->title(), "Anna Lee");
+    EXPECT_EQ(contactRows(screen).size(), 2); // Name and Since
+    EXPECT_EQ(screen->findChild<QWidget*>("cleanerStatusBanner")->accessibleDescription(), "AL, Inactive");
+
+    // Enter in a field saves too.
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    screen->rateEdit()->setText("27.5");
+    QTest::keyClick(screen->rateEdit(), Qt::Key_Return);
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_EQ(providers.cleanerListProvider().find(ann.id)->hourlyRate, 27.5);
+}
+
+TEST_F(CleanerDetailTest, SlotsAreAddedChangedRefusedAndRemovedAndKeptOnlyBySave)
+{
+    const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
+    CleanerDetailScreen* screen = open(ann.id);
+    EXPECT_EQ(screen->findChild<QWidget*>("addSlotButton"), nullptr); // viewing mode changes nothing
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+
+    // Added: Monday 09:00-12:00, then Monday 13:00-17:00 typed as "1:00 PM" is refused as unreadable.
+    auto* add = addSlotButton(screen);
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    AvailabilityDialog* dialog = slotDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Add Availability");
+    fillSlot(dialog, 1, "9:00", "12:00");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(slotRows(screen), QStringList({"Mon 09:00 - 12:00, available"}));
+
+    QTest::mouseClick(addSlotButton(screen), Qt::LeftButton);
+    dialog = slotDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(comboValue(dialog->dayBox()).toInt(), 2); // the day after the last slot
+    // Overlapping the first: refused, naming it; the dialog stays open.
+    fillSlot(dialog, 1, "11:00", "14:00");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->error(), "This slot overlaps Mon 09:00 - 12:00.");
+    fillSlot(dialog, 1, "15:00", "13:00");
+    EXPECT_EQ(dialog->error(), "The end time must be after the start time.");
+    fillSlot(dialog, 1, "1:00 PM", "17:00");
+    EXPECT_EQ(dialog->error(), "Enter the start and end as times of day, such as 09:00.");
+    fillSlot(dialog, 1, "12:00", "17:00", false); // touching ends do not overlap
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(slotRows(screen), QStringList({"Mon 09:00 - 12:00, available", "Mon 12:00 - 17:00, not available"}));
+
+    // Changed: the second slot moves to Saturday and becomes available; its own old times do not count.
+    QToolButton* change = visibleButton(screen, "editSlotButton", 1);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->accessibleName(), "Change Mon 12:00 - 17:00");
+    QTest::mouseClick(change, Qt::LeftButton);
+    dialog = slotDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Edit Availability");
+    EXPECT_EQ(dialog->startEdit()->text(), "12:00");
+    EXPECT_FALSE(dialog->availableBox()->isChecked());
+    fillSlot(dialog, 1, "11:30", "17:00", true);
+    EXPECT_EQ(dialog->error(), "This slot overlaps Mon 09:00 - 12:00.");
+    fillSlot(dialog, 6, "12:00", "18:00", true);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(slotRows(screen), QStringList({"Mon 09:00 - 12:00, available", "Sat 12:00 - 18:00, available"}));
+    const QString changedId = screen->slotDraft()[1].id;
+
+    // Nothing is stored before "Save"; "Cancel" drops every slot change.
+    EXPECT_TRUE(providers.cleanerListProvider().find(ann.id)->availability.empty());
+    QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(label(screen, "noAvailability"), "No availability set");
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->slotDraft().empty());
+
+    // Again, then "Save": stored in the record's form.
+    QTest::mouseClick(addSlotButton(screen), Qt::LeftButton);
+    fillSlot(slotDialog(screen), 3, "08:00", "16:30");
+    QTest::mouseClick(addSlotButton(screen), Qt::LeftButton);
+    fillSlot(slotDialog(screen), 5, "10:00", "24:00", false);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    const Cleaner stored = *providers.cleanerListProvider().find(ann.id);
+    ASSERT_EQ(stored.availability.size(), 2u);
+    const RecordMap first = stored.toJson()["availability"][0];
+    EXPECT_EQ(first["dayOfWeek"], 3);
+    EXPECT_EQ(first["startTime"], "08:00");
+    EXPECT_EQ(first["endTime"], "16:30");
+    EXPECT_EQ(first["available"], true);
+    EXPECT_EQ(first["id"].get<std::string>().size(), 36u);
+    EXPECT_EQ(stored.availability[1].available, false);
+    EXPECT_NE(stored.availability[0].id, changedId);
+    EXPECT_EQ(slotRows(screen), QStringList({"Wed 08:00 - 16:30, available", "Fri 10:00 - 24:00, not available"}));
+
+    // Removed, then saved.
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    QToolButton* remove = visibleButton(screen, "removeSlotButton", 0);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->accessibleName(), "Remove Wed 08:00 - 16:30");
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(providers.cleanerListProvider().find(ann.id)->availability.size(), 1u);
+    EXPECT_EQ(providers.cleanerListProvider().find(ann.id)->availability[0].dayOfWeek, 5);
+}
+
+TEST_F(CleanerDetailTest, SlotsAndOtherBuildsKeysSurviveAnEditAndABackupRoundTrip)
+{
+    // A cleaner as another build stored it, with keys of its own on the record and on a slot.
+    const RecordMap map = RecordMap::parse(R"({"id": "c1", "userId": "u1", "firstName": "Ann", "lastName": "Lee",
+        "email": null, "phone": null, "hourlyRate": null, "status": "active",
+        "availability": [{"id": "s1", "dayOfWeek": 2, "startTime": "09:00", "endTime": "12:00",
+                          "available": true, "note": "school run"}],
+        "createdAt": "2025-01-05T09:00:00.000", "updatedAt": "2025-01-05T09:00:00.000", "badge": 3})");
+    temp.store().put("cleaners", "c1", map);
+    providers.cleanerListProvider().refresh();
+    CleanerDetailScreen* screen = open("c1");
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    QTest::mouseClick(visibleButton(screen, "editSlotButton", 0), Qt::LeftButton);
+    fillSlot(slotDialog(screen), 2, "09:00", "13:00");
+    QTest::mouseClick(addSlotButton(screen), Qt::LeftButton);
+    fillSlot(slotDialog(screen), 7, "00:00", "24:00", false);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+
+    const std::string backup = ExportService(temp.store()).exportToJson();
+    test::TempStore fresh;
+    ASSERT_GT(ExportService(fresh.store()).importFromJson(backup), 0);
+    ProviderContainer restored(fresh.store());
+    const CleanerPtr cleaner = restored.cleanerListProvider().find("c1");
+    ASSERT_NE(cleaner, nullptr);
+    ASSERT_EQ(cleaner->availability.size(), 2u);
+    EXPECT_EQ(cleaner->availability[0].id, "s1");
+    EXPECT_EQ(cleaner->availability[0].endTime, "13:00");
+    EXPECT_EQ(cleaner->availability[1].dayOfWeek, 7);
+    EXPECT_EQ(cleaner->availability[1].endTime, "24:00");
+    EXPECT_FALSE(cleaner->availability[1].available);
+    const RecordMap written = cleaner->toJson();
+    EXPECT_EQ(written["badge"], 3);
+    EXPECT_EQ(written["availability"][0]["note"], "school run");
+}
+
+TEST_F(CleanerDetailTest, ACleanerRemovedWhileThePageIsOpenIsNotFound)
+{
+    const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
+    CleanerDetailScreen* screen = open(ann.id);
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    providers.cleanerListProvider().remove(ann.id);
+    EXPECT_TRUE(screen->isShowingNotFound());
+    EXPECT_EQ(navigator.top()->title(), "Cleaner");
+    EXPECT_EQ(label(screen, "cleanerNotFound"), "Cleaner not found");
+    for (QToolButton* b : {screen->editButton(), screen->cancelButton(), screen->saveButton()})
+        EXPECT_FALSE(b->isVisibleTo(screen->window())) << b->objectName().toStdString();
+
+    CleanerDetailScreen* missing = open("no-such-id");
+    EXPECT_TRUE(missing->isShowingNotFound());
+}
+
+} // namespace
+} // namespace brightwick
