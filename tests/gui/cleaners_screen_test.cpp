@@ -158,10 +158,10 @@ TEST_F(CleanersScreenTest, StatusFilterAllAgainAndBothEmptyStates)
     QTest::mouseClick(screen->filterButton(), Qt::LeftButton);
     choose(screen->filterButton(), "cleanersFilterMenu", "onLeave");
     EXPECT_EQ(screen->model()->rowCount(), 0);
-    EXPECT_TRUE(screen->noMatchState()->isVisible());
-    EXPECT_FALSE(screen->emptyState()->isVisible());
-    EXPECT_EQ(screen->noMatchState()->title(), "No cleaners match filter");
-    EXPECT_EQ(screen->noMatchState()->message(), "");
+    EXPECT_TRUE(screen->emptyState()->isVisible());
+    EXPECT_EQ(screen->emptyState()->title(), "No cleaners match filter");
+    EXPECT_EQ(screen->emptyState()->message(), "");
+    EXPECT_FALSE(screen->emptyState()->findChild<QWidget*>("emptyStateMessage")->isVisibleTo(screen));
 
     // Dismissing the menu changes nothing; "All" lists everyone again.
     QTest::mouseClick(screen->filterButton(), Qt::LeftButton);

@@ -2,13 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QCursor>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
@@ -18,6 +14,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -252,56 +249,29 @@ void CleanerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new CleanerListModel(this)),
-      m_delegate(new CleanerCardDelegate(this)), m_filterButton(new QToolButton), m_stack(new QStackedWidget),
-      m_list(new CardListView), m_empty(new EmptyState(QStringLiteral("people"), QStringLiteral("No cleaners yet"),
-                                                       QStringLiteral("Tap + to add your first cleaner"))),
-      m_noMatch(new EmptyState(QStringLiteral("people"), QStringLiteral("No cleaners match filter"), QString())),
-      m_addButton(new FloatingActionButton(QStringLiteral("person_add"), QStringLiteral("Add cleaner"), this))
+      m_delegate(new CleanerCardDelegate(this)),
+      m_frame(new ListScreenFrame({.name = QStringLiteral("cleaners"),
+                                   .title = QStringLiteral("Cleaners"),
+                                   .emptyIcon = QStringLiteral("people"),
+                                   .emptyTitle = QStringLiteral("No cleaners yet"),
+                                   .emptyMessage = QStringLiteral("Tap + to add your first cleaner"),
+                                   .addIcon = QStringLiteral("person_add"),
+                                   .addName = QStringLiteral("Add cleaner"),
+                                   .addObjectName = QStringLiteral("addCleanerButton"),
+                                   .menuName = QStringLiteral("Filter by status")},
+                                  this))
 {
     setObjectName(QStringLiteral("cleanersScreen"));
     setAccessibleName(QStringLiteral("Cleaners"));
+    CardListView* list = m_frame->list();
+    list->setModel(m_model);
+    list->setItemDelegate(m_delegate);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* titleBar = new QHBoxLayout;
-    metrics::setLayoutMetrics(titleBar, metrics::titleBar);
-    auto* title = new ThemedLabel(QStringLiteral("Cleaners"), TextStyle::titleLarge);
-    title->setObjectName(QStringLiteral("cleanersTitle"));
-    titleBar->addWidget(title, 1);
-    m_filterButton->setObjectName(QStringLiteral("cleanersFilterButton"));
-    m_filterButton->setAccessibleName(QStringLiteral("Filter by status"));
-    m_filterButton->setToolTip(QStringLiteral("Filter by status"));
-    m_filterButton->setAutoRaise(true);
-    titleBar->addWidget(m_filterButton);
-    layout->addLayout(titleBar);
-
-    m_list->setObjectName(QStringLiteral("cleanersList"));
-    m_list->setAccessibleName(QStringLiteral("Cleaners"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_empty->setObjectName(QStringLiteral("cleanersEmptyState"));
-    m_noMatch->setObjectName(QStringLiteral("cleanersNoMatchState"));
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_noMatch);
-    layout->addWidget(m_stack, 1);
-
-    m_addButton->setObjectName(QStringLiteral("addCleanerButton"));
-    m_addButton->setToolTip(QStringLiteral("Add cleaner"));
-    m_addButton->reserveSpaceIn(m_list);
-
-    setTabOrder(m_filterButton, m_list);
-    setTabOrder(m_list, m_addButton);
-
-    connect(m_filterButton, &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
-    connect(m_addButton, &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
-    connect(m_list, &CardListView::partActivated, this, &CleanersScreen::activate);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_list->indexAt(pos);
-        if (index.isValid())
-            showRowMenu(index.data(CleanerListModel::IdRole).toString(), m_list->viewport()->mapToGlobal(pos));
+    connect(m_frame->menuButton(), &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
+    connect(list, &CardListView::partActivated, this, &CleanersScreen::activate);
+    connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
+        showRowMenu(index.data(CleanerListModel::IdRole).toString(), pos);
     });
     connect(&m_providers.cleanerListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
     connect(&m_providers.jobListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
@@ -309,29 +279,39 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
     // Keys: Ctrl+N adds, Delete on a card asks to delete it (Enter opens it: the list's own).
     auto* add = new QShortcut(QKeySequence::New, this, this, &CleanersScreen::showAddDialog);
     add->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, m_list, m_list, [this] {
-        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [this, list] {
+        if (const QModelIndex current = list->currentIndex(); current.isValid())
             askDelete(current.data(CleanerListModel::IdRole).toString());
     });
     remove->setContext(Qt::WidgetShortcut);
 
-    refreshIcons();
     rebuild();
+}
+
+CardListView* CleanersScreen::listView() const
+{
+    return m_frame->list();
+}
+
+QToolButton* CleanersScreen::filterButton() const
+{
+    return m_frame->menuButton();
+}
+
+FloatingActionButton* CleanersScreen::addButton() const
+{
+    return m_frame->addButton();
+}
+
+EmptyState* CleanersScreen::emptyState() const
+{
+    return m_frame->emptyState();
 }
 
 void CleanersScreen::setStatusFilter(std::optional<CleanerStatus> status)
 {
     m_filter = status;
     rebuild();
-}
-
-void CleanersScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        m_list->viewport()->update();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -347,14 +327,12 @@ void CleanersScreen::rebuild()
         m_countsKnown = true;
     }
     const std::vector<CleanerPtr>& all = m_providers.cleanerListProvider().state();
-    const bool listHadFocus = m_list->hasFocus();
     m_model->setCleaners(filterCleaners(all, m_filter), m_openJobs);
-    QWidget* shown = m_list;
-    if (m_model->rowCount() == 0)
-        shown = all.empty() ? m_empty : m_noMatch;
-    m_stack->setCurrentWidget(shown);
-    if (listHadFocus && !m_list->isVisible())
-        m_filterButton->setFocus(Qt::OtherFocusReason);
+    if (all.empty())
+        emptyState()->setTexts(QStringLiteral("No cleaners yet"), QStringLiteral("Tap + to add your first cleaner"));
+    else
+        emptyState()->setTexts(QStringLiteral("No cleaners match filter"), QString());
+    m_frame->showList(m_model->rowCount() > 0, all.empty() ? nullptr : m_frame->menuButton());
 }
 
 void CleanersScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
@@ -372,7 +350,7 @@ void CleanersScreen::showFilterMenu()
     QList<ValueEntry> entries{{QStringLiteral("All"), filterValue(std::nullopt)}};
     for (const CleanerStatus status : enumValues<CleanerStatus>())
         entries.append({enumLabel(status), filterValue(status)});
-    ValueMenu::popup(m_filterButton, entries,
+    ValueMenu::popup(m_frame->menuButton(), entries,
                      [this](const QVariant& value) { setStatusFilter(enumFromName<CleanerStatus>(value.toString())); },
                      {QStringLiteral("cleanersFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -421,15 +399,6 @@ void CleanersScreen::askDelete(const QString& cleanerId)
 void CleanersScreen::openDetail(const QString& cleanerId)
 {
     CleanerDetailScreen::open(m_providers, m_navigator, cleanerId);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Helpers
-
-void CleanersScreen::refreshIcons()
-{
-    m_filterButton->setIcon(icons::icon(u"filter_list", roleColor(ColorRole::text)));
-    m_filterButton->setIconSize(metrics::icon.size());
 }
 
 } // namespace brightwick

@@ -14,13 +14,13 @@
 #include "views/cleaner_views.h"
 #include "views/row_list_model.h"
 
-class QStackedWidget;
 class QToolButton;
 
 namespace brightwick {
 
 class EmptyState;
 class FloatingActionButton;
+class ListScreenFrame;
 class Navigator;
 class ProviderContainer;
 
@@ -79,12 +79,12 @@ public:
     CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
 
     CleanerListModel* model() const { return m_model; }
-    CardListView* listView() const { return m_list; }
-    QToolButton* filterButton() const { return m_filterButton; }
-    FloatingActionButton* addButton() const { return m_addButton; }
-    // "No cleaners yet" (no cleaners at all) and "No cleaners match filter".
-    EmptyState* emptyState() const { return m_empty; }
-    EmptyState* noMatchState() const { return m_noMatch; }
+    CardListView* listView() const;
+    QToolButton* filterButton() const;
+    FloatingActionButton* addButton() const;
+    // "No cleaners yet" with "Tap + to add your first cleaner" when there are no cleaners at all, "No
+    // cleaners match filter" when none has the chosen status.
+    EmptyState* emptyState() const;
     std::optional<CleanerStatus> statusFilter() const { return m_filter; }
 
     // Same as choosing the entry of the filter menu (nothing = "All").
@@ -95,14 +95,10 @@ public:
     void askDelete(const QString& cleanerId);
     void openDetail(const QString& cleanerId);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild();
     void activate(const QModelIndex& index, int part, const QPoint& globalPos);
     void showRowMenu(const QString& cleanerId, const QPoint& globalPos);
-    void refreshIcons();
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
@@ -112,12 +108,7 @@ private:
     bool m_countsKnown = false;
     CleanerListModel* m_model;
     CleanerCardDelegate* m_delegate;
-    QToolButton* m_filterButton;
-    QStackedWidget* m_stack;
-    CardListView* m_list;
-    EmptyState* m_empty;
-    EmptyState* m_noMatch;
-    FloatingActionButton* m_addButton;
+    ListScreenFrame* m_frame;
 };
 
 } // namespace brightwick

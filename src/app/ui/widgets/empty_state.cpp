@@ -56,6 +56,14 @@ QString EmptyState::message() const
     return m_message->text();
 }
 
+void EmptyState::setTexts(const QString& title, const QString& message)
+{
+    m_title->setText(title);
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+    setAccessibleName(title);
+}
+
 void EmptyState::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);

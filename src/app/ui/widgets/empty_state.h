@@ -24,6 +24,8 @@ public:
 
     QString title() const;
     QString message() const;
+    // New texts for a list that is empty for another reason (an empty message hides the line).
+    void setTexts(const QString& title, const QString& message);
     // Null when the state has no action. objectName "emptyStateAction".
     QPushButton* actionButton() const { return m_action; }
 
