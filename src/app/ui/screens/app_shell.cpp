@@ -54,9 +54,9 @@ void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateT
     switch (figure) {
     case DashboardScreen::Figure::todaysJobs:
         shell.setCurrentIndex(AppShell::jobs);
-        break;
         if (auto* jobs = qobject_cast<JobsScreen*>(shell.currentScreen()))
             jobs->showTodaysJobs(now);
+        break;
     case DashboardScreen::Figure::activeClients:
         shell.setCurrentIndex(AppShell::clients);
         if (auto* clients = qobject_cast<ClientsScreen*>(shell.currentScreen()))
@@ -67,9 +67,9 @@ void openFigureList(AppShell& shell, DashboardScreen::Figure figure, const DateT
         break;
     case DashboardScreen::Figure::overdue:
         shell.setCurrentIndex(AppShell::invoices);
-        break;
         if (auto* invoices = qobject_cast<InvoicesScreen*>(shell.currentScreen()))
             invoices->showOverdueInvoices();
+        break;
     }
 }
 

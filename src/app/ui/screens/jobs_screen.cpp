@@ -306,7 +306,6 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
 void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
 {
     m_filter = status;
-    rebuild();
     m_today.reset();
     if (m_todayChip)
         m_todayChip->hide();
@@ -331,6 +330,7 @@ void JobsScreen::showTodaysJobs(const DateTime& now)
     }
     m_todayChip->setLabel(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today));
     m_todayChip->show();
+    rebuild();
 }
 
 // ---------------------------------------------------------------------------------------------------
