@@ -447,5 +447,20 @@ TEST(DashboardShellTest, FigureCardsOpenTheListsBehindThem)
     EXPECT_EQ(invoices->model()->rowCount(), 3);
 }
 
+TEST(DashboardShellTest, EveryDestinationShowsItsOwnScreen)
+{
+    applyTallowTheme(buildTallowTheme(ThemeState{}));
+    ShellWindow w;
+    const char* const screens[] = {"DashboardScreen",  "BookingScreen",  "ClientsScreen",
+                                   "JobsScreen",       "CalendarScreen", "CleanersScreen",
+                                   "PropertiesScreen", "InvoicesScreen", "SettingsScreen"};
+    for (int index = 0; index < AppShell::kDestinationCount; ++index) {
+        SCOPED_TRACE(index);
+        w.shell().setCurrentIndex(index);
+        EXPECT_EQ(QString::fromLatin1(w.shell().currentScreen()->metaObject()->className()),
+                  QStringLiteral("brightwick::") + screens[index]);
+    }
+}
+
 } // namespace
 } // namespace brightwick

@@ -16,7 +16,6 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
-#include "ui/screens/placeholder_screen.h"
 #include "ui/screens/properties_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/message_bar.h"
@@ -181,9 +180,9 @@ void AppShell::setCurrentIndex(int index)
 
 QWidget* AppShell::makeScreen(int index)
 {
-    // Destinations whose screens are still to come show their title only.
     switch (index) {
-    case dashboard: {
+    case dashboard:
+    default: {
         auto* screen = new DashboardScreen(m_container, m_navigator, m_screenHost);
         connect(screen, &DashboardScreen::figureActivated, this,
                 [this](DashboardScreen::Figure figure, const DateTime& now) { openFigureList(*this, figure, now); });
@@ -205,8 +204,6 @@ QWidget* AppShell::makeScreen(int index)
         return new PropertiesScreen(m_container, m_screenHost);
     case cleaners:
         return new CleanersScreen(m_container, m_navigator, m_screenHost);
-    default:
-        return new PlaceholderScreen(destinationLabel(index), m_screenHost);
     }
 }
 
