@@ -462,7 +462,7 @@ QWidget* DashboardScreen::buildTitleBar()
 
 QWidget* DashboardScreen::buildStatGrid()
 {
-    struct Spec {
+    struct CardInfo {
         Figure figure;
         const char* objectName;
         const char* title;
@@ -470,7 +470,7 @@ QWidget* DashboardScreen::buildStatGrid()
         ColorRole role;
         const char* opens;
     };
-    const Spec specs[] = {
+    const CardInfo infos[] = {
         {Figure::todaysJobs, "todaysJobsCard", "Today's Jobs", "event", ColorRole::accent, "Show today's jobs"},
         {Figure::activeClients, "activeClientsCard", "Active Clients", "people", ColorRole::success,
          "Show the active clients"},
@@ -478,11 +478,11 @@ QWidget* DashboardScreen::buildStatGrid()
          "Show the invoices"},
         {Figure::overdue, "overdueCard", "Overdue", "warning", ColorRole::danger, "Show the overdue invoices"},
     };
-    for (const Spec& spec : specs) {
-        auto* card = new StatCard(QString::fromUtf8(spec.title), QString::fromLatin1(spec.icon), spec.role,
-                                  QString::fromUtf8(spec.opens));
-        card->setObjectName(QString::fromLatin1(spec.objectName));
-        const Figure figure = spec.figure;
+    for (const CardInfo& info : infos) {
+        auto* card = new StatCard(QString::fromUtf8(info.title), QString::fromLatin1(info.icon), info.role,
+                                  QString::fromUtf8(info.opens));
+        card->setObjectName(QString::fromLatin1(info.objectName));
+        const Figure figure = info.figure;
         connect(card, &StatCard::clicked, this, [this, figure] { Q_EMIT figureActivated(figure, m_times.now); });
         m_cards[static_cast<std::size_t>(figure)] = card;
     }
@@ -535,22 +535,22 @@ QWidget* DashboardScreen::buildQuickActions()
     card->setObjectName(QStringLiteral("quickActionsCard"));
     auto* row = new QWidget;
     auto* flow = new SettingsFlowLayout(row, metrics::s);
-    struct Spec {
+    struct ActionInfo {
         const char* objectName;
         const char* text;
         const char* icon;
         void (DashboardScreen::*action)();
     };
-    const Spec specs[] = {
+    const ActionInfo infos[] = {
         {"addClientAction", "Add Client", "person_add", &DashboardScreen::addClient},
         {"scheduleJobAction", "Schedule Job", "calendar_month", &DashboardScreen::scheduleJob},
         {"createInvoiceAction", "Create Invoice", "receipt", &DashboardScreen::createInvoice},
         {"addPropertyAction", "Add Property", "house", &DashboardScreen::addProperty},
     };
-    for (const Spec& spec : specs) {
-        QPushButton* button = makeActionButton(QString::fromLatin1(spec.objectName), QString::fromLatin1(spec.text),
-                                               QString::fromLatin1(spec.icon));
-        connect(button, &QPushButton::clicked, this, spec.action);
+    for (const ActionInfo& info : infos) {
+        QPushButton* button = makeActionButton(QString::fromLatin1(info.objectName), QString::fromLatin1(info.text),
+                                               QString::fromLatin1(info.icon));
+        connect(button, &QPushButton::clicked, this, info.action);
         flow->addWidget(button);
         m_actions.push_back(button);
     }
