@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "core/time/money.h"
 #include "views/calendar_views.h"
@@ -145,7 +147,21 @@ bool isOpenJob(const Job& job)
 
 QHash<QString, int> openJobCounts(const std::vector<JobPtr>& jobs)
 {
-    QHash<QString, int> counts;
+    // Counted under views of the jobs' own id texts with a plain FNV-1a hash: QHash hashes a QString with
+    // a keyed hash that costs far more than the lookup, once per job (docs/PERFORMANCE.md). The few keys
+    // become a QHash at the end.
+    struct ViewHash {
+        std::size_t operator()(QStringView text) const noexcept
+        {
+            std::uint64_t hash = 14695981039346656037ull;
+            for (const QChar c : text) {
+                hash ^= c.unicode();
+                hash *= 1099511628211ull;
+            }
+            return static_cast<std::size_t>(hash);
+        }
+    };
+    std::unordered_map<QStringView, int, ViewHash> counting;
     for (const JobPtr& job : jobs) {
         const QStringList& ids = job->assignedCleanerIds;
         if (ids.isEmpty() || !isOpenJob(*job))
@@ -156,9 +172,13 @@ QHash<QString, int> openJobCounts(const std::vector<JobPtr>& jobs)
             for (qsizetype k = 0; k < i && !seen; ++k)
                 seen = ids.at(k) == ids.at(i);
             if (!seen)
-                ++counts[ids.at(i)];
+                ++counting[QStringView(ids.at(i))];
         }
     }
+    QHash<QString, int> counts;
+    counts.reserve(static_cast<qsizetype>(counting.size()));
+    for (const auto& [id, count] : counting)
+        counts.insert(id.toString(), count);
     return counts;
 }
 
