@@ -398,6 +398,49 @@ TEST_F(CleanerDetailTest, SlotsAndOtherBuildsKeysSurviveAnEditAndABackupRoundTri
     EXPECT_EQ(written["availability"][0]["note"], "school run");
 }
 
+TEST_F(CleanerDetailTest, TheEditingModeIsUsableFromTheKeyboard)
+{
+    Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
+    ann.availability = {{.id = "a", .dayOfWeek = 1, .startTime = "09:00", .endTime = "12:00", .available = true}};
+    providers.cleanerListProvider().updateCleaner(ann);
+    CleanerDetailScreen* screen = open(ann.id);
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+
+    // Tab walks the form, then the slot's buttons and "Add Slot", in reading order.
+    ASSERT_TRUE(screen->firstNameEdit()->hasFocus());
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({"cleanerFirstName", "cleanerLastName", "cleanerPhone", "cleanerEmail", "cleanerRate",
+                                  "cleanerStatus", "editSlotButton", "removeSlotButton", "addSlotButton"}));
+
+    // "Add Slot" by Space, the dialog filled by typing, Enter saves; Escape closes a dialog without a change.
+    addSlotButton(screen)->setFocus();
+    QTest::keyClick(addSlotButton(screen), Qt::Key_Space);
+    AvailabilityDialog* dialog = slotDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    dialog->startEdit()->clear();
+    QTest::keyClicks(dialog->startEdit(), "13:00");
+    QTest::keyClick(dialog->startEdit(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(screen->slotDraft().size(), 2u);
+    QTest::keyClick(addSlotButton(screen), Qt::Key_Space);
+    dialog = slotDialog(screen);
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(screen->slotDraft().size(), 2u);
+
+    // Ctrl+S saves.
+    QTest::keyClick(screen->firstNameEdit(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_EQ(providers.cleanerListProvider().find(ann.id)->availability.size(), 2u);
+}
+
 TEST_F(CleanerDetailTest, ACleanerRemovedWhileThePageIsOpenIsNotFound)
 {
     const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
