@@ -87,17 +87,18 @@ std::optional<Window> slotMinutes(const CleanerAvailability& slot)
 }
 
 // Whether the slots of one weekday let the cleaner take [from, to) on that day.
-bool dayAvailable(const std::vector<CleanerAvailability>& slots, int dayOfWeek, int from, int to)
+// Whether [from, to) of one weekday is free: no not-available slot of the day overlaps it and, when the
+// cleaner keeps working hours (`hasHours`: any readable available slot on any day), the day's available
+// slots together cover it. A day without working hours is then a day off.
+bool dayAvailable(const std::vector<CleanerAvailability>& slots, int dayOfWeek, int from, int to, bool hasHours)
 {
     std::vector<Window> open;
-    bool anySlot = false;
     for (const CleanerAvailability& slot : slots) {
         if (slot.dayOfWeek != dayOfWeek)
             continue;
         const std::optional<Window> w = slotMinutes(slot);
         if (!w)
             continue;
-        anySlot = true;
         if (!slot.available) {
             if (w->start < to && from < w->end)
                 return false;
@@ -105,7 +106,7 @@ bool dayAvailable(const std::vector<CleanerAvailability>& slots, int dayOfWeek, 
         }
         open.push_back(*w);
     }
-    if (!anySlot)
+    if (!hasHours)
         return true;
     std::sort(open.begin(), open.end(), [](const Window& a, const Window& b) { return a.start < b.start; });
     int covered = from; // [from, covered) is covered so far
@@ -346,6 +347,9 @@ bool isAvailableAt(const Cleaner& cleaner, const JobTime& time)
 {
     if (cleaner.availability.empty())
         return true;
+    const bool hasHours =
+        std::any_of(cleaner.availability.begin(), cleaner.availability.end(),
+                    [](const CleanerAvailability& slot) { return slot.available && slotMinutes(slot); });
     // Each day the window touches, from its own midnight. A window that passes its eighth day has covered
     // every weekday whole by then, so later days ask nothing new.
     for (int dayStart = 0; dayStart < time.end && dayStart <= 7 * kMinutesPerDay; dayStart += kMinutesPerDay) {
@@ -354,7 +358,7 @@ bool isAvailableAt(const Cleaner& cleaner, const JobTime& time)
         if (from >= to)
             continue;
         const int weekday = (time.dayOfWeek - 1 + dayStart / kMinutesPerDay) % 7 + 1;
-        if (!dayAvailable(cleaner.availability, weekday, from - dayStart, to - dayStart))
+        if (!dayAvailable(cleaner.availability, weekday, from - dayStart, to - dayStart, hasHours))
             return false;
     }
     return true;

@@ -96,10 +96,12 @@ struct JobTime {
 };
 std::optional<JobTime> jobTime(const Job& job);
 
-// Whether a cleaner's weekly slots let them take a job at this time. A cleaner without slots is available.
-// Each day the window touches is checked on its own: a day with slots is available for the part of the
-// window on it only when the available slots of that day together cover that part and no slot marked not
-// available overlaps it; a day without slots stays available. Slots whose times do not read are passed over.
+// Whether a cleaner's weekly slots let them take a job at this time. Each day the window touches is
+// checked on its own: a slot marked not available that overlaps the window's part of the day rules it out;
+// a cleaner who keeps working hours (any available slot) is available only where the available slots of
+// that day together cover that part, so a day without such slots is a day off; a cleaner with no available
+// slot at all (none, or only times off) is available outside their times off. Slots whose times do not
+// read are passed over.
 bool isAvailableAt(const Cleaner& cleaner, const JobTime& time);
 
 // What the assign menu says of one cleaner for one job.
