@@ -1,47 +1,25 @@
 #include "ui/screens/cleaners_screen.h"
 
-#include <QAbstractItemView>
-#include <QCursor>
-#include <QPainter>
 #include <QShortcut>
 #include <QToolButton>
 
-#include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_cleaner_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
-#include "ui/widgets/icons.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
-#include "ui/widgets/panel.h"
-#include "ui/widgets/status_chip.h"
-#include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 
 namespace {
 
-constexpr metrics::Length kLineGap = metrics::xxs;
-constexpr metrics::Length kButtonOverhang = metrics::s; // the menu button reaches into the card's padding
-constexpr int kSubtitleLines = 3;                       // phone, e-mail, open jobs
-
-QRect innerRect(const QRect& card)
-{
-    return card.marginsRemoved(metrics::cardInner.px());
-}
-
-QRect avatarRect(const QRect& card)
-{
-    const QRect inner = innerRect(card);
-    const int size = metrics::avatar.px();
-    return {inner.left(), inner.center().y() - size / 2, size, size};
-}
+constexpr int kSubtitleLines = 3; // phone, e-mail, open jobs
 
 QString filterValue(std::optional<CleanerStatus> status)
 {
@@ -107,6 +85,11 @@ QVariant CleanerListModel::data(const QModelIndex& index, int role) const
         return activeJobsText(row.openJobs);
     case StatusRole:
         return static_cast<int>(cleaner.status);
+    case cardrole::LeadingColor:
+    case cardrole::ChipColor:
+        return static_cast<int>(enumColor(cleaner.status));
+    case cardrole::ChipText:
+        return enumLabel(cleaner.status);
     default:
         return {};
     }
@@ -124,132 +107,11 @@ QHash<int, QByteArray> CleanerListModel::roleNames() const
 }
 
 // ---------------------------------------------------------------------------------------------------
-// CleanerCardDelegate
-
-QSize CleanerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    const QFontMetrics title(styleFont(TextStyle::bodyLarge));
-    const QFontMetrics small(styleFont(TextStyle::bodySmall));
-    const int text = title.height() + kSubtitleLines * (small.height() + kLineGap.px());
-    const int content = std::max({text, metrics::avatar.px(), metrics::buttonTarget.px()});
-    const QMargins outer = metrics::cardOuter.px();
-    const QMargins inner = metrics::cardInner.px();
-    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
-    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
-}
-
-QRect CleanerCardDelegate::cardRect(const QRect& rowRect) const
-{
-    return rowRect.marginsRemoved(metrics::cardOuter.px());
-}
-
-QRect CleanerCardDelegate::menuButtonRect(const QRect& rowRect) const
-{
-    const QRect card = cardRect(rowRect);
-    const int size = metrics::buttonTarget.px();
-    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
-    return {right - size + 1, card.center().y() - size / 2, size, size};
-}
-
-QList<CardPart> CleanerCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
-{
-    return {{menuPart, menuButtonRect(rowRect), QStringLiteral("Cleaner actions")}};
-}
-
-QString CleanerCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
-{
-    if (avatarRect(cardRect(rowRect)).contains(point))
-        return enumLabel(static_cast<CleanerStatus>(index.data(CleanerListModel::StatusRole).toInt()));
-    return {};
-}
-
-void CleanerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-    const auto status = static_cast<CleanerStatus>(index.data(CleanerListModel::StatusRole).toInt());
-    const ColorRole statusRole = enumColor(status);
-
-    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (hovered)
-        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (focused == 0)
-        paintFocusRing(*painter, card, metrics::cardRadius);
-
-    // The avatar: the status colour at 15 % with the initials in bold in the status colour.
-    const QRect inner = innerRect(card);
-    const QRect avatar = avatarRect(card);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(roleColor(statusRole, 0.15));
-    painter->drawEllipse(QRectF(avatar));
-    QFont initials = styleFont(TextStyle::bodyMedium);
-    initials.setBold(true);
-    painter->setFont(initials);
-    painter->setPen(kitColor(iconOnSurface(colors, statusRole)));
-    painter->drawText(avatar, Qt::AlignCenter, index.data(CleanerListModel::InitialsRole).toString());
-
-    // Right to left: the menu button, then the status badge.
-    int right = inner.right();
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
-    for (const CardPart& part : parts(option.rect, index)) {
-        if (part.rect.contains(pointer))
-            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
-        if (focused == part.id)
-            paintFocusRing(*painter, part.rect, metrics::pillRadius);
-        painter->setFont(icons::font(metrics::iconButton.px()));
-        painter->setPen(roleColor(ColorRole::textMuted));
-        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(u"more_vert"));
-        right = std::min(right, part.rect.left() - metrics::xs.px());
-    }
-    const QString label = enumLabel(status);
-    const QSize chip = StatusChip::chipSize(label);
-    StatusChip::paint(*painter, QPoint(right - chip.width() + 1, inner.center().y() - chip.height() / 2), label,
-                      statusRole);
-    right -= chip.width() + metrics::s.px();
-
-    // The name, then the lines that are present, centred as a block.
-    const int textLeft = avatar.right() + 1 + metrics::m.px();
-    const int width = std::max(0, right - textLeft);
-    const QFont titleFont = styleFont(TextStyle::bodyLarge);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFont smallFont = styleFont(TextStyle::bodySmall);
-    const QFontMetrics smallMetrics(smallFont);
-    const QStringList lines = index.data(CleanerListModel::LinesRole).toStringList();
-    const QString jobs = index.data(CleanerListModel::JobsRole).toString();
-    const int lineCount = static_cast<int>(lines.size()) + (jobs.isEmpty() ? 0 : 1);
-    const int lineGap = kLineGap.px();
-    int y = inner.center().y() - (titleMetrics.height() + lineCount * (smallMetrics.height() + lineGap)) / 2;
-    painter->setFont(titleFont);
-    painter->setPen(roleColor(ColorRole::text));
-    painter->drawText(QRect(textLeft, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += titleMetrics.height() + lineGap;
-    painter->setFont(smallFont);
-    painter->setPen(roleColor(ColorRole::textMuted));
-    for (const QString& line : lines) {
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(line, Qt::ElideRight, width));
-        y += smallMetrics.height() + lineGap;
-    }
-    if (!jobs.isEmpty()) {
-        painter->setPen(kitColor(iconOnSurface(colors, ColorRole::accent)));
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(jobs, Qt::ElideRight, width));
-    }
-    painter->restore();
-}
-
-// ---------------------------------------------------------------------------------------------------
 // CleanersScreen
 
 CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new CleanerListModel(this)),
-      m_delegate(new CleanerCardDelegate(this)),
+      m_delegate(new RecordCardDelegate(kSubtitleLines, QStringLiteral("Cleaner actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("cleaners"),
                                    .title = QStringLiteral("Cleaners"),
                                    .emptyIcon = QStringLiteral("people"),
@@ -263,6 +125,7 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
 {
     setObjectName(QStringLiteral("cleanersScreen"));
     setAccessibleName(QStringLiteral("Cleaners"));
+    m_delegate->setLeadingSize(metrics::avatar);
     CardListView* list = m_frame->list();
     list->setModel(m_model);
     list->setItemDelegate(m_delegate);
@@ -338,7 +201,7 @@ void CleanersScreen::rebuild()
 void CleanersScreen::activate(const QModelIndex& index, int part, const QPoint& globalPos)
 {
     const QString id = index.data(CleanerListModel::IdRole).toString();
-    if (part == CleanerCardDelegate::menuPart)
+    if (part == RecordCardDelegate::menuPart)
         showRowMenu(id, globalPos);
     else
         openDetail(id);

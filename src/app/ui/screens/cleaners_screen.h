@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/screens/record_cards.h"
 #include "ui/widgets/card_list.h"
 #include "views/cleaner_views.h"
 #include "views/row_list_model.h"
@@ -37,12 +38,13 @@ class CleanerListModel final : public RowListModel<CleanerRow> {
     Q_DISABLE_COPY_MOVE(CleanerListModel)
 
 public:
+    // The card roles the record card delegate paints, under the names the cleaners list gives them.
     enum Role {
-        IdRole = Qt::UserRole + 1, // QString
-        InitialsRole,              // QString: the avatar's letters
-        LinesRole,                 // QStringList: phone and e-mail, those that are set
-        JobsRole,                  // QString: "2 active jobs", or empty
-        StatusRole,                // int CleanerStatus
+        IdRole = cardrole::RecordId,     // QString
+        InitialsRole = cardrole::Avatar, // QString: the avatar's letters
+        LinesRole = cardrole::Lines,     // QStringList: phone and e-mail, those that are set
+        JobsRole = cardrole::AccentLine, // QString: "2 active jobs", or empty
+        StatusRole = Qt::UserRole + 1,   // int CleanerStatus
     };
 
     explicit CleanerListModel(QObject* parent = nullptr) : RowListModel(parent) {}
@@ -54,22 +56,7 @@ public:
 
 // A cleaner's card: the avatar in the status colour, the name, up to three small lines (phone, e-mail,
 // the open jobs in `accent`), the status badge and the menu button.
-class CleanerCardDelegate final : public CardDelegate {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CleanerCardDelegate)
-
-public:
-    static constexpr int menuPart = 1;
-
-    explicit CleanerCardDelegate(QObject* parent = nullptr) : CardDelegate(parent) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QRect cardRect(const QRect& rowRect) const override;
-    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
-    QString cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const override;
-    QRect menuButtonRect(const QRect& rowRect) const;
-};
+using CleanerCardDelegate = RecordCardDelegate;
 
 class CleanersScreen final : public QWidget {
     Q_OBJECT
@@ -107,7 +94,7 @@ private:
     quint64 m_jobsGeneration = 0;
     bool m_countsKnown = false;
     CleanerListModel* m_model;
-    CleanerCardDelegate* m_delegate;
+    RecordCardDelegate* m_delegate;
     ListScreenFrame* m_frame;
 };
 

@@ -23,14 +23,14 @@ QRect innerRect(const QRect& card)
     return card.marginsRemoved(metrics::cardInner.px());
 }
 
-QRect leadingRect(const QRect& card)
+} // namespace
+
+QRect RecordCardDelegate::leadingRect(const QRect& card) const
 {
     const QRect inner = innerRect(card);
-    const int size = metrics::iconLarge.px();
+    const int size = m_leadingSize.px();
     return {inner.left(), inner.center().y() - size / 2, size, size};
 }
-
-} // namespace
 
 QVariant CardRowModel::data(const QModelIndex& index, int role) const
 {
@@ -78,7 +78,7 @@ QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const QFontMetrics title(styleFont(TextStyle::bodyLarge));
     const QFontMetrics small(styleFont(TextStyle::bodySmall));
     const int text = title.height() + m_lines * (small.height() + kLineGap.px());
-    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
+    const int content = std::max({text, m_leadingSize.px(), metrics::buttonTarget.px()});
     const QMargins outer = metrics::cardOuter.px();
     const QMargins inner = metrics::cardInner.px();
     const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
@@ -187,8 +187,10 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont titleFont = styleFont(TextStyle::bodyLarge);
     const QFontMetrics titleMetrics(titleFont);
     const QStringList lines = index.data(cardrole::Lines).toStringList();
+    const QString accentLine = index.data(cardrole::AccentLine).toString();
+    const int lineCount = static_cast<int>(lines.size()) + (accentLine.isEmpty() ? 0 : 1);
     const int lineGap = kLineGap.px();
-    const int textHeight = titleMetrics.height() + static_cast<int>(lines.size()) * (smallMetrics.height() + lineGap);
+    const int textHeight = titleMetrics.height() + lineCount * (smallMetrics.height() + lineGap);
     int y = inner.center().y() - textHeight / 2;
     painter->setFont(titleFont);
     painter->setPen(roleColor(ColorRole::text));
@@ -201,6 +203,11 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           smallMetrics.elidedText(line, Qt::ElideRight, width));
         y += smallMetrics.height() + lineGap;
+    }
+    if (!accentLine.isEmpty()) {
+        painter->setPen(kitColor(iconOnSurface(colors, ColorRole::accent)));
+        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(accentLine, Qt::ElideRight, width));
     }
     painter->restore();
 }

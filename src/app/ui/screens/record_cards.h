@@ -1,5 +1,5 @@
 #pragma once
-// The cards of the client and property lists and of the client detail page's tabs, painted by one
+// The cards of the client, property and cleaner lists and of the detail pages' tabs, painted by one
 // delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines,
 // a small trailing text, a status chip and, when the list has one, a menu button. Every row of one list
 // has the same height (the list's line count), so a list of any length lays out at once.
@@ -10,6 +10,7 @@
 
 #include "models/color_role.h"
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/metrics.h"
 #include "views/row_list_model.h"
 
 namespace brightwick {
@@ -24,6 +25,7 @@ enum Role {
     ChipText,                   // QString: a status chip at the right
     ChipColor,                  // int ColorRole of the chip
     RecordId,                   // QString: the record's id
+    AccentLine,                 // QString: a last subtitle line in accent (a count worth seeing), or empty
 };
 } // namespace cardrole
 
@@ -63,6 +65,9 @@ public:
     // of that name at its right.
     RecordCardDelegate(int lines, const QString& menuName, QObject* parent = nullptr);
 
+    // The side of the leading icon or avatar (iconLarge unless set).
+    void setLeadingSize(metrics::Length size) { m_leadingSize = size; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QRect cardRect(const QRect& rowRect) const override;
@@ -72,8 +77,11 @@ public:
     QRect menuButtonRect(const QRect& rowRect) const;
 
 private:
+    QRect leadingRect(const QRect& card) const;
+
     int m_lines;
     QString m_menuName;
+    metrics::Length m_leadingSize = metrics::iconLarge;
 };
 
 // A card list over a model with the record card delegate, as every list of these screens shows it.
