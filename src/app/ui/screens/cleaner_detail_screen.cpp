@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +32,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
+#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/cleaner_views.h"
@@ -341,6 +341,8 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, const QSt
                                               &m_providers.clientListProvider(), &m_providers.propertyListProvider()})
         connect(notifier, &ListNotifier::changed, this, &CleanerDetailScreen::rebuild);
     refreshIcons();
+    new ThemeFollower(
+        this, [this] { refreshIcons(); }, [this] { rebuild(); });
     setEditing(false);
     rebuild();
 }
@@ -359,23 +361,6 @@ NavigatorPage* CleanerDetailScreen::open(ProviderContainer& providers, Navigator
 bool CleanerDetailScreen::isShowingNotFound() const
 {
     return m_stack->currentWidget() == m_notFound;
-}
-
-void CleanerDetailScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        // Icons are pixmaps in the current colours and list heights follow the scale: one rebuild per
-        // burst of theme frames.
-        if (!m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    }
 }
 
 void CleanerDetailScreen::keyPressEvent(QKeyEvent* event)

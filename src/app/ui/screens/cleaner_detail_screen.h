@@ -78,7 +78,6 @@ Q_SIGNALS:
     void titleChanged(const QString& title);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -96,7 +95,6 @@ private:
     QString m_cleanerId;
     QString m_title;
     bool m_editing = false;
-    bool m_rebuildQueued = false;
     std::vector<CleanerAvailability> m_draft;
 
     QToolButton* m_editButton;

@@ -1,7 +1,6 @@
 #include "ui/screens/client_detail_screen.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +30,7 @@
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/status_chip.h"
+#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/property_views.h"
@@ -409,6 +409,8 @@ ClientDetailScreen::ClientDetailScreen(ProviderContainer& providers, const QStri
              &m_providers.invoiceListProvider(), &m_providers.noteListProvider()})
         connect(notifier, &ListNotifier::changed, this, &ClientDetailScreen::rebuild);
     refreshIcons();
+    new ThemeFollower(
+        this, [this] { refreshIcons(); }, [this] { rebuild(); });
     rebuild();
 }
 
@@ -427,21 +429,6 @@ NavigatorPage* ClientDetailScreen::open(ProviderContainer& providers, Navigator&
 bool ClientDetailScreen::isShowingNotFound() const
 {
     return m_stack->currentWidget() == m_notFound;
-}
-
-void ClientDetailScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        if (!m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -70,9 +70,6 @@ public:
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild();
     QWidget* buildOverview(const Client& client, const ClientFigures& figures);
@@ -100,7 +97,6 @@ private:
     QStackedWidget* m_jobsPage;
     QStackedWidget* m_invoicesPage;
     QScrollArea* m_notes;
-    bool m_rebuildQueued = false;
 };
 
 } // namespace brightwick

@@ -1,7 +1,6 @@
 #include "ui/screens/invoice_detail_screen.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -35,6 +34,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/status_chip.h"
+#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -134,6 +134,8 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, const QSt
     setUp(m_printButton, QStringLiteral("invoicePrintButton"), QStringLiteral("Print"));
     setUp(m_pdfButton, QStringLiteral("invoicePdfButton"), QStringLiteral("Save as PDF"));
     refreshIcons();
+    new ThemeFollower(
+        this, [this] { refreshIcons(); }, [this] { rebuild(); });
     connect(m_printButton, &QToolButton::clicked, this, &InvoiceDetailScreen::print);
     connect(m_pdfButton, &QToolButton::clicked, this, &InvoiceDetailScreen::saveAsPdf);
 
@@ -162,21 +164,6 @@ void InvoiceDetailScreen::setClock(std::function<DateTime()> clock)
 {
     m_clock = std::move(clock);
     rebuild();
-}
-
-void InvoiceDetailScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        refreshIcons();
-        if (!m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -55,9 +55,6 @@ public:
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild();
     void changeStatus(InvoiceStatus status);
@@ -84,7 +81,6 @@ private:
     QStackedWidget* m_stack;
     QScrollArea* m_scroll;
     ThemedLabel* m_notFound;
-    bool m_rebuildQueued = false;
 };
 
 } // namespace brightwick

@@ -1,6 +1,5 @@
 #include "ui/screens/job_detail_screen.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +27,7 @@
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/picker_dialogs.h"
+#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
@@ -190,7 +190,10 @@ JobDetailScreen::JobDetailScreen(ProviderContainer& providers, const QString& jo
     m_statusButton->setToolTip(QStringLiteral("Change status"));
     m_statusButton->setAutoRaise(true);
     m_statusButton->setIconSize(metrics::icon.size());
-    m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
+    // Icons and avatars are pixmaps in the current colours.
+    const auto refreshIcon = [this] { m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text))); };
+    refreshIcon();
+    new ThemeFollower(this, refreshIcon, [this] { rebuild(); });
     connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
 
     for (ListNotifier* notifier :
@@ -207,22 +210,6 @@ NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& na
     page->addAction(screen->statusButton());
     connect(screen, &JobDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
     return page;
-}
-
-void JobDetailScreen::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange) {
-        m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text)));
-        // Icons and avatars are pixmaps in the current colours; one rebuild per burst of theme frames.
-        if (!m_rebuildQueued) {
-            m_rebuildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildQueued = false;
-                rebuild();
-            });
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------

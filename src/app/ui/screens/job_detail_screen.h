@@ -39,9 +39,6 @@ public:
 Q_SIGNALS:
     void titleChanged(const QString& title);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild();
     void showStatusMenu();
@@ -70,7 +67,6 @@ private:
     QStackedWidget* m_stack;
     QScrollArea* m_scroll;
     ThemedLabel* m_notFound;
-    bool m_rebuildQueued = false;
 };
 
 } // namespace brightwick
