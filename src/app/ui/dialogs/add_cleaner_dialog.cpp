@@ -49,20 +49,8 @@ AddCleanerDialog::AddCleanerDialog(OnAdd onAdd, QWidget* parent)
 {
     const QString title = QStringLiteral("Add Cleaner");
     setObjectName(QStringLiteral("addCleanerDialog"));
-    setWindowTitle(title);
-    setAccessibleName(title);
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
-    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
-    heading->setObjectName(QStringLiteral("addCleanerTitle"));
-    layout->addWidget(heading);
-
-    auto* content = new QWidget;
-    content->setFixedWidth(metrics::dialogContent.px());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::s);
+    QVBoxLayout* layout = formDialogLayout(this, title, QStringLiteral("addCleanerTitle"));
+    QVBoxLayout* column = addFormColumn(layout);
     column->addWidget(new FormField(QStringLiteral("First Name"), m_first));
     column->addWidget(new FormField(QStringLiteral("Last Name"), m_last));
     column->addWidget(new FormField(QStringLiteral("Phone"), m_phone));
@@ -70,18 +58,9 @@ AddCleanerDialog::AddCleanerDialog(OnAdd onAdd, QWidget* parent)
     auto* rate = new FormField(QStringLiteral("Hourly Rate"), rateFieldRow(m_rate));
     m_rate->setAccessibleName(QStringLiteral("Hourly Rate"));
     column->addWidget(rate);
-    layout->addWidget(content);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("addCleanerCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_add->setObjectName(QStringLiteral("addCleanerAdd"));
-    m_add->setDefault(true); // Enter in any field adds
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_add);
-    layout->addLayout(buttons);
+    // Enter in any field adds.
+    addFormButtons(layout, m_cancel, QStringLiteral("addCleanerCancel"), m_add, QStringLiteral("addCleanerAdd"));
 
     setTabOrder(m_first, m_last);
     setTabOrder(m_last, m_phone);

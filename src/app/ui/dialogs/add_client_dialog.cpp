@@ -41,6 +41,44 @@ QString FormField::error() const
     return m_error->isVisibleTo(this) ? m_error->text() : QString();
 }
 
+QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName)
+{
+    dialog->setWindowTitle(title);
+    dialog->setAccessibleName(title);
+    auto* layout = new QVBoxLayout(dialog);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
+    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
+    heading->setObjectName(headingName);
+    layout->addWidget(heading);
+    return layout;
+}
+
+QVBoxLayout* addFormColumn(QVBoxLayout* layout)
+{
+    auto* content = new QWidget;
+    content->setFixedWidth(metrics::dialogContent.px());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(column, metrics::s);
+    layout->addWidget(content);
+    return column;
+}
+
+void addFormButtons(QVBoxLayout* layout, QPushButton* cancel, const QString& cancelName, QPushButton* accept,
+                    const QString& acceptName)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel->setObjectName(cancelName);
+    cancel->setProperty(kButtonKindProperty, "text");
+    cancel->setAutoDefault(false);
+    accept->setObjectName(acceptName);
+    accept->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    layout->addLayout(buttons);
+}
+
 namespace {
 
 QLineEdit* lineEdit(const QString& objectName, const QString& text = {})
@@ -66,20 +104,8 @@ AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* e
 {
     const QString title = editing ? QStringLiteral("Edit Client") : QStringLiteral("Add Client");
     setObjectName(QStringLiteral("addClientDialog"));
-    setWindowTitle(title);
-    setAccessibleName(title);
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
-    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
-    heading->setObjectName(QStringLiteral("addClientTitle"));
-    layout->addWidget(heading);
-
-    auto* content = new QWidget;
-    content->setFixedWidth(metrics::dialogContent.px());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::s);
+    QVBoxLayout* layout = formDialogLayout(this, title, QStringLiteral("addClientTitle"));
+    QVBoxLayout* column = addFormColumn(layout);
 
     auto* names = new QHBoxLayout;
     metrics::setLayoutSpacing(names, metrics::m);
@@ -97,7 +123,6 @@ AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* e
         types.append({enumName(type), enumName(type)});
     fillValueCombo(m_type, types, enumName(editing ? editing->clientType : ClientType::residential));
     column->addWidget(new FormField(QStringLiteral("Client Type"), m_type));
-    layout->addWidget(content);
 
     if (editing) {
         m_first->setText(editing->firstName);
@@ -107,16 +132,8 @@ AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* e
         m_business->setText(editing->businessName.value_or(QString()));
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("addClientCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_save->setObjectName(QStringLiteral("addClientSave"));
-    m_save->setDefault(true); // Enter in any field saves
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    // Enter in any field saves.
+    addFormButtons(layout, m_cancel, QStringLiteral("addClientCancel"), m_save, QStringLiteral("addClientSave"));
 
     setTabOrder(m_first, m_last);
     setTabOrder(m_last, m_email);

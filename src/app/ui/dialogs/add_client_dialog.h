@@ -14,6 +14,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace brightwick {
 
@@ -64,7 +65,7 @@ private:
 };
 
 // A caption above a field and a message under it in `danger`, shown only while the field fails its check.
-// The dialogs of clients and properties lay out their fields with it.
+// The form dialogs lay out their fields with it.
 class FormField final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FormField)
@@ -79,5 +80,14 @@ private:
     QWidget* m_input;
     ThemedLabel* m_error;
 };
+
+// The frame of a form dialog: the title as window title, accessible name and a heading of the object name
+// `headingName`; returns the dialog's layout, the heading in it.
+QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName);
+// A column of the dialogs' content width added to `layout`, for the fields.
+QVBoxLayout* addFormColumn(QVBoxLayout* layout);
+// At the bottom right: Cancel (a text button) and the default button that Enter in any field presses.
+void addFormButtons(QVBoxLayout* layout, QPushButton* cancel, const QString& cancelName, QPushButton* accept,
+                    const QString& acceptName);
 
 } // namespace brightwick

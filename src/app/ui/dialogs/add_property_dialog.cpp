@@ -50,20 +50,8 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
 {
     const QString title = editing ? QStringLiteral("Edit Property") : QStringLiteral("Add Property");
     setObjectName(QStringLiteral("addPropertyDialog"));
-    setWindowTitle(title);
-    setAccessibleName(title);
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
-    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
-    heading->setObjectName(QStringLiteral("addPropertyTitle"));
-    layout->addWidget(heading);
-
-    auto* content = new QWidget;
-    content->setFixedWidth(metrics::dialogContent.px());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::s);
+    QVBoxLayout* layout = formDialogLayout(this, title, QStringLiteral("addPropertyTitle"));
+    QVBoxLayout* column = addFormColumn(layout);
 
     // The clients by their person's name, in the order given; none chosen at first.
     m_client->setObjectName(QStringLiteral("propertyClient"));
@@ -99,7 +87,6 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
     sizes->addWidget(new FormField(QStringLiteral("Beds"), m_bedrooms), 1);
     sizes->addWidget(new FormField(QStringLiteral("Baths"), m_bathrooms), 1);
     column->addLayout(sizes);
-    layout->addWidget(content);
 
     if (editing) {
         m_name->setText(editing->name);
@@ -112,16 +99,8 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
         m_bathrooms->setText(editing->bathrooms ? formatReal(*editing->bathrooms) : QString());
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("addPropertyCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_save->setObjectName(QStringLiteral("addPropertySave"));
-    m_save->setDefault(true); // Enter in any field saves
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    // Enter in any field saves.
+    addFormButtons(layout, m_cancel, QStringLiteral("addPropertyCancel"), m_save, QStringLiteral("addPropertySave"));
 
     QWidget* order[] = {m_client, m_name,       m_address,  m_city,      m_state,  m_zip,
                         m_type,   m_squareFeet, m_bedrooms, m_bathrooms, m_cancel, m_save};

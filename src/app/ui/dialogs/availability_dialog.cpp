@@ -46,14 +46,7 @@ AvailabilityDialog::AvailabilityDialog(const CleanerAvailability& slot, bool add
 {
     const QString title = adding ? QStringLiteral("Add Availability") : QStringLiteral("Edit Availability");
     setObjectName(QStringLiteral("availabilityDialog"));
-    setWindowTitle(title);
-    setAccessibleName(title);
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
-    auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
-    heading->setObjectName(QStringLiteral("availabilityTitle"));
-    layout->addWidget(heading);
+    QVBoxLayout* layout = formDialogLayout(this, title, QStringLiteral("availabilityTitle"));
 
     m_day->setObjectName(QStringLiteral("slotDay"));
     QList<ValueEntry> days;
@@ -76,16 +69,8 @@ AvailabilityDialog::AvailabilityDialog(const CleanerAvailability& slot, bool add
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("slotCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_save->setObjectName(QStringLiteral("slotSave"));
-    m_save->setDefault(true); // Enter in any field saves
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    // Enter in any field saves.
+    addFormButtons(layout, m_cancel, QStringLiteral("slotCancel"), m_save, QStringLiteral("slotSave"));
 
     setTabOrder(m_day, m_start);
     setTabOrder(m_start, m_end);
