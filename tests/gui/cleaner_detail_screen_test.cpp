@@ -17,6 +17,7 @@
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
 #include "services/export_service.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/availability_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
@@ -29,22 +30,11 @@
 namespace brightwick {
 namespace {
 
-class CleanerDetailTest : public ::testing::Test {
+class CleanerDetailTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w) && w->isVisible())
-                w->close();
-    }
-
     CleanerDetailScreen* open(const QString& cleanerId)
     {
-        navigator.setRoot(new QWidget);
-        navigator.resize(900, 800);
-        navigator.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        showRoot(new QWidget, 900, 800);
         NavigatorPage* page = CleanerDetailScreen::open(providers, navigator, cleanerId);
         return qobject_cast<CleanerDetailScreen*>(page->content());
     }
@@ -123,10 +113,6 @@ protected:
         dialog->availableBox()->setChecked(available);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     }
-
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
 };
 
 TEST_F(CleanerDetailTest, ViewingModeShowsBannerContactsAvailabilityAndJobs)

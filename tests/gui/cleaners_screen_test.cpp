@@ -13,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/add_cleaner_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
@@ -27,24 +28,8 @@
 namespace brightwick {
 namespace {
 
-template <typename T> T* findDialog(const char* objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-class CleanersScreenTest : public ::testing::Test {
+class CleanersScreenTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w) && w->isVisible())
-                w->close();
-    }
-
     Cleaner addCleaner(const QString& first, const QString& last, CleanerStatus status = CleanerStatus::active,
                        const std::optional<QString>& phone = std::nullopt,
                        const std::optional<QString>& email = std::nullopt)
@@ -68,10 +53,7 @@ protected:
     CleanersScreen* showScreen()
     {
         auto* screen = new CleanersScreen(providers, navigator);
-        navigator.setRoot(screen);
-        navigator.resize(700, 600);
-        navigator.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        showRoot(screen, 700, 600);
         return screen;
     }
     static QStringList rows(CleanersScreen* screen, int role = Qt::DisplayRole)
@@ -81,27 +63,6 @@ protected:
             out << screen->model()->index(row, 0).data(role).toString();
         return out;
     }
-    static void choose(QWidget* owner, const QString& menuName, const QString& value)
-    {
-        auto* menu = owner->findChild<ValueMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
-        ASSERT_NE(action, nullptr) << value.toStdString();
-        action->trigger();
-        menu->close();
-    }
-    static QStringList menuTexts(QWidget* owner, const QString& menuName)
-    {
-        QStringList out;
-        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
-            for (QAction* action : menu->actions())
-                out << action->text();
-        return out;
-    }
-
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
 };
 
 TEST_F(CleanersScreenTest, RowsShowInitialsContactsAndOpenJobCountsThatFollowTheJobs)

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/dialogs/note_dialog.h"
@@ -28,24 +29,11 @@
 namespace brightwick {
 namespace {
 
-template <typename T> T* findDialog(const char* objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-class ClientDetailTest : public ::testing::Test {
+class ClientDetailTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-
     ClientDetailScreen* open(const QString& clientId)
     {
-        navigator.setRoot(new QWidget);
-        navigator.resize(900, 700);
-        navigator.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        showRoot(new QWidget, 900, 700);
         NavigatorPage* page = ClientDetailScreen::open(providers, navigator, clientId);
         return qobject_cast<ClientDetailScreen*>(page->content());
     }
@@ -91,10 +79,6 @@ protected:
                 return chip->accessibleDescription();
         return "(none)";
     }
-
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
 };
 
 TEST_F(ClientDetailTest, CardsTabsAndFiguresFollowTheClientsRecords)

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/screens/client_detail_screen.h"
@@ -29,24 +30,8 @@
 namespace brightwick {
 namespace {
 
-template <typename T> T* findDialog(const char* objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-class ClientsScreenTest : public ::testing::Test {
+class ClientsScreenTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w) && w->isVisible())
-                w->close();
-    }
-
     Client addClient(const QString& first, const QString& last, const QString& email, const QString& phone,
                      ClientStatus status = ClientStatus::lead)
     {
@@ -58,10 +43,7 @@ protected:
     ClientsScreen* showScreen()
     {
         auto* screen = new ClientsScreen(providers, navigator);
-        navigator.setRoot(screen);
-        navigator.resize(700, 600);
-        navigator.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        showRoot(screen, 700, 600);
         return screen;
     }
     static QStringList titles(ClientsScreen* screen)
@@ -71,25 +53,12 @@ protected:
             out << screen->model()->index(row, 0).data().toString();
         return out;
     }
-    static void choose(QWidget* owner, const QString& menuName, const QString& value)
-    {
-        auto* menu = owner->findChild<ValueMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
-        ASSERT_NE(action, nullptr) << value.toStdString();
-        action->trigger();
-        menu->close();
-    }
     // Opens a row's menu through its painted button and picks an entry.
     static void rowMenu(ClientsScreen* screen, int row, const QString& entry)
     {
         screen->listView()->activate(screen->model()->index(row, 0), 1);
         choose(screen, "clientRowMenu", entry);
     }
-
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
 };
 
 TEST_F(ClientsScreenTest, SearchFindsNamesEmailAndPhoneAndCombinesWithTheStatusFilter)

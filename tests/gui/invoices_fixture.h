@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/value_menu.h"
@@ -23,11 +24,11 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace brightwick::test {
 
-class InvoiceFixture : public ::testing::Test {
+class InvoiceFixture : public ScreenFixture {
 protected:
     void SetUp() override
     {
-        applyTallowTheme(buildTallowTheme(ThemeState{}));
+        ScreenFixture::SetUp();
         client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
                                                     ClientType::residential);
         property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
@@ -63,47 +64,14 @@ protected:
         return NewPayment{.amount = amount, .paymentMethod = PaymentMethod::cash, .receivedAt = DateTime::now()};
     }
 
-    void show(QWidget* root)
-    {
-        navigator.setRoot(root);
-        navigator.resize(760, 900);
-        navigator.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
-    }
+    void show(QWidget* root) { showRoot(root, 760, 900); }
 
-    template <typename T> static T* findDialog(const char* objectName)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<T*>(w); d && d->objectName() == objectName && d->isVisible())
-                return d;
-        return nullptr;
-    }
-    static void choose(QWidget* owner, const QString& menuName, const QString& value)
-    {
-        auto* menu = owner->findChild<ValueMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
-        ASSERT_NE(action, nullptr) << value.toStdString();
-        action->trigger();
-        menu->close();
-    }
-    static QStringList menuTexts(QWidget* owner, const QString& menuName)
-    {
-        QStringList texts;
-        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
-            for (QAction* action : menu->actions())
-                texts << action->text();
-        return texts;
-    }
     static void saveShot(QWidget* widget, const char* name)
     {
         if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
             widget->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/" + name + ".png");
     }
 
-    TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
     Client client;
     Property property;
     Job job;

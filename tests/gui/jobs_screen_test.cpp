@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/add_job_dialog.h"
 #include "ui/screens/job_detail_screen.h"
@@ -29,10 +30,8 @@
 namespace brightwick {
 namespace {
 
-class JobsScreenTest : public ::testing::Test {
+class JobsScreenTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-
     Client addClient(const QString& first, const QString& last)
     {
         return providers.clientListProvider().add(first, last, first + "@example.com", "555-0100",
@@ -59,10 +58,7 @@ protected:
     JobsScreen* showScreen()
     {
         auto* screen = new JobsScreen(providers, navigator);
-        navigator.setRoot(screen);
-        navigator.resize(700, 600);
-        navigator.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+        showRoot(screen, 700, 600);
         return screen;
     }
     static QRect rowRect(JobsScreen* screen, int row)
@@ -75,24 +71,6 @@ protected:
         for (int row = 0; row < screen->model()->rowCount(); ++row)
             titles << screen->model()->index(row, 0).data().toString();
         return titles;
-    }
-    // Picks the entry of an open menu by its value.
-    static void choose(QWidget* owner, const QString& menuName, const QString& value)
-    {
-        auto* menu = owner->findChild<ValueMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
-        ASSERT_NE(action, nullptr) << value.toStdString();
-        action->trigger();
-        menu->close();
-    }
-    static QStringList menuTexts(QWidget* owner, const QString& menuName)
-    {
-        QStringList texts;
-        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
-            for (QAction* action : menu->actions())
-                texts << action->text();
-        return texts;
     }
     // The global position of a point of a row's button.
     static QPoint buttonCentre(JobsScreen* screen, int row, JobCardDelegate::Area area)
@@ -122,10 +100,6 @@ protected:
         if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
             widget->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/" + name + ".png");
     }
-
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
-    Navigator navigator;
 };
 
 TEST_F(JobsScreenTest, ListsJobsWithTheirTextsAndFallbacks)

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/properties_screen.h"
@@ -26,18 +27,8 @@
 namespace brightwick {
 namespace {
 
-template <typename T> T* findDialog(const char* objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-class PropertiesScreenTest : public ::testing::Test {
+class PropertiesScreenTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
-
     Client addClient(const QString& first, const QString& last, std::optional<QString> business = std::nullopt)
     {
         return providers.clientListProvider().add(first, last, first + "@example.com", "1", ClientType::residential,
@@ -53,8 +44,6 @@ protected:
         return screen;
     }
 
-    test::TempStore temp;
-    ProviderContainer providers{temp.store()};
     std::unique_ptr<PropertiesScreen> shown;
 };
 

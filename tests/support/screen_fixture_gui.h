@@ -1,0 +1,71 @@
+#pragma once
+// What the screen GUI tests share: the default theme, a real store in a temporary folder with its
+// providers, a navigator to show screens and pages in, dialogs left open closed after each test, and
+// finders for dialogs and the entries of value menus.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_provider.h"
+#include "providers/providers.h"
+#include "support/temp_store.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/value_menu.h"
+
+namespace brightwick::test {
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && w->isVisible())
+                w->close();
+    }
+
+    // Shows `root` as the navigator's root page in a window of the given size.
+    void showRoot(QWidget* root, int width, int height)
+    {
+        navigator.setRoot(root);
+        navigator.resize(width, height);
+        navigator.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    }
+
+    // The visible top-level dialog of that type and object name, or null.
+    template <typename T> static T* findDialog(const char* objectName)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<T*>(w); d != nullptr && d->objectName() == objectName && d->isVisible())
+                return d;
+        return nullptr;
+    }
+    // Picks the entry of an open menu by its value.
+    static void choose(QWidget* owner, const QString& menuName, const QString& value)
+    {
+        auto* menu = owner->findChild<ValueMenu*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
+        ASSERT_NE(action, nullptr) << value.toStdString();
+        action->trigger();
+        menu->close();
+    }
+    static QStringList menuTexts(QWidget* owner, const QString& menuName)
+    {
+        QStringList texts;
+        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
+            for (QAction* action : menu->actions())
+                texts << action->text();
+        return texts;
+    }
+
+    TempStore temp;
+    ProviderContainer providers{temp.store()};
+    Navigator navigator;
+};
+
+} // namespace brightwick::test
