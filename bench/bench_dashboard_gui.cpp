@@ -31,12 +31,8 @@ struct Fixture : BenchStore {
         const int invoices = 200 * hundredths;
         RecordMaps clientMaps, jobMaps, invoiceMaps;
         for (int i = 0; i < clients; ++i) {
-            Client client{.id = QStringLiteral("client-%1").arg(i),
-                          .email = QStringLiteral("c%1@example.com").arg(i),
-                          .firstName = QStringLiteral("Client"),
-                          .lastName = QStringLiteral("Number %1").arg(i),
-                          .phone = QStringLiteral("207-555-0100"),
-                          .status = static_cast<ClientStatus>(i % 4)};
+            Client client = numberedClient(i);
+            client.status = static_cast<ClientStatus>(i % 4);
             clientMaps.emplace_back(client.id, client.toJson());
         }
         const DateTime first = kNow.dateOnly().addDays(-365);
@@ -55,22 +51,7 @@ struct Fixture : BenchStore {
             jobMaps.emplace_back(job.id, job.toJson());
         }
         for (int i = 0; i < invoices; ++i) {
-            const double amount = 100.0 + i % 300;
-            Invoice invoice{.id = QStringLiteral("invoice-%1").arg(i),
-                            .invoiceNumber = QStringLiteral("INV-2025-%1").arg(i, 6, 10, QLatin1Char('0')),
-                            .clientId = QStringLiteral("client-%1").arg(i % clients),
-                            .subtotal = amount,
-                            .total = amount,
-                            .status = static_cast<InvoiceStatus>(i % 7),
-                            .dueDate = first.addDays(i % 730),
-                            .createdAt = first.addSecs(i),
-                            .updatedAt = first.addSecs(i)};
-            if (i % 3 == 0)
-                invoice.payments.push_back(Payment{.id = QStringLiteral("p-%1").arg(i),
-                                                   .invoiceId = invoice.id,
-                                                   .amount = amount / 2,
-                                                   .receivedAt = first,
-                                                   .createdBy = QStringLiteral("bench")});
+            const Invoice invoice = numberedInvoice(i, clients, first);
             invoiceMaps.emplace_back(invoice.id, invoice.toJson());
         }
         store->putMany("clients", clientMaps);

@@ -25,27 +25,14 @@ struct Fixture : BenchStore {
         RecordMaps invoiceMaps;
         const DateTime start = DateTime::fromLocal(2025, 1, 1, 9);
         for (int i = 0; i < invoices; ++i) {
-            const double amount = 100.0 + i % 300;
-            Invoice invoice{.id = QStringLiteral("invoice-%1").arg(i),
-                            .invoiceNumber = QStringLiteral("INV-2025-%1").arg(i, 6, 10, QLatin1Char('0')),
-                            .clientId = QStringLiteral("client-%1").arg(i % clients),
-                            .lineItems = {InvoiceItem{.id = QStringLiteral("1"),
-                                                      .description = QStringLiteral("Cleaning service"),
-                                                      .unitPrice = amount,
-                                                      .total = amount}},
-                            .subtotal = amount,
-                            .tax = amount * 0.055,
-                            .total = amount * 1.055,
-                            .status = static_cast<InvoiceStatus>(i % 7),
-                            .dueDate = start.addDays(i % 730),
-                            .createdAt = start.addSecs(i),
-                            .updatedAt = start.addSecs(i)};
-            if (i % 3 == 0)
-                invoice.payments.push_back(Payment{.id = QStringLiteral("p-%1").arg(i),
-                                                   .invoiceId = invoice.id,
-                                                   .amount = amount / 2,
-                                                   .receivedAt = start,
-                                                   .createdBy = QStringLiteral("bench")});
+            Invoice invoice = numberedInvoice(i, clients, start);
+            const double amount = invoice.subtotal;
+            invoice.lineItems = {InvoiceItem{.id = QStringLiteral("1"),
+                                             .description = QStringLiteral("Cleaning service"),
+                                             .unitPrice = amount,
+                                             .total = amount}};
+            invoice.tax = amount * 0.055;
+            invoice.total = amount * 1.055;
             invoiceMaps.emplace_back(invoice.id, invoice.toJson());
         }
         store->putMany("invoices", invoiceMaps);

@@ -76,6 +76,27 @@ Job numberedJob(int i, int clients, const DateTime& scheduledDate)
                .scheduledTime = QStringLiteral("09:00-11:00")};
 }
 
+Invoice numberedInvoice(int i, int clients, const DateTime& start)
+{
+    const double amount = 100.0 + i % 300;
+    Invoice invoice{.id = QStringLiteral("invoice-%1").arg(i),
+                    .invoiceNumber = QStringLiteral("INV-2025-%1").arg(i, 6, 10, QLatin1Char('0')),
+                    .clientId = QStringLiteral("client-%1").arg(i % clients),
+                    .subtotal = amount,
+                    .total = amount,
+                    .status = static_cast<InvoiceStatus>(i % 7),
+                    .dueDate = start.addDays(i % 730),
+                    .createdAt = start.addSecs(i),
+                    .updatedAt = start.addSecs(i)};
+    if (i % 3 == 0)
+        invoice.payments.push_back(Payment{.id = QStringLiteral("p-%1").arg(i),
+                                           .invoiceId = invoice.id,
+                                           .amount = amount / 2,
+                                           .receivedAt = start,
+                                           .createdBy = QStringLiteral("bench")});
+    return invoice;
+}
+
 DemoApp::DemoApp()
 {
     data.providers = std::make_unique<ProviderContainer>(*data.store);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "models/client.h"
+#include "models/invoice.h"
 #include "models/job.h"
 #include "models/property.h"
 #include "platform/documents_folder.h"
@@ -71,6 +72,10 @@ void putNumberedClients(StorageService& store, int count, bool homes);
 // Job i ("job-<i>", "09:00-11:00") at client i % clients and that client's home; the service type and
 // status go round their values.
 Job numberedJob(int i, int clients, const DateTime& scheduledDate);
+// Invoice i ("invoice-<i>", "INV-2025-<i>" in six digits) of client i % clients for 100 + i % 300 with no
+// tax and no lines, due i % 730 days after `start`, created i seconds after it; the status goes round its
+// values, and every third invoice has a payment of half its total.
+Invoice numberedInvoice(int i, int clients, const DateTime& start);
 
 // The demo data (and the service catalog) in a 1200 × 800 window showing the app, painted once.
 struct DemoApp {
