@@ -12,6 +12,7 @@
 
 #include "providers/providers.h"
 #include "ui/dialogs/add_client_dialog.h"
+#include "ui/screens/add_records.h"
 #include "ui/screens/client_detail_screen.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -239,15 +240,7 @@ void ClientsScreen::showRowMenu(const QString& clientId, const QPoint& globalPos
 
 void ClientsScreen::showAddDialog()
 {
-    auto* dialog = new AddClientDialog(
-        [this](const NewClient& c) {
-            guarded(this, QStringLiteral("Adding"), [&] {
-                m_providers.clientListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.clientType,
-                                                     c.businessName);
-            });
-        },
-        this);
-    openModal(dialog);
+    openAddClient(m_providers, this);
 }
 
 void ClientsScreen::showEditDialog(const QString& clientId)

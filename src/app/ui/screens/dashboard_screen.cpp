@@ -18,13 +18,10 @@
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
-#include "ui/dialogs/add_client_dialog.h"
-#include "ui/dialogs/add_job_dialog.h"
-#include "ui/dialogs/add_property_dialog.h"
+#include "ui/screens/add_records.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icons.h"
-#include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -47,11 +44,6 @@ constexpr double kFigurePixels = 28;
 constexpr metrics::Length kStatCardMinWidth{120};
 constexpr metrics::Length kDevLogWidth{500};
 constexpr metrics::Length kDevLogHeight{400};
-
-QString addClientFirst()
-{
-    return QStringLiteral("Add a client first");
-}
 
 QFont figureFont()
 {
@@ -634,32 +626,12 @@ void DashboardScreen::showDevLog()
 
 void DashboardScreen::addClient()
 {
-    openModal(new AddClientDialog(
-        [this](const NewClient& c) {
-            guarded(this, QStringLiteral("Adding"), [&] {
-                m_providers.clientListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.clientType,
-                                                     c.businessName);
-            });
-        },
-        this));
+    openAddClient(m_providers, this);
 }
 
 void DashboardScreen::scheduleJob()
 {
-    const auto& clients = m_providers.clientListProvider().state();
-    if (clients.empty()) {
-        MessageBar::show(this, addClientFirst());
-        return;
-    }
-    openModal(new AddJobDialog(
-        clients, m_providers.propertyListProvider().state(),
-        [this](const NewJob& job) {
-            guarded(this, QStringLiteral("Scheduling"), [&] {
-                m_providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
-                                                  job.serviceType, job.estimatedHours);
-            });
-        },
-        this));
+    openAddJob(m_providers, this);
 }
 
 void DashboardScreen::createInvoice()
@@ -669,20 +641,7 @@ void DashboardScreen::createInvoice()
 
 void DashboardScreen::addProperty()
 {
-    const auto& clients = m_providers.clientListProvider().state();
-    if (clients.empty()) {
-        MessageBar::show(this, addClientFirst());
-        return;
-    }
-    openModal(new AddPropertyDialog(
-        clients,
-        [this](const NewProperty& p) {
-            guarded(this, QStringLiteral("Adding"), [&] {
-                m_providers.propertyListProvider().add(p.clientId, p.name, p.address, p.city, p.state, p.zipCode,
-                                                       p.propertyType, p.squareFeet, p.bedrooms, p.bathrooms);
-            });
-        },
-        this));
+    openAddProperty(m_providers, this);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "core/theme/kit_colors.h"
 #include "core/time/date_format.h"
 #include "providers/providers.h"
-#include "ui/dialogs/add_job_dialog.h"
+#include "ui/screens/add_records.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/floating_action_button.h"
@@ -416,21 +416,7 @@ void JobsScreen::openDetail(const QModelIndex& index)
 
 void JobsScreen::showAddDialog()
 {
-    auto& clients = m_providers.clientListProvider();
-    if (clients.state().empty()) {
-        MessageBar::show(this, QStringLiteral("Add a client first"));
-        return;
-    }
-    auto* dialog = new AddJobDialog(
-        clients.state(), m_providers.propertyListProvider().state(),
-        [this](const NewJob& job) {
-            guarded(this, QStringLiteral("Scheduling"), [&] {
-                m_providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
-                                                  job.serviceType, job.estimatedHours);
-            });
-        },
-        this);
-    openModal(dialog);
+    openAddJob(m_providers, this);
 }
 
 } // namespace brightwick

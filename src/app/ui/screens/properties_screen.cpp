@@ -5,6 +5,7 @@
 
 #include "providers/providers.h"
 #include "ui/dialogs/add_property_dialog.h"
+#include "ui/screens/add_records.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
@@ -156,20 +157,7 @@ void PropertiesScreen::showRowMenu(const QString& propertyId, const QPoint& glob
 
 void PropertiesScreen::showAddDialog()
 {
-    const auto& clients = m_providers.clientListProvider().state();
-    if (clients.empty()) {
-        MessageBar::show(this, QStringLiteral("Add a client first"));
-        return;
-    }
-    openModal(new AddPropertyDialog(
-        clients,
-        [this](const NewProperty& p) {
-            guarded(this, QStringLiteral("Adding"), [&] {
-                m_providers.propertyListProvider().add(p.clientId, p.name, p.address, p.city, p.state, p.zipCode,
-                                                       p.propertyType, p.squareFeet, p.bedrooms, p.bathrooms);
-            });
-        },
-        this));
+    openAddProperty(m_providers, this);
 }
 
 void PropertiesScreen::showEditDialog(const QString& propertyId)

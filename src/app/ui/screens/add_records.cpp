@@ -1,0 +1,69 @@
+#include "ui/screens/add_records.h"
+
+#include <QWidget>
+
+#include "providers/providers.h"
+#include "ui/dialogs/add_client_dialog.h"
+#include "ui/dialogs/add_job_dialog.h"
+#include "ui/dialogs/add_property_dialog.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal.h"
+
+namespace brightwick {
+
+namespace {
+
+// False, with the message on `origin`, while there are no clients.
+bool haveClients(ProviderContainer& providers, QWidget* origin)
+{
+    if (!providers.clientListProvider().state().empty())
+        return true;
+    MessageBar::show(origin, QStringLiteral("Add a client first"));
+    return false;
+}
+
+} // namespace
+
+void openAddClient(ProviderContainer& providers, QWidget* origin)
+{
+    openModal(new AddClientDialog(
+        [&providers, origin](const NewClient& c) {
+            guarded(origin, QStringLiteral("Adding"), [&] {
+                providers.clientListProvider().add(c.firstName, c.lastName, c.email, c.phone, c.clientType,
+                                                   c.businessName);
+            });
+        },
+        origin));
+}
+
+void openAddProperty(ProviderContainer& providers, QWidget* origin)
+{
+    if (!haveClients(providers, origin))
+        return;
+    openModal(new AddPropertyDialog(
+        providers.clientListProvider().state(),
+        [&providers, origin](const NewProperty& p) {
+            guarded(origin, QStringLiteral("Adding"), [&] {
+                providers.propertyListProvider().add(p.clientId, p.name, p.address, p.city, p.state, p.zipCode,
+                                                     p.propertyType, p.squareFeet, p.bedrooms, p.bathrooms);
+            });
+        },
+        origin));
+}
+
+void openAddJob(ProviderContainer& providers, QWidget* origin)
+{
+    if (!haveClients(providers, origin))
+        return;
+    openModal(new AddJobDialog(
+        providers.clientListProvider().state(), providers.propertyListProvider().state(),
+        [&providers, origin](const NewJob& job) {
+            guarded(origin, QStringLiteral("Scheduling"), [&] {
+                providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
+                                                job.serviceType, job.estimatedHours);
+            });
+        },
+        origin));
+}
+
+} // namespace brightwick

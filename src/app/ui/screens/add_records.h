@@ -1,0 +1,17 @@
+#pragma once
+// The add dialogs as every screen that offers them opens them (the lists, the dashboard's quick actions):
+// each writes the new record through its list holder, a failure shown on `origin` ("Adding failed: …",
+// "Scheduling failed: …"). A property or a job needs a client: with none, "Add a client first" is shown
+// on `origin` instead of the dialog.
+
+class QWidget;
+
+namespace brightwick {
+
+class ProviderContainer;
+
+void openAddClient(ProviderContainer& providers, QWidget* origin);
+void openAddProperty(ProviderContainer& providers, QWidget* origin);
+void openAddJob(ProviderContainer& providers, QWidget* origin);
+
+} // namespace brightwick
