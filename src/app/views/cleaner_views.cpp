@@ -10,6 +10,7 @@
 
 #include "core/time/money.h"
 #include "views/calendar_views.h"
+#include "views/property_views.h"
 
 namespace brightwick {
 
@@ -222,14 +223,7 @@ QString rateFieldText(const std::optional<double>& rate)
 
 std::optional<double> parseRate(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseRealNumber(text);
 }
 
 std::optional<QString> optionalText(const QString& text)
