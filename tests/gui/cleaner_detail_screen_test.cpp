@@ -32,12 +32,7 @@ namespace {
 
 class CleanerDetailTest : public test::ScreenFixture {
 protected:
-    CleanerDetailScreen* open(const QString& cleanerId)
-    {
-        showRoot(new QWidget, 900, 800);
-        NavigatorPage* page = CleanerDetailScreen::open(providers, navigator, cleanerId);
-        return qobject_cast<CleanerDetailScreen*>(page->content());
-    }
+    CleanerDetailScreen* open(const QString& cleanerId) { return openPage<CleanerDetailScreen>(cleanerId, 900, 800); }
     Job addJob(const QString& clientId, const QString& propertyId, int day, JobStatus status, const QString& cleanerId)
     {
         JobListNotifier& jobs = providers.jobListProvider();

@@ -31,12 +31,7 @@ namespace {
 
 class ClientDetailTest : public test::ScreenFixture {
 protected:
-    ClientDetailScreen* open(const QString& clientId)
-    {
-        showRoot(new QWidget, 900, 700);
-        NavigatorPage* page = ClientDetailScreen::open(providers, navigator, clientId);
-        return qobject_cast<ClientDetailScreen*>(page->content());
-    }
+    ClientDetailScreen* open(const QString& clientId) { return openPage<ClientDetailScreen>(clientId, 900, 700); }
     void putInvoice(const QString& clientId, const QString& number, InvoiceStatus status, double total, double paid = 0)
     {
         Invoice invoice{.id = number,

@@ -20,12 +20,7 @@ namespace {
 
 class InvoiceDetailScreenTest : public test::InvoiceFixture {
 protected:
-    InvoiceDetailScreen* open(const QString& id)
-    {
-        show(new QWidget);
-        NavigatorPage* page = InvoiceDetailScreen::open(providers, navigator, id);
-        return qobject_cast<InvoiceDetailScreen*>(page->content());
-    }
+    InvoiceDetailScreen* open(const QString& id) { return openPage<InvoiceDetailScreen>(id, 760, 900); }
     // Label -> value of the rows of one section, in order.
     static QList<QPair<QString, QString>> rows(QWidget* screen, const char* sectionName)
     {

@@ -36,6 +36,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&navigator));
     }
 
+    // Shows an empty root in a window of the given size and opens the detail page of record `id` on it, as
+    // `Page::open` does from a list; returns the page's content.
+    template <typename Page> Page* openPage(const QString& id, int width, int height)
+    {
+        showRoot(new QWidget, width, height);
+        return qobject_cast<Page*>(Page::open(providers, navigator, id)->content());
+    }
+
     // The visible top-level dialog of that type and object name, or null.
     template <typename T> static T* findDialog(const char* objectName)
     {
