@@ -396,6 +396,11 @@ void CleanerDetailScreen::startEditing()
 void CleanerDetailScreen::cancelEditing()
 {
     // What was typed stays in the fields until the next "Edit" fills them afresh.
+    leaveEditing();
+}
+
+void CleanerDetailScreen::leaveEditing()
+{
     setEditing(false);
     m_draft.clear();
     rebuild();
@@ -434,11 +439,7 @@ void CleanerDetailScreen::save()
     // A write that failed keeps the form, so nothing typed is lost; the bar says why.
     if (!saved)
         return;
-    setEditing(false);
-    m_draft.clear();
-    rebuild();
-    if (m_editButton->isVisible())
-        m_editButton->setFocus(Qt::OtherFocusReason);
+    leaveEditing();
 }
 
 void CleanerDetailScreen::showAddSlotDialog()

@@ -83,6 +83,8 @@ protected:
 private:
     void rebuild();
     void setEditing(bool editing);
+    // Back to viewing mode after "Save" or "Cancel": the draft dropped, the page rebuilt, focus on "Edit".
+    void leaveEditing();
     void loadForm(const Cleaner& cleaner);
     void rebuildContact(const Cleaner& cleaner);
     void rebuildAvailability(const Cleaner& cleaner);
