@@ -220,18 +220,9 @@ void CleanersScreen::showFilterMenu()
 
 void CleanersScreen::showRowMenu(const QString& cleanerId, const QPoint& globalPos)
 {
-    const QList<ValueEntry> entries{
-        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
-        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
-    };
-    ValueMenu::popup(this, globalPos, entries,
-                     [this, cleanerId](const QVariant& value) {
-                         if (value.toString() == QLatin1String("edit"))
-                             openDetail(cleanerId);
-                         else
-                             askDelete(cleanerId);
-                     },
-                     {QStringLiteral("cleanerRowMenu"), QStringLiteral("Cleaner actions")});
+    popupEditDeleteMenu(
+        this, globalPos, QStringLiteral("cleanerRowMenu"), QStringLiteral("Cleaner actions"),
+        [this, cleanerId] { openDetail(cleanerId); }, [this, cleanerId] { askDelete(cleanerId); });
 }
 
 void CleanersScreen::showAddDialog()

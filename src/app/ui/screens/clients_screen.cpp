@@ -224,18 +224,9 @@ void ClientsScreen::showFilterMenu()
 
 void ClientsScreen::showRowMenu(const QString& clientId, const QPoint& globalPos)
 {
-    const QList<ValueEntry> entries{
-        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
-        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
-    };
-    ValueMenu::popup(this, globalPos, entries,
-                     [this, clientId](const QVariant& value) {
-                         if (value.toString() == QLatin1String("edit"))
-                             showEditDialog(clientId);
-                         else
-                             askDelete(clientId);
-                     },
-                     {QStringLiteral("clientRowMenu"), QStringLiteral("Client actions")});
+    popupEditDeleteMenu(
+        this, globalPos, QStringLiteral("clientRowMenu"), QStringLiteral("Client actions"),
+        [this, clientId] { showEditDialog(clientId); }, [this, clientId] { askDelete(clientId); });
 }
 
 void ClientsScreen::showAddDialog()

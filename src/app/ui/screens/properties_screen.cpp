@@ -141,18 +141,9 @@ void PropertiesScreen::activate(const QModelIndex& index, int part, const QPoint
 
 void PropertiesScreen::showRowMenu(const QString& propertyId, const QPoint& globalPos)
 {
-    const QList<ValueEntry> entries{
-        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
-        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
-    };
-    ValueMenu::popup(this, globalPos, entries,
-                     [this, propertyId](const QVariant& value) {
-                         if (value.toString() == QLatin1String("edit"))
-                             showEditDialog(propertyId);
-                         else
-                             askDelete(propertyId);
-                     },
-                     {QStringLiteral("propertyRowMenu"), QStringLiteral("Property actions")});
+    popupEditDeleteMenu(
+        this, globalPos, QStringLiteral("propertyRowMenu"), QStringLiteral("Property actions"),
+        [this, propertyId] { showEditDialog(propertyId); }, [this, propertyId] { askDelete(propertyId); });
 }
 
 void PropertiesScreen::showAddDialog()

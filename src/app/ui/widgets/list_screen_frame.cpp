@@ -12,6 +12,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 
@@ -106,6 +107,23 @@ void ListScreenFrame::refreshIcons()
         return;
     m_menuButton->setIcon(icons::icon(m_menuIcon, roleColor(ColorRole::text)));
     m_menuButton->setIconSize(metrics::icon.size());
+}
+
+void popupEditDeleteMenu(QWidget* owner, const QPoint& globalPos, const QString& objectName,
+                         const QString& accessibleName, std::function<void()> edit, std::function<void()> remove)
+{
+    const QList<ValueEntry> entries{
+        {QStringLiteral("Edit"), QStringLiteral("edit"), QStringLiteral("edit")},
+        {QStringLiteral("Delete"), QStringLiteral("delete"), QStringLiteral("delete"), true},
+    };
+    ValueMenu::popup(owner, globalPos, entries,
+                     [edit = std::move(edit), remove = std::move(remove)](const QVariant& value) {
+                         if (value.toString() == QLatin1String("edit"))
+                             edit();
+                         else
+                             remove();
+                     },
+                     {objectName, accessibleName});
 }
 
 } // namespace brightwick

@@ -26,6 +26,8 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include <functional>
+
 class QLayout;
 class QHBoxLayout;
 class QToolButton;
@@ -97,5 +99,10 @@ private:
     EmptyState* m_empty;
     FloatingActionButton* m_addButton;
 };
+
+// The menu of a row of a list at `globalPos`: "Edit" and "Delete" (in `danger`), with the object and
+// accessible names given ("cleanerRowMenu", "Cleaner actions").
+void popupEditDeleteMenu(QWidget* owner, const QPoint& globalPos, const QString& objectName,
+                         const QString& accessibleName, std::function<void()> edit, std::function<void()> remove);
 
 } // namespace brightwick
