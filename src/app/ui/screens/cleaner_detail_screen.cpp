@@ -21,6 +21,7 @@
 #include "ui/dialogs/add_cleaner_dialog.h"
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/dialogs/availability_dialog.h"
+#include "ui/screens/detail_page.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/card.h"
@@ -350,12 +351,7 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, const QSt
 NavigatorPage* CleanerDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId)
 {
     auto* screen = new CleanerDetailScreen(providers, cleanerId);
-    NavigatorPage* page = navigator.push(screen, screen->title());
-    page->addAction(screen->editButton());
-    page->addAction(screen->cancelButton());
-    page->addAction(screen->saveButton());
-    connect(screen, &CleanerDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
-    return page;
+    return pushDetailPage(navigator, screen, {screen->editButton(), screen->cancelButton(), screen->saveButton()});
 }
 
 bool CleanerDetailScreen::isShowingNotFound() const

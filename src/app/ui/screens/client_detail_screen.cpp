@@ -19,6 +19,7 @@
 #include "providers/providers.h"
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/dialogs/note_dialog.h"
+#include "ui/screens/detail_page.h"
 #include "ui/screens/record_cards.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -417,13 +418,8 @@ ClientDetailScreen::ClientDetailScreen(ProviderContainer& providers, const QStri
 NavigatorPage* ClientDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& clientId)
 {
     auto* screen = new ClientDetailScreen(providers, clientId);
-    NavigatorPage* page = navigator.push(screen, screen->title());
-    page->addAction(screen->statusChip());
-    page->addAction(screen->statusButton());
-    page->addAction(screen->editButton());
-    page->addAction(screen->deleteButton());
-    connect(screen, &ClientDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
-    return page;
+    return pushDetailPage(navigator, screen,
+                          {screen->statusChip(), screen->statusButton(), screen->editButton(), screen->deleteButton()});
 }
 
 bool ClientDetailScreen::isShowingNotFound() const

@@ -23,6 +23,7 @@
 #include "providers/providers.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/print/invoice_print.h"
+#include "ui/screens/detail_page.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -153,11 +154,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, const QSt
 NavigatorPage* InvoiceDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& invoiceId)
 {
     auto* screen = new InvoiceDetailScreen(providers, invoiceId);
-    NavigatorPage* page = navigator.push(screen, screen->title());
-    page->addAction(screen->printButton());
-    page->addAction(screen->pdfButton());
-    connect(screen, &InvoiceDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
-    return page;
+    return pushDetailPage(navigator, screen, {screen->printButton(), screen->pdfButton()});
 }
 
 void InvoiceDetailScreen::setClock(std::function<DateTime()> clock)

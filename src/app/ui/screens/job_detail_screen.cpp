@@ -17,6 +17,7 @@
 #include "core/time/money.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/screens/detail_page.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus_memo.h"
 #include "ui/widgets/icons.h"
@@ -206,10 +207,7 @@ JobDetailScreen::JobDetailScreen(ProviderContainer& providers, const QString& jo
 NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& jobId)
 {
     auto* screen = new JobDetailScreen(providers, jobId);
-    NavigatorPage* page = navigator.push(screen, screen->title());
-    page->addAction(screen->statusButton());
-    connect(screen, &JobDetailScreen::titleChanged, page, &NavigatorPage::setTitle);
-    return page;
+    return pushDetailPage(navigator, screen, {screen->statusButton()});
 }
 
 // ---------------------------------------------------------------------------------------------------
