@@ -27,6 +27,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus_memo.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/info_row.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -146,24 +147,8 @@ private:
 // A contact row: the label in `textMuted` in a 100-pixel column, the value in `text` beside it.
 QWidget* infoRow(const QString& label, const QString& value)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("cleanerInfoRow"));
-    row->setAccessibleName(label);
-    row->setAccessibleDescription(value);
-    auto* layout = new QHBoxLayout(row);
-    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
-    auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
-    labelText->setFixedWidth(kInfoLabelColumn.px());
-    labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
-    valueText->setObjectName(QStringLiteral("cleanerInfoRowValue"));
-    valueText->setTextFormat(Qt::PlainText);
-    valueText->setWordWrap(true);
-    valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    valueText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(labelText, 0, Qt::AlignTop);
-    layout->addWidget(valueText, 1, Qt::AlignTop);
-    return row;
+    return labelValueRow(
+        label, value, {.name = QStringLiteral("cleanerInfoRow"), .nameLabel = false, .labelColumn = kInfoLabelColumn});
 }
 
 QToolButton* iconButton(const QString& objectName, const QString& name)

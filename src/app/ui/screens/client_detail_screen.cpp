@@ -24,6 +24,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/info_row.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -227,23 +228,7 @@ private:
 // A label in a fixed column and its value beside it.
 QWidget* infoRow(const QString& label, const QString& value)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("clientInfoRow"));
-    row->setAccessibleName(label);
-    row->setAccessibleDescription(value);
-    auto* layout = new QHBoxLayout(row);
-    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
-    auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
-    labelText->setObjectName(QStringLiteral("clientInfoRowLabel"));
-    labelText->setFixedWidth(metrics::labelColumn.px());
-    auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
-    valueText->setObjectName(QStringLiteral("clientInfoRowValue"));
-    valueText->setTextFormat(Qt::PlainText);
-    valueText->setWordWrap(true);
-    valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(labelText, 0, Qt::AlignTop);
-    layout->addWidget(valueText, 1);
-    return row;
+    return labelValueRow(label, value, {.name = QStringLiteral("clientInfoRow")});
 }
 
 // Tabs whose selected label and underline are in `accent`, the others in `textMuted`.

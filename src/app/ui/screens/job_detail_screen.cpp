@@ -21,6 +21,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/focus_memo.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/info_row.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -66,30 +67,10 @@ QLabel* iconLabel(QStringView name, const QColor& color, int size, QWidget* owne
 }
 
 // A label and its value: the label in a 120-pixel column, the value wrapping beside it.
-class DetailRow final : public QWidget {
-public:
-    DetailRow(const QString& label, const QString& value)
-    {
-        setObjectName(QStringLiteral("detailRow"));
-        setAccessibleName(label);
-        setAccessibleDescription(value);
-        auto* layout = new QHBoxLayout(this);
-        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
-        auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
-        labelText->setObjectName(QStringLiteral("detailRowLabel"));
-        labelText->setFixedWidth(metrics::labelColumn.px());
-        labelText->setWordWrap(true);
-        labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
-        valueText->setObjectName(QStringLiteral("detailRowValue"));
-        valueText->setTextFormat(Qt::PlainText);
-        valueText->setWordWrap(true);
-        valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        valueText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        layout->addWidget(labelText, 0, Qt::AlignTop);
-        layout->addWidget(valueText, 1);
-    }
-};
+QWidget* detailRow(const QString& label, const QString& value)
+{
+    return labelValueRow(label, value, {.name = QStringLiteral("detailRow"), .wrapLabel = true});
+}
 
 // A panel painted with a role's wash and outline, rounded; children lay out inside it.
 class TintedBox final : public QWidget {
@@ -370,19 +351,17 @@ QWidget* JobDetailScreen::buildStatusBanner(const Job& job)
 QWidget* JobDetailScreen::buildDetailsSection(const Job& job)
 {
     SectionCard* card = section(QStringLiteral("Job Details"), QStringLiteral("jobDetailsSection"));
-    card->addWidget(new DetailRow(QStringLiteral("Job Number"), job.jobNumber));
-    card->addWidget(new DetailRow(QStringLiteral("Service Type"), enumLabel(job.serviceType)));
-    card->addWidget(
-        new DetailRow(QStringLiteral("Scheduled"), DateFormat::format(skeleton::yMMMMd, job.scheduledDate)));
-    card->addWidget(new DetailRow(QStringLiteral("Time"), job.scheduledTime));
-    card->addWidget(new DetailRow(QStringLiteral("Est. Hours"), hoursText(job.estimatedHours)));
+    card->addWidget(detailRow(QStringLiteral("Job Number"), job.jobNumber));
+    card->addWidget(detailRow(QStringLiteral("Service Type"), enumLabel(job.serviceType)));
+    card->addWidget(detailRow(QStringLiteral("Scheduled"), DateFormat::format(skeleton::yMMMMd, job.scheduledDate)));
+    card->addWidget(detailRow(QStringLiteral("Time"), job.scheduledTime));
+    card->addWidget(detailRow(QStringLiteral("Est. Hours"), hoursText(job.estimatedHours)));
     if (job.actualStartTime)
-        card->addWidget(
-            new DetailRow(QStringLiteral("Started"), DateFormat::format(skeleton::jm, *job.actualStartTime)));
+        card->addWidget(detailRow(QStringLiteral("Started"), DateFormat::format(skeleton::jm, *job.actualStartTime)));
     if (job.actualEndTime)
-        card->addWidget(new DetailRow(QStringLiteral("Ended"), DateFormat::format(skeleton::jm, *job.actualEndTime)));
+        card->addWidget(detailRow(QStringLiteral("Ended"), DateFormat::format(skeleton::jm, *job.actualEndTime)));
     if (job.completedAt)
-        card->addWidget(new DetailRow(QStringLiteral("Completed"), formatDateAndTime(*job.completedAt)));
+        card->addWidget(detailRow(QStringLiteral("Completed"), formatDateAndTime(*job.completedAt)));
 
     // Reschedule: the date and time pickers move the job; everything else stays.
     auto* reschedule = new PanelButton(QStringLiteral("edit_calendar"), QStringLiteral("Reschedule"));
@@ -397,15 +376,15 @@ QWidget* JobDetailScreen::buildClientSection(const Client* client)
 {
     SectionCard* card = section(QStringLiteral("Client"), QStringLiteral("jobClientSection"));
     if (!client) {
-        card->addWidget(new DetailRow(QStringLiteral("Client"), QStringLiteral("Unknown (deleted)")));
+        card->addWidget(detailRow(QStringLiteral("Client"), QStringLiteral("Unknown (deleted)")));
         return card;
     }
-    card->addWidget(new DetailRow(QStringLiteral("Name"), client->fullName()));
-    card->addWidget(new DetailRow(QStringLiteral("Email"), client->email));
-    card->addWidget(new DetailRow(QStringLiteral("Phone"), client->phone));
-    card->addWidget(new DetailRow(QStringLiteral("Type"), enumName(client->clientType)));
+    card->addWidget(detailRow(QStringLiteral("Name"), client->fullName()));
+    card->addWidget(detailRow(QStringLiteral("Email"), client->email));
+    card->addWidget(detailRow(QStringLiteral("Phone"), client->phone));
+    card->addWidget(detailRow(QStringLiteral("Type"), enumName(client->clientType)));
     if (client->businessName)
-        card->addWidget(new DetailRow(QStringLiteral("Business"), *client->businessName));
+        card->addWidget(detailRow(QStringLiteral("Business"), *client->businessName));
     return card;
 }
 
@@ -413,23 +392,23 @@ QWidget* JobDetailScreen::buildPropertySection(const Property* property)
 {
     SectionCard* card = section(QStringLiteral("Property"), QStringLiteral("jobPropertySection"));
     if (!property) {
-        card->addWidget(new DetailRow(QStringLiteral("Property"), QStringLiteral("Unknown (deleted)")));
+        card->addWidget(detailRow(QStringLiteral("Property"), QStringLiteral("Unknown (deleted)")));
         return card;
     }
-    card->addWidget(new DetailRow(QStringLiteral("Name"), property->name));
-    card->addWidget(new DetailRow(QStringLiteral("Address"), property->fullAddress()));
-    card->addWidget(new DetailRow(QStringLiteral("Type"), enumName(property->propertyType)));
+    card->addWidget(detailRow(QStringLiteral("Name"), property->name));
+    card->addWidget(detailRow(QStringLiteral("Address"), property->fullAddress()));
+    card->addWidget(detailRow(QStringLiteral("Type"), enumName(property->propertyType)));
     if (property->squareFeet)
         card->addWidget(
-            new DetailRow(QStringLiteral("Size"), QString::number(*property->squareFeet) + QStringLiteral(" sq ft")));
+            detailRow(QStringLiteral("Size"), QString::number(*property->squareFeet) + QStringLiteral(" sq ft")));
     if (property->bedrooms)
-        card->addWidget(new DetailRow(QStringLiteral("Bedrooms"), QString::number(*property->bedrooms)));
+        card->addWidget(detailRow(QStringLiteral("Bedrooms"), QString::number(*property->bedrooms)));
     if (property->bathrooms)
-        card->addWidget(new DetailRow(QStringLiteral("Bathrooms"), formatReal(*property->bathrooms)));
+        card->addWidget(detailRow(QStringLiteral("Bathrooms"), formatReal(*property->bathrooms)));
     if (property->accessNotes && !property->accessNotes->isEmpty())
-        card->addWidget(new DetailRow(QStringLiteral("Access Notes"), *property->accessNotes));
+        card->addWidget(detailRow(QStringLiteral("Access Notes"), *property->accessNotes));
     if (property->cleaningNotes && !property->cleaningNotes->isEmpty())
-        card->addWidget(new DetailRow(QStringLiteral("Cleaning Notes"), *property->cleaningNotes));
+        card->addWidget(detailRow(QStringLiteral("Cleaning Notes"), *property->cleaningNotes));
     return card;
 }
 

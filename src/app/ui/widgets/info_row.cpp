@@ -60,4 +60,29 @@ void InfoRow::refreshIcon()
     m_icon->setFixedSize(size, size);
 }
 
+QWidget* labelValueRow(const QString& label, const QString& value, const LabelValueLook& look)
+{
+    auto* row = new QWidget;
+    row->setObjectName(look.name);
+    row->setAccessibleName(label);
+    row->setAccessibleDescription(value);
+    auto* layout = new QHBoxLayout(row);
+    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
+    auto* labelText = new ThemedLabel(label, TextStyle::bodyMedium, ColorRole::textMuted);
+    if (look.nameLabel)
+        labelText->setObjectName(look.name + QStringLiteral("Label"));
+    labelText->setFixedWidth(look.labelColumn.px());
+    labelText->setWordWrap(look.wrapLabel);
+    labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* valueText = new ThemedLabel(value, TextStyle::bodyMedium, ColorRole::text);
+    valueText->setObjectName(look.name + QStringLiteral("Value"));
+    valueText->setTextFormat(Qt::PlainText);
+    valueText->setWordWrap(true);
+    valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    valueText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(labelText, 0, Qt::AlignTop);
+    layout->addWidget(valueText, 1);
+    return row;
+}
+
 } // namespace brightwick

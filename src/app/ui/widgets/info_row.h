@@ -1,7 +1,10 @@
 #pragma once
-// One fact of a record on a detail page: an icon in `textMuted`, a label and the value beside it.
+// One fact of a record on a detail page: an icon in `textMuted`, a label and the value beside it; or,
+// without the icon, a label in a fixed column and the value wrapping beside it (labelValueRow).
 
 #include <QWidget>
+
+#include "ui/widgets/metrics.h"
 
 class QLabel;
 
@@ -33,5 +36,19 @@ private:
     ThemedLabel* m_label;
     ThemedLabel* m_value;
 };
+
+// How a label-and-value row is named and laid out. Object names: the row `name`, the value `name` +
+// "Value", the label `name` + "Label" when `nameLabel`.
+struct LabelValueLook {
+    QString name;
+    bool nameLabel = true;
+    metrics::Length labelColumn = metrics::labelColumn;
+    bool wrapLabel = false;
+};
+
+// The label in `textMuted` in a column of `labelColumn`, the value in `text` beside it (plain text,
+// wrapping, selectable with the mouse), both at the top; the row's accessible name is the label and its
+// description the value.
+QWidget* labelValueRow(const QString& label, const QString& value, const LabelValueLook& look);
 
 } // namespace brightwick
