@@ -18,6 +18,7 @@
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 #include "services/sync_service.h"
+#include "support/sync_snapshots.h"
 
 namespace {
 
@@ -39,40 +40,9 @@ std::vector<brightwick::DeletionRecord> recentDeletions()
     return out;
 }
 
-RecordMap client(int device, int n)
-{
-    RecordMap r = RecordMap::object();
-    std::string id = "d";
-    id += std::to_string(device);
-    id += "-client-";
-    id += std::to_string(n);
-    r["id"] = id;
-    r["userId"] = nullptr;
-    r["email"] = "client" + std::to_string(n) + "@example.com";
-    r["firstName"] = "Client";
-    r["lastName"] = "Number " + std::to_string(n);
-    r["phone"] = "207-555-" + std::to_string(1000 + n % 9000);
-    r["businessName"] = n % 3 ? RecordMap(nullptr) : RecordMap("Harbor Views LLC");
-    r["clientType"] = n % 2 ? "residential" : "commercial";
-    r["status"] = "active";
-    r["leadSource"] = "referral";
-    r["tags"] = {"weekly", "pets"};
-    r["createdAt"] = "2025-01-02T08:00:00.000";
-    r["updatedAt"] = "2025-03-14T09:05:07.250";
-    return r;
-}
-
 std::string snapshotText(int device, bool withDeletions)
 {
-    RecordMap doc = RecordMap::object();
-    doc["deviceId"] = "device-" + std::to_string(device);
-    doc["deviceName"] = "Device";
-    doc["exportedAt"] = "2025-03-14T13:05:07.250Z";
-    doc["version"] = "1.0.8";
-    for (const QString& name : SyncService::snapshotCollections())
-        doc[name.toStdString()] = RecordMap::array();
-    for (int n = 0; n < kRecordsPerSnapshot; ++n)
-        doc["clients"].push_back(client(device, n));
+    RecordMap doc = brightwick::bench::snapshotOf(device, kRecordsPerSnapshot);
     if (withDeletions) {
         doc["deletions"] = RecordMap::array();
         for (const auto& d : recentDeletions())
@@ -171,7 +141,7 @@ struct ExportFixture {
         std::vector<std::pair<QString, RecordMap>> records;
         for (int d = 0; d < kSnapshots; ++d)
             for (int n = 0; n < kRecordsPerSnapshot; ++n) {
-                RecordMap r = client(d, n);
+                RecordMap r = brightwick::bench::deviceClient(d, n);
                 records.emplace_back(QString::fromStdString(r["id"].get<std::string>()), std::move(r));
             }
         device.store.putMany("clients", records);

@@ -23,6 +23,7 @@
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/bench_app_gui.h"
+#include "support/sync_snapshots.h"
 #include "ui/widgets/settings_rows.h"
 
 using namespace brightwick;
@@ -34,40 +35,12 @@ constexpr int kRecordsPerSnapshot = 20'000;
 constexpr int kSnapshots = 3;
 constexpr int kOwnRecords = 60'000;
 
-RecordMap client(const std::string& prefix, int n)
-{
-    RecordMap r = RecordMap::object();
-    r["id"] = prefix + "-client-" + std::to_string(n);
-    r["userId"] = nullptr;
-    r["email"] = "client" + std::to_string(n) + "@example.com";
-    r["firstName"] = "Client";
-    r["lastName"] = "Number " + std::to_string(n);
-    r["phone"] = "207-555-" + std::to_string(1000 + n % 9000);
-    r["businessName"] = n % 3 ? RecordMap(nullptr) : RecordMap("Harbor Views LLC");
-    r["clientType"] = n % 2 ? "residential" : "commercial";
-    r["status"] = "active";
-    r["leadSource"] = "referral";
-    r["tags"] = {"weekly", "pets"};
-    r["createdAt"] = "2025-01-02T08:00:00.000";
-    r["updatedAt"] = "2025-03-14T09:05:07.250";
-    return r;
-}
-
 // The sync folder with the three snapshots, written once.
 struct Folder {
     Folder()
     {
         for (int d = 0; d < kSnapshots; ++d) {
-            RecordMap doc = RecordMap::object();
-            doc["deviceId"] = "device-" + std::to_string(d);
-            doc["deviceName"] = "Device";
-            doc["exportedAt"] = "2025-03-14T13:05:07.250Z";
-            doc["version"] = "1.0.8";
-            for (const QString& name : SyncService::snapshotCollections())
-                doc[name.toStdString()] = RecordMap::array();
-            for (int n = 0; n < kRecordsPerSnapshot; ++n)
-                doc["clients"].push_back(client("d" + std::to_string(d), n));
-            const std::string text = doc.dump(2);
+            const std::string text = bench::snapshotOf(d, kRecordsPerSnapshot).dump(2);
             QFile file(dir.path() + "/brightwick_device-" + QString::number(d) + ".json");
             file.open(QIODevice::WriteOnly);
             file.write(text.data(), static_cast<qint64>(text.size()));
@@ -90,7 +63,7 @@ struct Device {
         std::vector<std::pair<QString, RecordMap>> records;
         records.reserve(kOwnRecords);
         for (int n = 0; n < kOwnRecords; ++n) {
-            RecordMap r = client("own", n);
+            RecordMap r = bench::syncClient("own", n);
             records.emplace_back(QString::fromStdString(r["id"].get<std::string>()), std::move(r));
         }
         store.putMany("clients", records);
