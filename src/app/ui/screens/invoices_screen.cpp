@@ -10,6 +10,7 @@
 #include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoice_detail_screen.h"
+#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -26,25 +27,16 @@ namespace brightwick {
 
 namespace {
 
-constexpr metrics::Length kLineGap = metrics::xxs;
-constexpr metrics::Length kButtonOverhang = metrics::s;
-constexpr metrics::Length kButtonGap = metrics::xs;
+constexpr metrics::Length kLineGap = recordcard::lineGap;
 
 QString menuName()
 {
     return QStringLiteral("Invoice actions");
 }
 
-QRect innerRect(const QRect& card)
-{
-    return card.marginsRemoved(metrics::cardInner.px());
-}
-
 QRect statusIconRect(const QRect& card)
 {
-    const QRect inner = innerRect(card);
-    const int size = metrics::iconLarge.px();
-    return {inner.left(), inner.center().y() - size / 2, size, size};
+    return recordcard::leadingRect(card, metrics::iconLarge.px());
 }
 
 QFont titleFont()
@@ -167,24 +159,17 @@ QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const QFontMetrics small(styleFont(TextStyle::bodySmall));
     const int titleHeight = std::max(title.height(), StatusChip::chipSize(QStringLiteral("Draft")).height());
     const int text = titleHeight + 3 * small.height() + 3 * kLineGap.px();
-    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
-    const QMargins outer = metrics::cardOuter.px();
-    const QMargins inner = metrics::cardInner.px();
-    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(),
-            content + inner.top() + inner.bottom() + outer.top() + outer.bottom()};
+    return recordcard::rowSize(option, text, metrics::iconLarge.px());
 }
 
 QRect InvoiceCardDelegate::cardRect(const QRect& rowRect) const
 {
-    return rowRect.marginsRemoved(metrics::cardOuter.px());
+    return recordcard::cardRect(rowRect);
 }
 
 QRect InvoiceCardDelegate::menuButtonRect(const QRect& rowRect)
 {
-    const QRect card = rowRect.marginsRemoved(metrics::cardOuter.px());
-    const int size = metrics::buttonTarget.px();
-    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
-    return {right - size + 1, card.center().y() - size / 2, size, size};
+    return recordcard::buttonRect(rowRect);
 }
 
 QList<CardPart> InvoiceCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
@@ -211,34 +196,22 @@ void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool hovered = option.state & QStyle::State_MouseOver;
     const int focused = focusedPart(option, index);
 
-    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (hovered)
-        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (focused == 0)
-        paintFocusRing(*painter, card, metrics::cardRadius);
+    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
-    const QRect inner = innerRect(card);
+    const QRect inner = recordcard::innerRect(card);
     const QRect iconRect = statusIconRect(card);
     const auto iconRole = static_cast<ColorRole>(index.data(InvoiceListModel::IconColorRole).toInt());
-    painter->setFont(icons::font(iconRect.height()));
-    painter->setPen(kitColor(iconOnSurface(colors, iconRole)));
-    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(index.data(InvoiceListModel::IconRole).toString()));
+    recordcard::paintIcon(*painter, iconRect, index.data(InvoiceListModel::IconRole).toString(),
+                          kitColor(iconOnSurface(colors, iconRole)));
 
     // The menu button.
     const QRect button = menuButtonRect(option.rect);
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
-    if (button.contains(pointer))
-        paintPanel(*painter, button, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
-    if (focused == menuPart)
-        paintFocusRing(*painter, button, metrics::pillRadius);
-    painter->setFont(icons::font(metrics::iconButton.px()));
-    painter->setPen(kitColor(colors.textMuted));
-    painter->drawText(button, Qt::AlignCenter, icons::glyph(u"more_vert"));
+    recordcard::paintButton(*painter, button, recordcard::hoverPoint(option), focused == menuPart, u"more_vert",
+                            kitColor(colors.textMuted));
 
     // The number and the chip, then up to three lines.
     const int textLeft = iconRect.right() + 1 + metrics::m.px();
-    const int width = std::max(0, button.left() - kButtonGap.px() - textLeft);
+    const int width = std::max(0, button.left() - recordcard::buttonGap.px() - textLeft);
     const QFont title = titleFont();
     const QFont small = styleFont(TextStyle::bodySmall);
     const QFontMetrics titleMetrics(title);
@@ -265,8 +238,7 @@ void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(small);
     painter->setPen(roleColor(ColorRole::textMuted));
     for (const int role : {int(InvoiceListModel::ClientRole), int(InvoiceListModel::DueRole)}) {
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(index.data(role).toString(), Qt::ElideRight, width));
+        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, index.data(role).toString());
         y += smallMetrics.height() + kLineGap.px();
     }
     if (!outstanding.isEmpty()) {

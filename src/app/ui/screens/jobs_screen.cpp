@@ -11,6 +11,7 @@
 #include "ui/screens/add_records.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/job_detail_screen.h"
+#include "ui/screens/record_cards.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/list_screen_frame.h"
@@ -26,9 +27,7 @@ namespace brightwick {
 
 namespace {
 
-constexpr metrics::Length kLineGap = metrics::xxs;
-constexpr metrics::Length kButtonOverhang = metrics::s; // the menu button reaches into the card's padding
-constexpr metrics::Length kButtonGap = metrics::xs;
+constexpr metrics::Length kLineGap = recordcard::lineGap;
 
 QString statusName(JobStatus status)
 {
@@ -45,17 +44,9 @@ QString statusMenuName()
     return QStringLiteral("Change status");
 }
 
-QRect innerRect(const QRect& card)
-{
-    const QMargins padding = metrics::cardInner.px();
-    return card.marginsRemoved(padding);
-}
-
 QRect statusIconRect(const QRect& card)
 {
-    const QRect inner = innerRect(card);
-    const int size = metrics::iconLarge.px();
-    return {inner.left(), inner.center().y() - size / 2, size, size};
+    return recordcard::leadingRect(card, metrics::iconLarge.px());
 }
 
 } // namespace
@@ -153,29 +144,21 @@ QSize JobCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     const QFontMetrics title(styleFont(TextStyle::bodyLarge));
     const QFontMetrics small(styleFont(TextStyle::bodySmall));
     const int text = title.height() + 2 * small.height() + 2 * kLineGap.px();
-    const int content = std::max({text, metrics::iconLarge.px(), metrics::buttonTarget.px()});
-    const QMargins outer = metrics::cardOuter.px();
-    const QMargins inner = metrics::cardInner.px();
-    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
-    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+    return recordcard::rowSize(option, text, metrics::iconLarge.px());
 }
 
 QRect JobCardDelegate::cardRect(const QRect& rowRect) const
 {
-    return rowRect.marginsRemoved(metrics::cardOuter.px());
+    return recordcard::cardRect(rowRect);
 }
 
 QRect JobCardDelegate::buttonRect(const QRect& rowRect, Area button)
 {
-    const QRect card = rowRect.marginsRemoved(metrics::cardOuter.px());
-    const int size = metrics::buttonTarget.px();
-    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
-    const int top = card.center().y() - size / 2;
-    const QRect status(right - size + 1, top, size, size);
+    // The status menu at the right, the assign button to its left.
     if (button == Area::statusButton)
-        return status;
+        return recordcard::buttonRect(rowRect, 0);
     if (button == Area::assignButton)
-        return status.translated(-size, 0);
+        return recordcard::buttonRect(rowRect, 1);
     return {};
 }
 
@@ -201,7 +184,7 @@ JobCardDelegate::Area JobCardDelegate::hitTest(const QRect& rowRect, const QPoin
         return Area::statusButton;
     if (canAssign && buttonRect(rowRect, Area::assignButton).contains(point))
         return Area::assignButton;
-    return rowRect.marginsRemoved(metrics::cardOuter.px()).contains(point) ? Area::row : Area::none;
+    return recordcard::cardRect(rowRect).contains(point) ? Area::row : Area::none;
 }
 
 void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -213,36 +196,23 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool hovered = option.state & QStyle::State_MouseOver;
     const int focused = focusedPart(option, index);
 
-    // The card: surface, a one-pixel border, radius 8; a faint wash under the pointer.
-    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (hovered)
-        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (focused == 0)
-        paintFocusRing(*painter, card, metrics::cardRadius);
+    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const auto status = static_cast<JobStatus>(index.data(JobListModel::StatusRole).toInt());
-    const QRect inner = innerRect(card);
+    const QRect inner = recordcard::innerRect(card);
 
     // Leading status icon.
     const QRect iconRect = statusIconRect(card);
-    painter->setFont(icons::font(iconRect.height()));
-    painter->setPen(kitColor(iconOnSurface(colors, enumColor(status))));
-    painter->drawText(iconRect, Qt::AlignCenter, icons::glyph(enumIcon(status)));
+    recordcard::paintIcon(*painter, iconRect, enumIcon(status), kitColor(iconOnSurface(colors, enumColor(status))));
 
     // Trailing buttons: a wash under the pointer, the focus ring after keyboard use.
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    const QPoint pointer = recordcard::hoverPoint(option);
     int textRight = inner.right();
-    painter->setFont(icons::font(metrics::iconButton.px()));
     for (const CardPart& part : parts(option.rect, index)) {
-        if (part.rect.contains(pointer))
-            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
-        if (focused == part.id)
-            paintFocusRing(*painter, part.rect, metrics::pillRadius);
         const bool assign = part.id == assignPart;
-        painter->setPen(kitColor(assign ? iconOnSurface(colors, ColorRole::accent) : colors.textMuted));
-        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(assign ? u"person_add" : u"more_vert"));
-        textRight = std::min(textRight, part.rect.left() - kButtonGap.px());
+        recordcard::paintButton(*painter, part.rect, pointer, focused == part.id, assign ? u"person_add" : u"more_vert",
+                                kitColor(assign ? iconOnSurface(colors, ColorRole::accent) : colors.textMuted));
+        textRight = std::min(textRight, part.rect.left() - recordcard::buttonGap.px());
     }
 
     // Title and the two subtitle lines.
@@ -258,14 +228,12 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     painter->setFont(titleFont);
     painter->setPen(roleColor(ColorRole::text));
-    painter->drawText(QRect(textLeft, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    recordcard::paintLine(*painter, titleMetrics, textLeft, y, width, index.data(Qt::DisplayRole).toString());
     y += titleMetrics.height() + lineGap;
     painter->setFont(smallFont);
     painter->setPen(roleColor(ColorRole::textMuted));
     for (const int role : {int(JobListModel::AddressRole), int(JobListModel::ScheduleRole)}) {
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(index.data(role).toString(), Qt::ElideRight, width));
+        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, index.data(role).toString());
         y += smallMetrics.height() + lineGap;
     }
     painter->restore();

@@ -13,23 +13,101 @@
 
 namespace brightwick {
 
+namespace recordcard {
+
 namespace {
 
-constexpr metrics::Length kLineGap = metrics::xxs;
 constexpr metrics::Length kButtonOverhang = metrics::s;
+
+} // namespace
+
+QRect cardRect(const QRect& rowRect)
+{
+    return rowRect.marginsRemoved(metrics::cardOuter.px());
+}
 
 QRect innerRect(const QRect& card)
 {
     return card.marginsRemoved(metrics::cardInner.px());
 }
 
+QRect leadingRect(const QRect& card, int size)
+{
+    const QRect inner = innerRect(card);
+    return {inner.left(), inner.center().y() - size / 2, size, size};
+}
+
+QRect buttonRect(const QRect& rowRect, int fromRight)
+{
+    const QRect card = cardRect(rowRect);
+    const int size = metrics::buttonTarget.px();
+    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
+    return {right - size + 1 - fromRight * size, card.center().y() - size / 2, size, size};
+}
+
+QSize rowSize(const QStyleOptionViewItem& option, int textHeight, int leadingSize)
+{
+    const int content = std::max({textHeight, leadingSize, metrics::buttonTarget.px()});
+    const QMargins outer = metrics::cardOuter.px();
+    const QMargins inner = metrics::cardInner.px();
+    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+}
+
+QPoint hoverPoint(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    return view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+}
+
+void paintCard(QPainter& painter, const QRect& card, bool hovered, bool focused)
+{
+    paintPanel(painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (hovered)
+        paintPanel(painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (focused)
+        paintFocusRing(painter, card, metrics::cardRadius);
+}
+
+void paintIcon(QPainter& painter, const QRect& rect, QStringView name, const QColor& color)
+{
+    painter.setFont(icons::font(rect.height()));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, icons::glyph(name));
+}
+
+void paintButton(QPainter& painter, const QRect& rect, const QPoint& pointer, bool focused, QStringView icon,
+                 const QColor& color)
+{
+    if (rect.contains(pointer))
+        paintPanel(painter, rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
+    if (focused)
+        paintFocusRing(painter, rect, metrics::pillRadius);
+    painter.setFont(icons::font(metrics::iconButton.px()));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, icons::glyph(icon));
+}
+
+void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top, int width, const QString& text)
+{
+    painter.drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+} // namespace recordcard
+
+using recordcard::innerRect;
+
+namespace {
+
+constexpr metrics::Length kLineGap = recordcard::lineGap;
+
 } // namespace
 
 QRect RecordCardDelegate::leadingRect(const QRect& card) const
 {
-    const QRect inner = innerRect(card);
-    const int size = m_leadingSize.px();
-    return {inner.left(), inner.center().y() - size / 2, size, size};
+    return recordcard::leadingRect(card, m_leadingSize.px());
 }
 
 QVariant CardRowModel::data(const QModelIndex& index, int role) const
@@ -78,24 +156,17 @@ QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const QFontMetrics title(styleFont(TextStyle::bodyLarge));
     const QFontMetrics small(styleFont(TextStyle::bodySmall));
     const int text = title.height() + m_lines * (small.height() + kLineGap.px());
-    const int content = std::max({text, m_leadingSize.px(), metrics::buttonTarget.px()});
-    const QMargins outer = metrics::cardOuter.px();
-    const QMargins inner = metrics::cardInner.px();
-    const int height = content + inner.top() + inner.bottom() + outer.top() + outer.bottom();
-    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+    return recordcard::rowSize(option, text, m_leadingSize.px());
 }
 
 QRect RecordCardDelegate::cardRect(const QRect& rowRect) const
 {
-    return rowRect.marginsRemoved(metrics::cardOuter.px());
+    return recordcard::cardRect(rowRect);
 }
 
 QRect RecordCardDelegate::menuButtonRect(const QRect& rowRect) const
 {
-    const QRect card = cardRect(rowRect);
-    const int size = metrics::buttonTarget.px();
-    const int right = card.right() - metrics::cardInner.right.px() + kButtonOverhang.px();
-    return {right - size + 1, card.center().y() - size / 2, size, size};
+    return recordcard::buttonRect(rowRect);
 }
 
 QList<CardPart> RecordCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
@@ -122,11 +193,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool hovered = option.state & QStyle::State_MouseOver;
     const int focused = focusedPart(option, index);
 
-    paintPanel(*painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (hovered)
-        paintPanel(*painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (focused == 0)
-        paintFocusRing(*painter, card, metrics::cardRadius);
+    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const QRect inner = innerRect(card);
     const QRect lead = leadingRect(card);
@@ -143,24 +210,17 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(kitColor(iconOnSurface(colors, leadColor)));
         painter->drawText(lead, Qt::AlignCenter, avatar);
     } else {
-        painter->setFont(icons::font(lead.height()));
-        painter->setPen(kitColor(iconOnSurface(colors, leadColor)));
-        painter->drawText(lead, Qt::AlignCenter, icons::glyph(index.data(cardrole::LeadingIcon).toString()));
+        recordcard::paintIcon(*painter, lead, index.data(cardrole::LeadingIcon).toString(),
+                              kitColor(iconOnSurface(colors, leadColor)));
     }
 
     // Right to left: the menu button, the chip, the trailing text.
     int right = inner.right();
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const QPoint pointer = view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    const QPoint pointer = recordcard::hoverPoint(option);
     for (const CardPart& part : parts(option.rect, index)) {
-        if (part.rect.contains(pointer))
-            paintPanel(*painter, part.rect, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::pillRadius});
-        if (focused == part.id)
-            paintFocusRing(*painter, part.rect, metrics::pillRadius);
-        painter->setFont(icons::font(metrics::iconButton.px()));
-        painter->setPen(roleColor(ColorRole::textMuted));
-        painter->drawText(part.rect, Qt::AlignCenter, icons::glyph(u"more_vert"));
-        right = std::min(right, part.rect.left() - metrics::xs.px());
+        recordcard::paintButton(*painter, part.rect, pointer, focused == part.id, u"more_vert",
+                                roleColor(ColorRole::textMuted));
+        right = std::min(right, part.rect.left() - recordcard::buttonGap.px());
     }
     const QString chip = index.data(cardrole::ChipText).toString();
     if (!chip.isEmpty()) {
@@ -194,20 +254,17 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int y = inner.center().y() - textHeight / 2;
     painter->setFont(titleFont);
     painter->setPen(roleColor(ColorRole::text));
-    painter->drawText(QRect(textLeft, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    recordcard::paintLine(*painter, titleMetrics, textLeft, y, width, index.data(Qt::DisplayRole).toString());
     y += titleMetrics.height() + lineGap;
     painter->setFont(smallFont);
     painter->setPen(roleColor(ColorRole::textMuted));
     for (const QString& line : lines) {
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(line, Qt::ElideRight, width));
+        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, line);
         y += smallMetrics.height() + lineGap;
     }
     if (!accentLine.isEmpty()) {
         painter->setPen(kitColor(iconOnSurface(colors, ColorRole::accent)));
-        painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(accentLine, Qt::ElideRight, width));
+        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, accentLine);
     }
     painter->restore();
 }

@@ -54,6 +54,38 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
+// The geometry and painting every record card shares (the record, job and invoice cards).
+namespace recordcard {
+
+inline constexpr metrics::Length lineGap = metrics::xxs;  // between the title and subtitle lines
+inline constexpr metrics::Length buttonGap = metrics::xs; // between the text and the trailing buttons
+
+// The card inside a row's rectangle, and the card's content area.
+QRect cardRect(const QRect& rowRect);
+QRect innerRect(const QRect& card);
+// A leading icon or avatar of side `size` at the content's left, centred vertically.
+QRect leadingRect(const QRect& card, int size);
+// A trailing button of the card: `fromRight` 0 the rightmost, 1 the one to its left, and so on. The
+// rightmost reaches into the card's padding.
+QRect buttonRect(const QRect& rowRect, int fromRight = 0);
+// A row of the view's width (or the dialogs' content width) around content `textHeight` tall beside a
+// leading icon of side `leadingSize`; never lower than a button.
+QSize rowSize(const QStyleOptionViewItem& option, int textHeight, int leadingSize);
+// The pointer in the view's viewport while the row is hovered, else a point outside every row.
+QPoint hoverPoint(const QStyleOptionViewItem& option);
+
+// The card: surface, a one-pixel border, a faint wash under the pointer and the focus ring.
+void paintCard(QPainter& painter, const QRect& card, bool hovered, bool focused);
+// A Material icon `name` filling `rect`.
+void paintIcon(QPainter& painter, const QRect& rect, QStringView name, const QColor& color);
+// A trailing icon button: a wash under the pointer, the focus ring after keyboard use, the icon.
+void paintButton(QPainter& painter, const QRect& rect, const QPoint& pointer, bool focused, QStringView icon,
+                 const QColor& color);
+// One line of text in the painter's font, elided to `width`, at (`left`, `top`).
+void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top, int width, const QString& text);
+
+} // namespace recordcard
+
 class RecordCardDelegate final : public CardDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecordCardDelegate)
