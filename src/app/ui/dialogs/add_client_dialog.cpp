@@ -19,10 +19,8 @@ FormField::FormField(const QString& caption, QWidget* input, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     metrics::setLayoutSpacing(column, metrics::xxs);
-    auto* label = new ThemedLabel(caption, TextStyle::bodySmall, ColorRole::textMuted);
-    label->setBuddy(input);
     input->setAccessibleName(caption);
-    column->addWidget(label);
+    column->addWidget(fieldCaption(caption, input));
     column->addWidget(input);
     m_error->setObjectName(input->objectName() + QStringLiteral("Error"));
     m_error->hide();
@@ -41,25 +39,33 @@ QString FormField::error() const
     return m_error->isVisibleTo(this) ? m_error->text() : QString();
 }
 
-QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName)
+ThemedLabel* fieldCaption(const QString& text, QWidget* buddy)
+{
+    auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName,
+                              metrics::Length spacing)
 {
     dialog->setWindowTitle(title);
     dialog->setAccessibleName(title);
     auto* layout = new QVBoxLayout(dialog);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
+    metrics::setLayoutMetrics(layout, metrics::dialogPadding, spacing);
     auto* heading = new ThemedLabel(title, TextStyle::titleLarge, ColorRole::text);
     heading->setObjectName(headingName);
     layout->addWidget(heading);
     return layout;
 }
 
-QVBoxLayout* addFormColumn(QVBoxLayout* layout)
+QVBoxLayout* addFormColumn(QVBoxLayout* layout, metrics::Length spacing)
 {
     auto* content = new QWidget;
     content->setFixedWidth(metrics::dialogContent.px());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::s);
+    metrics::setLayoutSpacing(column, spacing);
     layout->addWidget(content);
     return column;
 }

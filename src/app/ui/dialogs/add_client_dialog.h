@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "models/client.h"
+#include "ui/widgets/metrics.h"
 
 class QComboBox;
 class QLineEdit;
@@ -81,11 +82,14 @@ private:
     ThemedLabel* m_error;
 };
 
+// The caption above a field, in small muted text; its buddy is the field.
+ThemedLabel* fieldCaption(const QString& text, QWidget* buddy);
 // The frame of a form dialog: the title as window title, accessible name and a heading of the object name
-// `headingName`; returns the dialog's layout, the heading in it.
-QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName);
-// A column of the dialogs' content width added to `layout`, for the fields.
-QVBoxLayout* addFormColumn(QVBoxLayout* layout);
+// `headingName`; returns the dialog's layout (`spacing` between its rows), the heading in it.
+QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName,
+                              metrics::Length spacing = metrics::m);
+// A column of the dialogs' content width added to `layout`, for the fields (`spacing` between them).
+QVBoxLayout* addFormColumn(QVBoxLayout* layout, metrics::Length spacing = metrics::s);
 // At the bottom right: Cancel (a text button) and the default button that Enter in any field presses.
 void addFormButtons(QVBoxLayout* layout, QPushButton* cancel, const QString& cancelName, QPushButton* accept,
                     const QString& acceptName);

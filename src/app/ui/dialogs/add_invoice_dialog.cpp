@@ -7,21 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/dialogs/add_client_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
-
-namespace {
-
-ThemedLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
 
 AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave, const InvoicePreset& preset,
                                    QWidget* parent)
@@ -32,20 +22,9 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_create(new QPushButton(QStringLiteral("Create")))
 {
     setObjectName(QStringLiteral("addInvoiceDialog"));
-    setWindowTitle(QStringLiteral("Create Invoice"));
-    setAccessibleName(QStringLiteral("Create Invoice"));
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::l);
-    auto* title = new ThemedLabel(QStringLiteral("Create Invoice"), TextStyle::titleLarge, ColorRole::text);
-    title->setObjectName(QStringLiteral("addInvoiceTitle"));
-    layout->addWidget(title);
-
-    auto* content = new QWidget;
-    content->setFixedWidth(metrics::dialogContent.px());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::xs);
+    QVBoxLayout* layout =
+        formDialogLayout(this, QStringLiteral("Create Invoice"), QStringLiteral("addInvoiceTitle"), metrics::l);
+    QVBoxLayout* column = addFormColumn(layout, metrics::xs);
 
     m_client->setObjectName(QStringLiteral("addInvoiceClient"));
     m_client->setAccessibleName(QStringLiteral("Client"));
@@ -53,14 +32,14 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
     for (const ClientPtr& client : m_clients)
         m_client->addItem(client->fullName(), client->id);
     m_client->setCurrentIndex(-1);
-    column->addWidget(caption(QStringLiteral("Client"), m_client));
+    column->addWidget(fieldCaption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
     metrics::addSpacing(column, metrics::sm);
 
     m_description->setObjectName(QStringLiteral("addInvoiceDescription"));
     m_description->setAccessibleName(QStringLiteral("Description"));
     m_description->setText(preset.description);
-    column->addWidget(caption(QStringLiteral("Description"), m_description));
+    column->addWidget(fieldCaption(QStringLiteral("Description"), m_description));
     column->addWidget(m_description);
     metrics::addSpacing(column, metrics::sm);
 
@@ -69,7 +48,7 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setText(preset.amount);
-    column->addWidget(caption(QStringLiteral("Amount"), m_amount));
+    column->addWidget(fieldCaption(QStringLiteral("Amount"), m_amount));
     auto* amountRow = new QHBoxLayout;
     metrics::setLayoutSpacing(amountRow, metrics::xs);
     auto* dollar = new ThemedLabel(QStringLiteral("$"), TextStyle::bodyLarge, ColorRole::textMuted);
@@ -84,18 +63,9 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
     m_total->setObjectName(QStringLiteral("addInvoiceTotal"));
     m_total->setBold(true);
     column->addWidget(m_total);
-    layout->addWidget(content);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("addInvoiceCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_create->setObjectName(QStringLiteral("addInvoiceCreate"));
-    m_create->setDefault(true); // Enter in a field creates, once a client is chosen
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_create);
-    layout->addLayout(buttons);
+    // Enter in a field creates, once a client is chosen.
+    addFormButtons(layout, m_cancel, QStringLiteral("addInvoiceCancel"), m_create, QStringLiteral("addInvoiceCreate"));
 
     connect(m_client, &QComboBox::currentIndexChanged, this, &AddInvoiceDialog::chooseClient);
     connect(m_amount, &QLineEdit::textChanged, this, &AddInvoiceDialog::recompute);

@@ -16,6 +16,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
+#include "ui/dialogs/add_client_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
@@ -32,15 +33,6 @@ constexpr int kHalfHoursMax = 16; // 8 h
 constexpr int kHalfHoursStart = 4;
 constexpr int kMaxScrollHeight = 520; // taller dialogs scroll their column
 
-// Every field has its caption above it, always shown (a screen reader reads it as the field's name
-// through the buddy), and an empty field says what it waits for in its placeholder.
-ThemedLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyPtr> properties, OnSave onSave,
@@ -52,16 +44,12 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_schedule(new QPushButton(QStringLiteral("Schedule")))
 {
     setObjectName(QStringLiteral("addJobDialog"));
-    setWindowTitle(QStringLiteral("Schedule Job"));
-    setAccessibleName(QStringLiteral("Schedule Job"));
+    QVBoxLayout* layout =
+        formDialogLayout(this, QStringLiteral("Schedule Job"), QStringLiteral("addJobTitle"), metrics::l);
 
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::l);
-    auto* title = new ThemedLabel(QStringLiteral("Schedule Job"), TextStyle::titleLarge, ColorRole::text);
-    title->setObjectName(QStringLiteral("addJobTitle"));
-    layout->addWidget(title);
-
-    // The inputs, in a scrolling column 400 pixels wide.
+    // The inputs, in a scrolling column of the dialogs' content width. Every field has its caption above it,
+    // always shown (a screen reader reads it as the field's name through the buddy), and an empty field says
+    // what it waits for in its placeholder.
     auto* content = new QWidget;
     content->setFixedWidth(metrics::dialogContent.px());
     auto* column = new QVBoxLayout(content);
@@ -74,14 +62,14 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     for (const ClientPtr& client : m_clients)
         m_client->addItem(client->fullName(), client->id);
     m_client->setCurrentIndex(-1);
-    column->addWidget(caption(QStringLiteral("Client"), m_client));
+    column->addWidget(fieldCaption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
     metrics::addSpacing(column, metrics::sm);
 
     m_property->setObjectName(QStringLiteral("addJobProperty"));
     m_property->setAccessibleName(QStringLiteral("Property"));
     m_property->setPlaceholderText(QStringLiteral("Choose a client first"));
-    column->addWidget(caption(QStringLiteral("Property"), m_property));
+    column->addWidget(fieldCaption(QStringLiteral("Property"), m_property));
     column->addWidget(m_property);
     metrics::addSpacing(column, metrics::sm);
 
@@ -91,7 +79,7 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
         m_serviceType->addItem(enumName(type), static_cast<int>(type));
     m_serviceType->setMaxVisibleItems(m_serviceType->count()); // every type in view, no scrolling
     m_serviceType->setCurrentIndex(static_cast<int>(ServiceType::standardClean));
-    column->addWidget(caption(QStringLiteral("Service Type"), m_serviceType));
+    column->addWidget(fieldCaption(QStringLiteral("Service Type"), m_serviceType));
     column->addWidget(m_serviceType);
     metrics::addSpacing(column, metrics::sm);
 
@@ -119,7 +107,7 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     m_timeSlot->setAccessibleName(QStringLiteral("Time Slot (e.g. 09:00-11:00)"));
     m_timeSlot->setPlaceholderText(QStringLiteral("09:00-11:00"));
     m_timeSlot->setText(QStringLiteral("09:00-11:00"));
-    column->addWidget(caption(QStringLiteral("Time Slot (e.g. 09:00-11:00)"), m_timeSlot));
+    column->addWidget(fieldCaption(QStringLiteral("Time Slot (e.g. 09:00-11:00)"), m_timeSlot));
     column->addWidget(m_timeSlot);
     metrics::addSpacing(column, metrics::sm);
 

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
+#include "ui/dialogs/add_client_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
@@ -20,13 +21,6 @@
 namespace brightwick {
 
 namespace {
-
-ThemedLabel* caption(const QString& text, QWidget* buddy)
-{
-    auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
-    label->setBuddy(buddy);
-    return label;
-}
 
 std::int64_t cents(double amount)
 {
@@ -42,31 +36,20 @@ PaymentDialog::PaymentDialog(const Invoice& invoice, OnSave onSave, const DateTi
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_record(new QPushButton(QStringLiteral("Record Payment")))
 {
     setObjectName(QStringLiteral("paymentDialog"));
-    setWindowTitle(QStringLiteral("Record Payment"));
-    setAccessibleName(QStringLiteral("Record Payment"));
-
-    auto* layout = new QVBoxLayout(this);
-    metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::l);
-    auto* title = new ThemedLabel(QStringLiteral("Record Payment"), TextStyle::titleLarge, ColorRole::text);
-    title->setObjectName(QStringLiteral("paymentTitle"));
-    layout->addWidget(title);
+    QVBoxLayout* layout =
+        formDialogLayout(this, QStringLiteral("Record Payment"), QStringLiteral("paymentTitle"), metrics::l);
     auto* due =
         new ThemedLabel(invoice.invoiceNumber + QStringLiteral(" \u00b7 Amount due: ") + formatMoney(m_amountDue),
                         TextStyle::bodyMedium, ColorRole::textMuted);
     due->setObjectName(QStringLiteral("paymentAmountDue"));
     layout->addWidget(due);
-
-    auto* content = new QWidget;
-    content->setFixedWidth(metrics::dialogContent.px());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    metrics::setLayoutSpacing(column, metrics::xs);
+    QVBoxLayout* column = addFormColumn(layout, metrics::xs);
 
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setAccessibleName(QStringLiteral("Amount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setText(QString::number(std::max(0.0, m_amountDue), 'f', 2));
-    column->addWidget(caption(QStringLiteral("Amount"), m_amount));
+    column->addWidget(fieldCaption(QStringLiteral("Amount"), m_amount));
     auto* amountRow = new QHBoxLayout;
     metrics::setLayoutSpacing(amountRow, metrics::xs);
     amountRow->addWidget(new ThemedLabel(QStringLiteral("$"), TextStyle::bodyLarge, ColorRole::textMuted));
@@ -84,34 +67,24 @@ PaymentDialog::PaymentDialog(const Invoice& invoice, OnSave onSave, const DateTi
         methods.append({paymentMethodLabel(method), enumName(method)});
     fillValueCombo(m_method, methods, enumName(PaymentMethod::cash));
     m_method->setMaxVisibleItems(m_method->count());
-    column->addWidget(caption(QStringLiteral("Method"), m_method));
+    column->addWidget(fieldCaption(QStringLiteral("Method"), m_method));
     column->addWidget(m_method);
     metrics::addSpacing(column, metrics::sm);
 
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setProperty(kButtonKindProperty, "outlined");
     m_date->setAutoDefault(false);
-    column->addWidget(caption(QStringLiteral("Received"), m_date));
+    column->addWidget(fieldCaption(QStringLiteral("Received"), m_date));
     column->addWidget(m_date);
     metrics::addSpacing(column, metrics::sm);
 
     m_reference->setObjectName(QStringLiteral("paymentReference"));
     m_reference->setAccessibleName(QStringLiteral("Reference"));
     m_reference->setPlaceholderText(QStringLiteral("Check number, transaction id (optional)"));
-    column->addWidget(caption(QStringLiteral("Reference"), m_reference));
+    column->addWidget(fieldCaption(QStringLiteral("Reference"), m_reference));
     column->addWidget(m_reference);
-    layout->addWidget(content);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("paymentCancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_record->setObjectName(QStringLiteral("paymentRecord"));
-    m_record->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_record);
-    layout->addLayout(buttons);
+    addFormButtons(layout, m_cancel, QStringLiteral("paymentCancel"), m_record, QStringLiteral("paymentRecord"));
 
     connect(m_amount, &QLineEdit::textChanged, this, &PaymentDialog::validate);
     connect(m_date, &QPushButton::clicked, this, &PaymentDialog::pickDate);
