@@ -81,7 +81,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const int text = QFontMetrics(nameFont()).height() + metrics::xs.px() +
+        const int text = QFontMetrics(boldStyleFont(TextStyle::titleLarge)).height() + metrics::xs.px() +
                          std::max(QFontMetrics(styleFont(TextStyle::bodyMedium)).height(), metrics::iconSmall.px());
         return {metrics::dialogContent.px(), std::max(text, kBannerAvatar.px()) + 2 * metrics::l.px()};
     }
@@ -111,7 +111,7 @@ protected:
 
         const int left = avatar.right() + 1 + pad;
         const int width = std::max(0, this->width() - left - pad);
-        const QFont name = nameFont();
+        const QFont name = boldStyleFont(TextStyle::titleLarge);
         const QFontMetrics nameMetrics(name);
         const QFont label = styleFont(TextStyle::bodyMedium);
         const QFontMetrics labelMetrics(label);
@@ -133,12 +133,6 @@ protected:
     }
 
 private:
-    static QFont nameFont()
-    {
-        QFont font = styleFont(TextStyle::titleLarge);
-        font.setBold(true);
-        return font;
-    }
     QString m_initials;
     QString m_name;
     CleanerStatus m_status = CleanerStatus::active;

@@ -182,8 +182,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const int height = QFontMetrics(valueFont()).height() + QFontMetrics(styleFont(TextStyle::bodySmall)).height() +
-                           2 * metrics::m.px();
+        const int height = QFontMetrics(boldStyleFont(TextStyle::titleLarge)).height() +
+                           QFontMetrics(styleFont(TextStyle::bodySmall)).height() + 2 * metrics::m.px();
         return {metrics::iconLarge.px() * 3, height};
     }
     QSize minimumSizeHint() const override { return {metrics::iconLarge.px() * 2, sizeHint().height()}; }
@@ -195,7 +195,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paintPanel(painter, rect(), {roleColor(m_role, 0.10), roleColor(m_role, 0.30), metrics::cardRadius});
         const TintColors colors = statusChipColors(currentTallowColors(), m_role);
-        const QFont big = valueFont();
+        const QFont big = boldStyleFont(TextStyle::titleLarge);
         const QFontMetrics bigMetrics(big);
         const QFont small = styleFont(TextStyle::bodySmall);
         const QFontMetrics smallMetrics(small);
@@ -214,12 +214,6 @@ protected:
 
 private:
     int width_() const { return QWidget::width(); }
-    static QFont valueFont()
-    {
-        QFont font = styleFont(TextStyle::titleLarge);
-        font.setBold(true);
-        return font;
-    }
     QString m_value;
     QString m_label;
     ColorRole m_role;

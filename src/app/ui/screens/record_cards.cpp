@@ -204,9 +204,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(Qt::NoPen);
         painter->setBrush(roleColor(leadColor, 0.15));
         painter->drawEllipse(QRectF(lead));
-        QFont font = styleFont(TextStyle::bodyMedium);
-        font.setBold(true);
-        painter->setFont(font);
+        painter->setFont(boldStyleFont(TextStyle::bodyMedium));
         painter->setPen(kitColor(iconOnSurface(colors, leadColor)));
         painter->drawText(lead, Qt::AlignCenter, avatar);
     } else {

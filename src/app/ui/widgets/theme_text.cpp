@@ -36,6 +36,13 @@ QFont styleFont(TextStyle style)
     return scaledFont(textStyleSize(style), textStyleWeight(style));
 }
 
+QFont boldStyleFont(TextStyle style)
+{
+    QFont font = styleFont(style);
+    font.setBold(true);
+    return font;
+}
+
 ColorRole styleRole(TextStyle style)
 {
     switch (style) {

@@ -18,6 +18,8 @@ namespace brightwick {
 QColor roleColor(ColorRole role, double opacity = 1.0);
 // The application font at a text style's size times the UI scale, with the style's weight.
 QFont styleFont(TextStyle style);
+// The same in bold, for a name or a figure that leads its card.
+QFont boldStyleFont(TextStyle style);
 // The application font at `logicalPixels` times the UI scale.
 QFont scaledFont(double logicalPixels, QFont::Weight weight = QFont::Normal);
 // `logicalPixels` times the UI scale, at least 1.
