@@ -16,10 +16,10 @@
 
 namespace brightwick {
 
-ListScreenFrame::ListScreenFrame(const ListScreenSpec& spec, QWidget* screen)
-    : QWidget(screen), m_menuIcon(spec.menuIcon), m_layout(new QVBoxLayout(this)), m_titleBar(new QHBoxLayout),
-      m_title(new ThemedLabel(spec.title, TextStyle::titleLarge)), m_stack(new QStackedWidget),
-      m_list(new CardListView), m_empty(new EmptyState(spec.emptyIcon, spec.emptyTitle, spec.emptyMessage))
+ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
+    : QWidget(screen), m_menuIcon(parts.menuIcon), m_layout(new QVBoxLayout(this)), m_titleBar(new QHBoxLayout),
+      m_title(new ThemedLabel(parts.title, TextStyle::titleLarge)), m_stack(new QStackedWidget),
+      m_list(new CardListView), m_empty(new EmptyState(parts.emptyIcon, parts.emptyTitle, parts.emptyMessage))
 {
     auto* screenLayout = new QVBoxLayout(screen);
     screenLayout->setContentsMargins(0, 0, 0, 0);
@@ -29,32 +29,32 @@ ListScreenFrame::ListScreenFrame(const ListScreenSpec& spec, QWidget* screen)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     metrics::setLayoutMetrics(m_titleBar, metrics::titleBar);
-    m_title->setObjectName(spec.name + QStringLiteral("Title"));
+    m_title->setObjectName(parts.name + QStringLiteral("Title"));
     m_titleBar->addWidget(m_title, 1);
-    if (!spec.menuName.isEmpty()) {
+    if (!parts.menuName.isEmpty()) {
         m_menuButton = new QToolButton;
-        m_menuButton->setObjectName(spec.name + QStringLiteral("FilterButton"));
-        m_menuButton->setAccessibleName(spec.menuName);
-        m_menuButton->setToolTip(spec.menuName);
+        m_menuButton->setObjectName(parts.name + QStringLiteral("FilterButton"));
+        m_menuButton->setAccessibleName(parts.menuName);
+        m_menuButton->setToolTip(parts.menuName);
         m_menuButton->setAutoRaise(true);
         m_titleBar->addWidget(m_menuButton);
     }
     m_layout->addLayout(m_titleBar);
 
     // Body: the cards, or the empty state.
-    m_list->setObjectName(spec.name + QStringLiteral("List"));
-    m_list->setAccessibleName(spec.title);
+    m_list->setObjectName(parts.name + QStringLiteral("List"));
+    m_list->setAccessibleName(parts.title);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     if (auto* emptyTitle = m_empty->findChild<ThemedLabel*>(QStringLiteral("emptyStateTitle")))
         emptyTitle->setColorRole(ColorRole::textMuted);
-    m_empty->setObjectName(spec.name + QStringLiteral("EmptyState"));
+    m_empty->setObjectName(parts.name + QStringLiteral("EmptyState"));
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     m_layout->addWidget(m_stack, 1);
 
     // The floating add button, last in the tab order, with room for it below the last card.
-    m_addButton = new FloatingActionButton(spec.addIcon, spec.addName, this);
-    m_addButton->setObjectName(spec.addObjectName);
+    m_addButton = new FloatingActionButton(parts.addIcon, parts.addName, this);
+    m_addButton->setObjectName(parts.addObjectName);
     m_addButton->reserveSpaceIn(m_list);
     if (m_menuButton)
         setTabOrder(m_menuButton, m_list);

@@ -41,7 +41,7 @@ class EmptyState;
 class FloatingActionButton;
 class ThemedLabel;
 
-struct ListScreenSpec {
+struct ListScreenParts {
     QString name{};  // the prefix of the object names ("jobs")
     QString title{}; // the title bar's text, and the list's accessible name ("Jobs")
     QString emptyIcon{};
@@ -60,7 +60,7 @@ class ListScreenFrame final : public QWidget {
 
 public:
     // Builds the frame and lays it over the whole of `screen`.
-    ListScreenFrame(const ListScreenSpec& spec, QWidget* screen);
+    ListScreenFrame(const ListScreenParts& parts, QWidget* screen);
 
     ThemedLabel* title() const { return m_title; }
     // Null without a menu name.
