@@ -1,5 +1,6 @@
 // The box store against its floors, side by side in one run:
-//   opening a box of 100,000 records of about 500 bytes, against reading the same file into memory;
+//   opening a box of 100,000 records of about 500 bytes, against reading the same file into memory (and,
+//   apart, the first listing in key order, which sorts the keys);
 //   the peak memory of opening it, against the file's size;
 //   one durable put (appended and flushed), against SQLite (WAL, synchronous=FULL) inserting the same key
 //   and value in its own transaction.
@@ -99,6 +100,7 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
     BoxFixture& fixture = boxFixture();
     double open = 0;
     double read = 0;
+    double order = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(readWholeFile(fixture.file()));
@@ -106,7 +108,13 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
         start = Clock::now();
         auto box = box::Box::open(fixture.folder(), "records", silent);
         open += seconds(start);
-        if (box->size() != static_cast<std::size_t>(kRecords))
+        // Opening leaves the key order to the first listing; timed apart.
+        start = Clock::now();
+        std::size_t listed = 0;
+        for (const box::BoxEntry& entry : box->entries())
+            listed += entry.text()->empty() ? 0 : 1;
+        order += seconds(start);
+        if (box->size() != static_cast<std::size_t>(kRecords) || listed != box->size())
             state.SkipWithError("the box lost records");
         state.PauseTiming();
         box.reset(); // closing is not part of opening
@@ -116,6 +124,7 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
     state.counters["open_ms"] = open * 1e3 / state.iterations();
     state.counters["read_ms"] = read * 1e3 / state.iterations();
     state.counters["open/read"] = open / read;
+    state.counters["first_listing_ms"] = order * 1e3 / state.iterations();
 }
 BENCHMARK(BM_OpenBoxVsReadFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 

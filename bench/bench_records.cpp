@@ -52,8 +52,8 @@ struct JobStore {
             records.emplace_back(job.id, job.toJson());
         }
         store.putMany("jobs", records);
-        store.forEachText("jobs", [&](const std::string&, const std::string& text) {
-            texts.push_back(text);
+        store.forEachText("jobs", [&](std::string_view, std::string_view text) {
+            texts.emplace_back(text);
             textBytes += text.size();
         });
     }
@@ -76,7 +76,7 @@ struct JobStore {
 double parseAll(StorageService& store)
 {
     const auto start = Clock::now();
-    store.forEachText("jobs", [](const std::string&, const std::string& text) {
+    store.forEachText("jobs", [](std::string_view, std::string_view text) {
         benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
     });
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -32,7 +32,8 @@ StoreContents contentsOf(StorageService& store)
     StoreContents out;
     for (const QString& collection : StorageService::collectionNames()) {
         auto& texts = out.records[collection.toStdString()];
-        store.forEachText(collection, [&](const std::string& id, const std::string& text) { texts[id] = text; });
+        store.forEachText(collection,
+                          [&](std::string_view id, std::string_view text) { texts[std::string(id)] = text; });
     }
     out.settings = store.getAllSettings();
     return out;

@@ -61,8 +61,7 @@ TEST(SyncConvergence, AllDevicesHoldTheLatestVersionAfterAFullRound)
             case 1: { // update a record this device holds
                 const QString collection = pick(2) ? "clients" : "notes";
                 std::vector<std::string> ids;
-                d.store().forEachText(collection,
-                                      [&](const std::string& id, const std::string&) { ids.push_back(id); });
+                d.store().forEachText(collection, [&](std::string_view id, std::string_view) { ids.emplace_back(id); });
                 if (!ids.empty())
                     write(d, collection, ids[pick(ids.size())]);
                 break;

@@ -27,7 +27,7 @@ public:
         const auto it = texts.find({collection, id});
         return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    void forEachDeletion(const std::function<void(const std::string&, const std::string&)>& visit) const override
+    void forEachDeletion(const std::function<void(std::string_view, std::string_view)>& visit) const override
     {
         for (const auto& [key, time] : deleted)
             visit(key.first.toStdString() + "/" + key.second.toStdString(), time);

@@ -83,8 +83,8 @@ RecordMap buildDocument(const StorageService& store, const DateTime& at)
     RecordMap document = RecordMap::object();
     for (const QString& collection : ExportService::collections()) {
         RecordMap list = RecordMap::array();
-        store.forEachEntry(collection, [&](const std::string& id, const std::string* text, std::uint64_t) {
-            const std::string where = collection.toStdString() + " record " + id + ": ";
+        store.forEachEntry(collection, [&](std::string_view id, std::optional<std::string_view> text, std::uint64_t) {
+            const std::string where = collection.toStdString() + " record " + std::string(id) + ": ";
             if (!text)
                 throw BackupWriteError(where + "the stored value is not text");
             try {

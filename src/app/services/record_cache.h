@@ -27,14 +27,17 @@ template <typename T> struct RecordLoad {
 
 // Decodes the stored text of a record; the message of a failure names the record.
 template <typename T>
-RecordPtr<T> decodeRecord(const QString& collection, const std::string& id, const std::string* text)
+RecordPtr<T> decodeRecord(const QString& collection, std::string_view id, std::optional<std::string_view> text)
 {
     try {
         if (!text)
             throw RecordDecodeError("the stored value is not text");
         return std::make_shared<const T>(T::fromJson(StorageService::decode(*text)));
     } catch (const std::exception& e) {
-        throw RecordDecodeError(QString(collection + "/" + QString::fromStdString(id) + ": ").toStdString() + e.what());
+        throw RecordDecodeError(
+            QString(collection + "/" + QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())) + ": ")
+                .toStdString() +
+            e.what());
     }
 }
 
@@ -52,7 +55,7 @@ public:
         RecordLoad<T> out;
         out.records.reserve(m_store.count(m_collection));
         m_store.forEachDecoded(m_collection,
-                               [&](const std::string& id, const std::string* text, box::DecodedSlot& slot) {
+                               [&](std::string_view id, std::optional<std::string_view> text, box::DecodedSlot& slot) {
                                    if (slot.type != &typeid(T)) {
                                        slot.type = &typeid(T);
                                        slot.value.reset();
@@ -78,7 +81,7 @@ public:
         const auto text = m_store.getText(m_collection, id);
         if (!text)
             return std::nullopt;
-        return *decodeRecord<T>(m_collection, id.toStdString(), &*text);
+        return *decodeRecord<T>(m_collection, id.toStdString(), std::string_view(*text));
     }
 
 private:

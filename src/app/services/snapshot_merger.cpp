@@ -77,7 +77,8 @@ const std::optional<DateTime>& KnownDeletions::Entry::time() const
 KnownDeletions KnownDeletions::read(const RecordSource& stored)
 {
     KnownDeletions known;
-    stored.forEachDeletion([&](const std::string& key, const std::string& time) { known.add(key, time); });
+    stored.forEachDeletion(
+        [&](std::string_view key, std::string_view time) { known.add(std::string(key), std::string(time)); });
     known.fitFilter();
     return known;
 }

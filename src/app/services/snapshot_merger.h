@@ -52,7 +52,7 @@ public:
     virtual std::optional<std::string> storedText(const QString& collection, const QString& id) const = 0;
     // Visits the deletions this device made or learnt of, as "collection/id" and the time's text; none by
     // default.
-    virtual void forEachDeletion(const std::function<void(const std::string&, const std::string&)>&) const {}
+    virtual void forEachDeletion(const std::function<void(std::string_view, std::string_view)>&) const {}
 };
 
 // The store as a RecordSource.
@@ -60,7 +60,7 @@ class StoreRecords final : public RecordSource {
 public:
     explicit StoreRecords(const StorageService& store) : m_store(store) {}
     std::optional<std::string> storedText(const QString& collection, const QString& id) const override;
-    void forEachDeletion(const std::function<void(const std::string&, const std::string&)>& visit) const override
+    void forEachDeletion(const std::function<void(std::string_view, std::string_view)>& visit) const override
     {
         m_store.forEachDeletionText(visit);
     }

@@ -23,7 +23,7 @@ void setProblem(std::string* problem, std::string text)
 
 // Appends a stored record's text at a depth of the snapshot. Texts the indenter refuses are decoded (a
 // text that is not a JSON object fails here, as reading the collection would) and written by nlohmann.
-void appendRecord(std::string& out, const std::string& text, int depth)
+void appendRecord(std::string& out, std::string_view text, int depth)
 {
     const std::size_t mark = out.size();
     if (json::appendIndentedObject(out, text, depth))
@@ -114,7 +114,7 @@ std::string buildSnapshotText(const StorageService& store, const RecordMap& head
     // Indenting adds about half again to compact record text; reserve once instead of growing by copies.
     std::size_t compact = 0;
     for (const QString& collection : collections)
-        store.forEachText(collection, [&](const std::string&, const std::string& text) { compact += text.size(); });
+        store.forEachText(collection, [&](std::string_view, std::string_view text) { compact += text.size(); });
     std::string out;
     out.reserve(compact + compact / 2 + 4096);
     out += '{';
@@ -137,7 +137,7 @@ std::string buildSnapshotText(const StorageService& store, const RecordMap& head
         key(collection.toStdString());
         out += '[';
         bool any = false;
-        store.forEachText(collection, [&](const std::string&, const std::string& text) {
+        store.forEachText(collection, [&](std::string_view, std::string_view text) {
             out += any ? ",\n    " : "\n    ";
             any = true;
             appendRecord(out, text, 2);

@@ -93,9 +93,9 @@ TEST(BoxCrash, AcknowledgedWritesSurviveSigkill)
         std::vector<std::string> messages;
         auto box = Box::open(dir, "crash", [&](const std::string& m) { messages.push_back(m); });
         for (const auto& [key, seqAcked] : acknowledged) {
-            const BoxValue* v = box->get(BoxKey::text("k" + std::to_string(key)));
-            ASSERT_NE(v, nullptr) << "key k" << key << " lost in round " << round;
-            const std::string& text = std::get<std::string>(*v);
+            const BoxEntry* e = box->get(BoxKey::text("k" + std::to_string(key)));
+            ASSERT_NE(e, nullptr) << "key k" << key << " lost in round " << round;
+            const std::string text(e->text().value());
             const auto found = static_cast<std::uint32_t>(std::stoul(text.substr(0, text.find(':'))));
             EXPECT_GE(found, seqAcked) << "key k" << key << " went back in round " << round;
             EXPECT_EQ(found % kKeys, static_cast<std::uint32_t>(key));

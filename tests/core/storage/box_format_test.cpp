@@ -262,10 +262,15 @@ TEST(BoxFormat, ChecksumIsZlibsCrc32AtEveryLengthAndAlignment)
     const auto zlibCrc = [](const char* data, std::size_t size) {
         return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size)));
     };
-    for (std::size_t offset = 0; offset < 16; ++offset)
-        for (std::size_t size = 0; size < 300; ++size)
-            ASSERT_EQ(crc32Of(bytes.data() + offset, size), zlibCrc(bytes.data() + offset, size))
-                << "offset " << offset << ", size " << size;
+    for (const auto& [name, crc] : crc32Variants()) {
+        SCOPED_TRACE(name);
+        for (std::size_t offset = 0; offset < 16; ++offset)
+            for (std::size_t size = 0; size < 300; ++size)
+                ASSERT_EQ(crc(bytes.data() + offset, size), zlibCrc(bytes.data() + offset, size))
+                    << "offset " << offset << ", size " << size;
+        EXPECT_EQ(crc(bytes.data(), bytes.size()), zlibCrc(bytes.data(), bytes.size()));
+    }
+    EXPECT_GE(crc32Variants().size(), 1u);
     EXPECT_EQ(crc32Of(bytes.data(), bytes.size()), zlibCrc(bytes.data(), bytes.size()));
     EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u); // the standard check value
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include <QTemporaryDir>
@@ -29,8 +30,8 @@ protected:
     fs::path file(const std::string& name = "jobs") const { return dir() / (name + ".box"); }
     std::string text(const Box& box, const std::string& key)
     {
-        const BoxValue* v = box.get(BoxKey::text(key));
-        return v ? std::get<std::string>(*v) : std::string("<absent>");
+        const BoxEntry* e = box.get(BoxKey::text(key));
+        return e ? std::string(e->text().value()) : std::string("<absent>");
     }
     std::vector<fs::path> sideFiles() const
     {
@@ -72,8 +73,8 @@ TEST_F(BoxTest, EntriesComeInKeyOrder)
     for (const char* k : {"m", "B", "a", "Z", "b"})
         box->put(BoxKey::text(k), k);
     std::string order;
-    for (const auto& [key, entry] : box->entries())
-        order += key.textValue();
+    for (const BoxEntry& entry : box->entries())
+        order += entry.key().text;
     EXPECT_EQ(order, "BZabm");
 }
 
@@ -227,6 +228,14 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
 {
     auto box = open();
     box->put(BoxKey::text("a"), "small");
+    box->put(BoxKey::text("c"), "kept");
+    const auto keysInOrder = [&] {
+        std::string keys;
+        for (const BoxEntry& entry : box->entries())
+            keys += entry.key().text;
+        return keys;
+    };
+    EXPECT_EQ(keysInOrder(), "ac"); // from here on the order is kept up to date by every change
     const auto before = readFileBytes(file());
 
     // A file size limit makes the next append fail part way.
@@ -240,10 +249,19 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     limit.rlim_cur = before.size() + 100;
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_THROW(box->put(BoxKey::text("a"), std::string(4096, 'x')), BoxIoError);
+    // A batch that adds, replaces and deletes keys before the write fails is undone as a whole.
+    EXPECT_THROW(box->write({{BoxKey::text("b"), std::string(4096, 'x')},
+                             {BoxKey::text("c"), std::nullopt},
+                             {BoxKey::text("a"), "replaced"},
+                             {BoxKey::text("0"), "new"}}),
+                 BoxIoError);
     setrlimit(RLIMIT_FSIZE, &oldLimit);
     sigaction(SIGXFSZ, &old, nullptr);
 
     EXPECT_EQ(text(*box, "a"), "small");
+    EXPECT_EQ(text(*box, "b"), "<absent>");
+    EXPECT_EQ(text(*box, "c"), "kept");
+    EXPECT_EQ(keysInOrder(), "ac");
     EXPECT_EQ(box->obsoleteCount(), 0u);
     EXPECT_EQ(readFileBytes(file()), before);
     box->put(BoxKey::text("b"), "next");
@@ -251,7 +269,74 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     auto reopened = open();
     EXPECT_EQ(text(*reopened, "a"), "small");
     EXPECT_EQ(text(*reopened, "b"), "next");
+    EXPECT_EQ(text(*reopened, "c"), "kept");
     EXPECT_TRUE(log.messages.empty());
+}
+
+// Opening reads the file in parts; frames that straddle two parts, and a frame larger than a part, are read
+// whole, and a cut in the last of them is found where it is.
+TEST_F(BoxTest, AFileLargerThanOneReadIsOpenedWholeAndItsCutTailFound)
+{
+    std::map<std::string, std::string> expected;
+    {
+        auto box = open();
+        std::vector<BoxWrite> batch;
+        for (int i = 0; i < 400; ++i) {
+            std::string value(2000 + i * 7, static_cast<char>('a' + i % 26));
+            expected["k" + std::to_string(i)] = value;
+            batch.push_back({BoxKey::text("k" + std::to_string(i)), std::move(value)});
+        }
+        box->write(std::move(batch));
+        for (int i = 0; i < 400; i += 3)
+            box->remove(BoxKey::text("k" + std::to_string(i)));
+        for (int i = 0; i < 400; i += 3)
+            expected.erase("k" + std::to_string(i));
+        expected["huge"] = std::string(700'000, 'h'); // larger than a part of the read
+        box->put(BoxKey::text("huge"), expected["huge"]);
+        box->put(BoxKey::text("last"), "after the huge one");
+        expected["last"] = "after the huge one";
+    }
+    const auto check = [&](const Box& box) {
+        EXPECT_EQ(box.size(), expected.size());
+        for (const auto& [key, value] : expected)
+            ASSERT_EQ(text(box, key), value) << key;
+    };
+    check(*open());
+    EXPECT_TRUE(log.messages.empty());
+
+    // Cut into the huge frame: it and the frame after it are dropped, everything before stays.
+    const auto bytes = readFileBytes(file());
+    const std::size_t cut = bytes.size() - 30 - 350'000;
+    writeFileBytes(file(), bytes.substr(0, cut));
+    expected.erase("huge");
+    expected.erase("last");
+    check(*open());
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.front(), "Recovering corrupted box.");
+}
+
+// The values of an opened box are read where opening left the file's bytes; replacing all of them but one,
+// and then that one, must never leave an entry reading freed memory (the sanitizer build checks).
+TEST_F(BoxTest, ValuesReadAtOpeningStayReadableWhileAnyIsLeft)
+{
+    {
+        auto box = open();
+        for (int i = 0; i < 50; ++i)
+            box->put(BoxKey::text("k" + std::to_string(i)), "opened " + std::to_string(i));
+    }
+    auto box = open();
+    for (int i = 1; i < 50; ++i)
+        box->put(BoxKey::text("k" + std::to_string(i)), "written " + std::to_string(i));
+    EXPECT_EQ(text(*box, "k0"), "opened 0");
+    EXPECT_EQ(text(*box, "k49"), "written 49");
+    box->compact();
+    EXPECT_EQ(text(*box, "k0"), "opened 0");
+    box->remove(BoxKey::text("k0"));
+    box->put(BoxKey::text("k0"), "written 0");
+    std::size_t count = 0;
+    for (const BoxEntry& entry : box->entries())
+        count += entry.text()->starts_with("written ") ? 1 : 0;
+    EXPECT_EQ(count, 50u);
 }
 
 TEST_F(BoxTest, BatchWritesAllFramesAndClearEmptiesTheFile)
@@ -382,16 +467,16 @@ TEST_F(BoxTest, InputsTheFuzzerFoundOpenOrAreRefused)
             auto box = open();
             EXPECT_FALSE(check.undecodable);
             std::vector<BoxKey> keys;
-            for (const auto& [key, entry] : box->entries())
-                keys.push_back(key);
+            for (const BoxEntry& entry : box->entries())
+                keys.push_back(BoxKey::of(entry.key()));
             keys.push_back(BoxKey::text("~ added"));
             box->put(keys.back(), "v");
             box->compact();
             box.reset();
             std::vector<BoxKey> reopened;
             const auto again = open();
-            for (const auto& [key, entry] : again->entries())
-                reopened.push_back(key);
+            for (const BoxEntry& entry : again->entries())
+                reopened.push_back(BoxKey::of(entry.key()));
             std::sort(keys.begin(), keys.end());
             EXPECT_EQ(reopened, keys);
         } catch (const BoxFormatError&) {

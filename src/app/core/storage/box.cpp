@@ -1,6 +1,7 @@
 #include "core/storage/box.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -33,11 +34,9 @@ std::string timeStamp()
     return out;
 }
 
-std::uint64_t nextVersion()
-{
-    static std::uint64_t counter = 0;
-    return ++counter;
-}
+// Opening reads the file in parts of this size and checks the frames of each part while it is still in
+// the processor's cache.
+constexpr std::size_t kLoadChunk = 256 * 1024;
 
 } // namespace
 
@@ -106,41 +105,82 @@ void Box::openFiles()
 
 void Box::load()
 {
-    const io::FileBytes bytes = io::readWhole(m_file, m_path);
-    const std::string_view data = bytes.view();
-    FrameReader reader(data);
-    while (const auto frame = reader.next()) {
-        DecodedFrame decoded;
-        try {
-            decoded = decodeFrame(frame->bytes);
-        } catch (const BoxFormatError& e) {
-            throw BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
-                                 std::to_string(frame->offset) + ")");
+    const std::uint64_t size = io::fileSize(m_file, m_path);
+    std::unique_ptr<char[]> data(size > 0 ? new char[size] : nullptr);
+    std::uint64_t have = 0;
+    FrameReader reader({});
+
+    // Frames go into the index a few at a time: their look-ups are fetched first, then applied in file
+    // order, so that the last frame of a key still decides.
+    struct Pending {
+        BoxEntry entry; // without a frame: the frame deletes `key`
+        BoxKeyView key;
+    };
+    constexpr std::size_t kBatch = 16;
+    std::array<Pending, kBatch> pending;
+    std::size_t pendingCount = 0;
+    const auto apply = [&] {
+        for (std::size_t i = 0; i < pendingCount; ++i) {
+            Pending& p = pending[i];
+            if (p.entry.m_frame ? m_index.put(std::move(p.entry)).has_value() : m_index.erase(p.key).has_value())
+                ++m_obsolete;
+            p.entry.m_frame = nullptr;
         }
-        // One look-up per frame: where the key is, or where it goes.
-        auto it = m_index.lower_bound(decoded.key);
-        const bool present = it != m_index.end() && !(decoded.key < it->first);
-        if (present)
-            ++m_obsolete;
-        if (decoded.value) {
-            const auto length = static_cast<std::uint32_t>(frame->bytes.size());
-            BoxEntry entry{std::move(*decoded.value), frame->offset, length, nextVersion(), {}};
-            if (present)
-                it->second = std::move(entry);
-            else
-                m_index.emplace_hint(it, std::move(decoded.key), std::move(entry));
-        } else if (present) {
-            m_index.erase(it);
+        pendingCount = 0;
+    };
+
+    for (;;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kLoadChunk, size - have));
+        const std::size_t got = want > 0 ? io::readAt(m_file, data.get() + have, want, have, m_path) : 0;
+        have += got;
+        reader.extend({data.get(), static_cast<std::size_t>(have)});
+        while (const auto frame = reader.next()) {
+            try {
+                const FrameLayout layout = layoutFrame(frame->bytes);
+                Pending& p = pending[pendingCount++];
+                p.key = layout.key;
+                if (layout.deletes) {
+                    m_index.prefetch(layout.key);
+                } else {
+                    p.entry = BoxEntry::borrowed(frame->bytes, frame->offset, layout);
+                    m_index.prefetch(p.entry);
+                }
+            } catch (const BoxFormatError& e) {
+                throw BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
+                                     std::to_string(frame->offset) + ")");
+            }
+            if (pendingCount == kBatch)
+                apply();
+        }
+        apply();
+        if (got < want || have == size)
+            break;
+        if (have == got && reader.stopOffset() > 0) {
+            // After the first part: room for as many keys as the file would hold frames like these, but
+            // never more than a small share of the file's size in memory, whatever the first part held.
+            const double framesPerByte = static_cast<double>(m_index.size() + m_obsolete) / reader.stopOffset();
+            const auto estimate = static_cast<std::uint64_t>(framesPerByte * static_cast<double>(size) * 1.1);
+            m_index.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, size / 128)));
         }
     }
+    const std::string_view bytes(data.get(), static_cast<std::size_t>(have));
     const std::uint64_t end = reader.stopOffset();
     if (!reader.atEnd()) {
         m_reporter("Recovering corrupted box.");
-        keepDamagedTail(data, end);
+        keepDamagedTail(bytes, end);
         io::truncateFile(m_file, end, m_path);
         io::syncData(m_file, m_path);
     }
     m_end = end;
+    m_loaded = std::move(data);
+    m_borrowed = m_index.size();
+    releaseLoadedIfUnused();
+}
+
+void Box::releaseLoadedIfUnused()
+{
+    if (m_borrowed == 0)
+        m_loaded.reset();
 }
 
 void Box::keepDamagedTail(std::string_view data, std::uint64_t from)
@@ -156,12 +196,6 @@ void Box::keepDamagedTail(std::string_view data, std::uint64_t from)
     m_recoveredTail = side;
     m_reporter("The damaged tail of " + m_path.string() + " (" + std::to_string(data.size() - from) +
                " bytes from offset " + std::to_string(from) + ") was kept in " + side.string());
-}
-
-const BoxValue* Box::get(const BoxKey& key) const
-{
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : &it->second.value;
 }
 
 void Box::put(const BoxKey& key, std::string text)
@@ -190,42 +224,32 @@ void Box::write(std::vector<BoxWrite> batch)
     const std::size_t obsoleteBefore = m_obsolete;
     std::uint64_t end = m_end;
 
-    for (auto& change : batch) {
-        auto it = m_index.find(change.key);
-        if (!change.value && it == m_index.end())
-            continue; // deleting an absent key writes nothing
-        std::string frame =
-            encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
-        // The entry this change replaces goes to the undo list (moved: it is replaced or erased next).
-        undo.push_back(
-            {change.key, it == m_index.end() ? std::nullopt : std::optional<BoxEntry>(std::move(it->second))});
-        if (it != m_index.end())
-            ++m_obsolete;
-        const auto length = static_cast<std::uint32_t>(frame.size());
-        if (change.value) {
-            BoxEntry entry{BoxValue(std::move(*change.value)), end, length, nextVersion(), {}};
-            if (it != m_index.end())
-                it->second = std::move(entry);
-            else
-                m_index.emplace(change.key, std::move(entry));
-        } else {
-            m_index.erase(it);
-        }
-        buffer += frame;
-        end += length;
-    }
-    if (buffer.empty())
-        return;
-
     try {
+        for (auto& change : batch) {
+            const BoxKeyView key = change.key.view();
+            if (!change.value && !m_index.find(key))
+                continue; // deleting an absent key writes nothing
+            const std::string frame =
+                encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+            // The entry this change replaces goes to the undo list.
+            std::optional<BoxEntry> before =
+                change.value ? m_index.put(BoxEntry::owned(frame, end)) : m_index.erase(key);
+            if (before)
+                ++m_obsolete;
+            undo.push_back({std::move(change.key), std::move(before)});
+            buffer += frame;
+            end += frame.size();
+        }
+        if (buffer.empty())
+            return;
         io::writeAt(m_file, buffer, m_end, m_path);
         io::syncData(m_file, m_path);
     } catch (...) {
         for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
             if (u->before)
-                m_index.insert_or_assign(u->key, std::move(*u->before));
+                m_index.put(std::move(*u->before));
             else
-                m_index.erase(u->key);
+                m_index.erase(u->key.view());
         }
         m_obsolete = obsoleteBefore;
         // Drop whatever part of the frames reached the file, so the next write starts at the old end.
@@ -238,6 +262,11 @@ void Box::write(std::vector<BoxWrite> batch)
     }
     m_end = end;
     ++m_changes;
+    for (const Undo& u : undo)
+        if (u.before && !u.before->ownsFrame())
+            --m_borrowed;
+    undo.clear();
+    releaseLoadedIfUnused();
     maybeCompact();
 }
 
@@ -300,18 +329,21 @@ BoxRewrite Box::prepareRewrite(std::vector<BoxWrite> changes, bool keepLive)
         // The live frames that no change touches, copied unchanged in file order.
         std::vector<BoxEntry*> live;
         live.reserve(m_index.size());
-        for (auto& [key, entry] : m_index)
-            if (!last.contains(key))
+        m_index.forEach([&](BoxEntry& entry) {
+            if (last.empty() || !last.contains(BoxKey::of(entry.key())))
                 live.push_back(&entry);
-        std::sort(live.begin(), live.end(), [](const BoxEntry* a, const BoxEntry* b) { return a->offset < b->offset; });
+        });
+        std::sort(live.begin(), live.end(),
+                  [](const BoxEntry* a, const BoxEntry* b) { return a->offset() < b->offset(); });
         rewrite.m_moved.reserve(live.size());
         for (BoxEntry* entry : live) {
             const std::size_t start = chunk.size();
-            chunk.resize(start + entry->length);
-            if (io::readAt(m_file, chunk.data() + start, entry->length, entry->offset, m_path) != entry->length)
+            const std::uint32_t length = entry->length();
+            chunk.resize(start + length);
+            if (io::readAt(m_file, chunk.data() + start, length, entry->offset(), m_path) != length)
                 throw BoxIoError("Could not compact box: Unexpected EOF.", m_path);
             rewrite.m_moved.emplace_back(entry, offset);
-            offset += entry->length;
+            offset += length;
             flushChunk(false);
         }
     }
@@ -322,9 +354,8 @@ BoxRewrite Box::prepareRewrite(std::vector<BoxWrite> changes, bool keepLive)
         }
         const std::string frame = encodeFrame(key, std::string_view(*value));
         chunk += frame;
-        const auto length = static_cast<std::uint32_t>(frame.size());
-        rewrite.m_changed.emplace_back(key, BoxEntry{BoxValue(std::move(*value)), offset, length, nextVersion(), {}});
-        offset += length;
+        rewrite.m_changed.emplace_back(key, BoxEntry::owned(frame, offset));
+        offset += frame.size();
         flushChunk(false);
     }
     flushChunk(true);
@@ -345,14 +376,17 @@ void Box::commitRewrite(BoxRewrite rewrite)
     if (!rewrite.m_keepLive)
         m_index.clear();
     for (const auto& [entry, offset] : rewrite.m_moved)
-        entry->offset = offset;
+        entry->m_offset = offset;
     for (auto& [key, entry] : rewrite.m_changed) {
         if (entry)
-            m_index.insert_or_assign(key, std::move(*entry));
+            m_index.put(std::move(*entry));
         else
-            m_index.erase(key);
+            m_index.erase(key.view());
     }
     m_obsolete = 0;
+    m_borrowed = 0;
+    m_index.forEach([&](const BoxEntry& entry) { m_borrowed += entry.ownsFrame() ? 0 : 1; });
+    releaseLoadedIfUnused();
     if (done.folderWarning)
         m_reporter("Warning: " + *done.folderWarning + " (" + m_path.string() +
                    " was replaced; a power loss now might bring back its earlier content)");

@@ -1,6 +1,7 @@
 #pragma once
 // One box of the store: an append-only file of frames, its lock file and, while it is being
-// compacted, its compaction file. All live keys and values are held in memory in key order.
+// compacted, its compaction file. All live keys and values are held in memory: the file as opening read
+// it stays in memory, and the index points into it (and into the frames written since).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "core/storage/atomic_file.h"
 #include "core/storage/box_format.h"
+#include "core/storage/box_index.h"
 #include "core/storage/file_io.h"
 
 namespace brightwick::box {
@@ -37,24 +39,6 @@ inline constexpr std::size_t kCompactionBufferSize = 64000;
 // Messages a box prints while opening; tests and tools may capture them instead.
 using BoxReporter = std::function<void(const std::string& message)>;
 void printToStderr(const std::string& message);
-
-// A decoded form of a value that a reader keeps beside it: it goes with the value, so a value that is
-// replaced or deleted takes its decoded form along. `type` tells which reader made it.
-struct DecodedSlot {
-    const std::type_info* type = nullptr;
-    std::shared_ptr<const void> value; // the decoded value, or empty when it could not be decoded
-    std::string error;                 // why it could not be decoded
-};
-
-struct BoxEntry {
-    BoxValue value;
-    std::uint64_t offset = 0;
-    std::uint32_t length = 0;
-    // A number given to every value a box takes in, never reused in this process: readers that keep
-    // decoded copies can tell an unchanged value by it.
-    std::uint64_t version = 0;
-    mutable DecodedSlot decoded;
-};
 
 // One change of a batch: a text value to store, or absent to delete the key.
 struct BoxWrite {
@@ -86,8 +70,6 @@ private:
 
 class Box final {
 public:
-    using Index = std::map<BoxKey, BoxEntry>;
-
     // Opens (creating when needed) the box `name` in `directory`. Throws BoxIoError, BoxLockedError
     // or BoxFormatError; a failed open leaves every file as it found it, except a damaged tail,
     // which is moved into a side file beside the box before the box file is cut.
@@ -101,8 +83,10 @@ public:
     const std::filesystem::path& filePath() const { return m_path; }
     std::filesystem::path compactionPath() const;
 
-    const BoxValue* get(const BoxKey& key) const;
-    const Index& entries() const { return m_index; }
+    // The entry of a key, or null. Entries stay valid until the next write to the box.
+    const BoxEntry* get(const BoxKey& key) const { return m_index.find(key.view()); }
+    // The live entries in key order (see BoxIndex::ordered), valid until the next write to the box.
+    BoxIndex::Ordered entries() const { return m_index.ordered(); }
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }
     std::uint64_t fileEnd() const { return m_end; }
@@ -137,6 +121,8 @@ private:
     void load();
     void keepDamagedTail(std::string_view data, std::uint64_t from);
     void maybeCompact();
+    // Drops the file as opening read it once no entry points into it any more.
+    void releaseLoadedIfUnused();
 
     std::filesystem::path m_directory;
     std::string m_name;
@@ -144,7 +130,9 @@ private:
     BoxReporter m_reporter;
     io::FileHandle m_file;
     io::FileHandle m_lock; // held while the box is open; closing it releases the lock
-    Index m_index;
+    BoxIndex m_index;
+    std::unique_ptr<char[]> m_loaded; // the file as opening read it, while entries point into it
+    std::size_t m_borrowed = 0;       // live entries whose frames lie in m_loaded
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;
     std::uint64_t m_changes = 0;

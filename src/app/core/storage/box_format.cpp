@@ -345,6 +345,48 @@ FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
     return FrameCheck::Ok;
 }
 
+FrameLayout layoutFrame(std::string_view frame)
+{
+    // The body lies between the length field and the checksum.
+    const std::size_t bodyEnd = frame.size() - kChecksumSize;
+    std::size_t at = kKeyKindOffset;
+    const auto need = [&](std::size_t n) {
+        if (n > bodyEnd - at)
+            throw BoxFormatError("Value runs past the end of its frame. Frame might be corrupted.");
+    };
+    FrameLayout out;
+    need(1);
+    const auto kind = static_cast<std::uint8_t>(frame[at++]);
+    if (kind == kKeyKindText) {
+        need(1);
+        const auto n = static_cast<std::uint8_t>(frame[at++]);
+        need(n);
+        out.key = {true, 0, frame.substr(at, n)};
+        at += n;
+    } else if (kind == kKeyKindInteger) {
+        need(kIntegerKeySize);
+        out.key = {false, readU32(frame.data() + at), {}};
+        at += kIntegerKeySize;
+    } else {
+        throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+    }
+    if (at == bodyEnd) {
+        out.deletes = true;
+        return out;
+    }
+    if (static_cast<std::uint8_t>(frame[at]) != static_cast<std::uint8_t>(ValueType::Text))
+        return out;
+    ++at;
+    need(kCountSize);
+    const std::uint32_t n = readU32(frame.data() + at);
+    at += kCountSize;
+    need(n);
+    out.isText = true;
+    out.textOffset = static_cast<std::uint32_t>(at);
+    out.textSize = n;
+    return out;
+}
+
 DecodedFrame decodeFrame(std::string_view frame)
 {
     // The body lies between the length field and the checksum.

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,27 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// A key as a frame holds it: the integer, or a view of the text's bytes.
+struct BoxKeyView {
+    bool isText = true;
+    std::uint32_t integer = 0;
+    std::string_view text;
+
+    // The key as a reader shows it: the text, or the integer in decimal.
+    std::string display() const { return isText ? std::string(text) : std::to_string(integer); }
+    // Integer keys first, ascending; then text keys in ascending order of their UTF-16 code units.
+    friend bool operator<(const BoxKeyView& a, const BoxKeyView& b)
+    {
+        if (a.isText != b.isText)
+            return !a.isText;
+        return a.isText ? compareUtf16(a.text, b.text) < 0 : a.integer < b.integer;
+    }
+    friend bool operator==(const BoxKeyView& a, const BoxKeyView& b)
+    {
+        return a.isText == b.isText && (a.isText ? a.text == b.text : a.integer == b.integer);
+    }
+};
+
 // A key of a box: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes.
 class BoxKey {
 public:
@@ -79,6 +101,8 @@ public:
     const std::string& textValue() const { return m_text; }
     // The key as a reader shows it: the text, or the integer in decimal.
     std::string display() const;
+    BoxKeyView view() const { return {m_isText, m_integer, m_text}; }
+    static BoxKey of(const BoxKeyView& key) { return key.isText ? text(std::string(key.text)) : integer(key.integer); }
 
     // Integer keys first, ascending; then text keys in ascending order of their UTF-16 code units.
     friend bool operator<(const BoxKey& a, const BoxKey& b)
@@ -111,6 +135,10 @@ public:
 };
 
 std::uint32_t crc32Of(const char* data, std::size_t size);
+// Every way of computing crc32Of that this processor can run, by name (zlib's at least); crc32Of uses the
+// fastest. They all give the same values; tests compare them.
+using Crc32Function = std::uint32_t (*)(const char* data, std::size_t size);
+std::vector<std::pair<std::string, Crc32Function>> crc32Variants();
 
 // Encodes a frame that stores a text value under the key, or a deletion frame when value is absent.
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue);
@@ -138,6 +166,19 @@ inline bool isTornTail(FrameCheck check)
 
 // Checks the frame at the start of data (length and checksum only) and gives its length when whole.
 FrameCheck checkFrame(std::string_view data, std::uint32_t& length);
+
+// Where the key and the value of a frame lie, read without copying either.
+struct FrameLayout {
+    BoxKeyView key;
+    bool deletes = false;         // a deletion frame: no value
+    bool isText = false;          // the value is text, the bytes at textOffset
+    std::uint32_t textOffset = 0; // from the frame's first byte
+    std::uint32_t textSize = 0;
+};
+
+// Reads where the key and the value of a frame whose checksum has been verified lie. Throws
+// BoxFormatError as decodeFrame does for the key; a value that is not text is left for decodeFrame.
+FrameLayout layoutFrame(std::string_view frame);
 
 // Reads the key and value of a frame whose checksum has been verified. Throws BoxFormatError, also for a
 // value nested deeper than kMaxValueDepth and for an integer value that is not a number an integer holds.

@@ -25,6 +25,15 @@ public:
 
     explicit FrameReader(std::string_view data) : m_data(data) {}
 
+    // Goes on over a longer view of the same data (the same first byte), as a file read in parts: a stop
+    // at the end of the shorter view (a frame not yet whole) is taken back.
+    void extend(std::string_view longer)
+    {
+        m_data = longer;
+        if (isTornTail(m_stop))
+            m_stop = FrameCheck::Ok;
+    }
+
     // The next frame whose length and checksum check out, or nothing when the data ends or a frame does
     // not check out. Once it gave nothing it keeps giving nothing.
     std::optional<Frame> next();

@@ -7,11 +7,11 @@ namespace brightwick {
 
 namespace {
 
-std::string textOf(const box::BoxValue& value, const box::BoxKey& key)
+std::string_view textOf(const box::BoxEntry& entry)
 {
-    if (const auto* text = std::get_if<std::string>(&value))
+    if (const auto text = entry.text())
         return *text;
-    throw RecordDecodeError("The value stored under " + key.display() + " is not text");
+    throw RecordDecodeError("The value stored under " + entry.key().display() + " is not text");
 }
 
 // The key to store under; throws box::KeyTooLongError.
@@ -103,7 +103,7 @@ std::string StorageService::encode(const RecordMap& record)
     return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-RecordMap StorageService::decode(const std::string& text)
+RecordMap StorageService::decode(std::string_view text)
 {
     RecordMap map;
     try {
@@ -118,11 +118,11 @@ RecordMap StorageService::decode(const std::string& text)
 
 std::vector<RecordMap> StorageService::getAll(const QString& collection) const
 {
-    const auto& entries = boxFor(collection).entries();
+    const auto entries = boxFor(collection).entries();
     std::vector<RecordMap> out;
     out.reserve(entries.size());
-    for (const auto& [key, entry] : entries)
-        out.push_back(decode(textOf(entry.value, key)));
+    for (const box::BoxEntry& entry : entries)
+        out.push_back(decode(textOf(entry)));
     return out;
 }
 
@@ -138,35 +138,38 @@ std::optional<std::string> StorageService::getText(const QString& collection, co
 {
     box::Box& box = boxFor(collection);
     const auto key = lookupKey(id);
-    const box::BoxValue* value = key ? box.get(*key) : nullptr;
-    if (!value)
+    const box::BoxEntry* entry = key ? box.get(*key) : nullptr;
+    if (!entry)
         return std::nullopt;
-    return textOf(*value, *key);
+    return std::string(textOf(*entry));
 }
 
 void StorageService::forEachText(const QString& collection,
-                                 const std::function<void(const std::string&, const std::string&)>& visit) const
+                                 const std::function<void(std::string_view, std::string_view)>& visit) const
 {
-    for (const auto& [key, entry] : boxFor(collection).entries()) {
-        const auto* text = std::get_if<std::string>(&entry.value);
-        visit(key.display(), text ? *text : std::string());
+    for (const box::BoxEntry& entry : boxFor(collection).entries()) {
+        const box::BoxKeyView key = entry.key();
+        if (key.isText)
+            visit(key.text, entry.text().value_or(std::string_view()));
+        else
+            visit(key.display(), entry.text().value_or(std::string_view()));
     }
 }
 
 void StorageService::forEachEntry(
     const QString& collection,
-    const std::function<void(const std::string&, const std::string*, std::uint64_t)>& visit) const
+    const std::function<void(std::string_view, std::optional<std::string_view>, std::uint64_t)>& visit) const
 {
-    for (const auto& [key, entry] : boxFor(collection).entries())
-        visit(key.textValue(), std::get_if<std::string>(&entry.value), entry.version);
+    for (const box::BoxEntry& entry : boxFor(collection).entries())
+        visit(entry.key().text, entry.text(), entry.version());
 }
 
 void StorageService::forEachDecoded(
     const QString& collection,
-    const std::function<void(const std::string&, const std::string*, box::DecodedSlot&)>& visit) const
+    const std::function<void(std::string_view, std::optional<std::string_view>, box::DecodedSlot&)>& visit) const
 {
-    for (const auto& [key, entry] : boxFor(collection).entries())
-        visit(key.textValue(), std::get_if<std::string>(&entry.value), entry.decoded);
+    for (const box::BoxEntry& entry : boxFor(collection).entries())
+        visit(entry.key().text, entry.text(), entry.decoded());
 }
 
 std::size_t StorageService::count(const QString& collection) const
@@ -262,10 +265,8 @@ std::optional<std::string> StorageService::deletionTime(const QString& collectio
     if (deletions.size() == 0)
         return std::nullopt;
     const auto key = deletionKey(collection, id);
-    const box::BoxValue* value = key ? deletions.get(*key) : nullptr;
-    if (!value)
-        return std::nullopt;
-    const auto* text = std::get_if<std::string>(value);
+    const box::BoxEntry* entry = key ? deletions.get(*key) : nullptr;
+    const auto text = entry ? entry->text() : std::nullopt;
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
@@ -282,23 +283,24 @@ void StorageService::forgetDeletions(const std::vector<std::pair<QString, QStrin
 
 void StorageService::forEachDeletion(const std::function<void(const DeletionRecord&)>& visit) const
 {
-    for (const auto& [key, entry] : deletionsBox().entries()) {
-        const std::string name = key.textValue();
+    for (const box::BoxEntry& entry : deletionsBox().entries()) {
+        const std::string_view name = entry.key().text;
         const auto slash = name.find('/');
-        const auto* text = std::get_if<std::string>(&entry.value);
-        if (slash == std::string::npos || !text)
+        const auto text = entry.text();
+        if (slash == std::string_view::npos || !text)
             continue; // not written by this program
-        visit(DeletionRecord{
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(slash)),
-            QString::fromUtf8(name.data() + slash + 1, static_cast<qsizetype>(name.size() - slash - 1)), *text});
+        visit(
+            DeletionRecord{QString::fromUtf8(name.data(), static_cast<qsizetype>(slash)),
+                           QString::fromUtf8(name.data() + slash + 1, static_cast<qsizetype>(name.size() - slash - 1)),
+                           std::string(*text)});
     }
 }
 
-void StorageService::forEachDeletionText(const std::function<void(const std::string&, const std::string&)>& visit) const
+void StorageService::forEachDeletionText(const std::function<void(std::string_view, std::string_view)>& visit) const
 {
-    for (const auto& [key, entry] : deletionsBox().entries())
-        if (const auto* text = std::get_if<std::string>(&entry.value))
-            visit(key.textValue(), *text);
+    for (const box::BoxEntry& entry : deletionsBox().entries())
+        if (const auto text = entry.text())
+            visit(entry.key().text, *text);
 }
 
 std::size_t StorageService::deletionCount() const
@@ -326,10 +328,11 @@ std::optional<QString> StorageService::getSetting(const QString& key) const
 {
     box::Box& settings = settingsBox();
     const auto boxKey = lookupKey(key);
-    const box::BoxValue* value = boxKey ? settings.get(*boxKey) : nullptr;
-    if (!value)
+    const box::BoxEntry* entry = boxKey ? settings.get(*boxKey) : nullptr;
+    if (!entry)
         return std::nullopt;
-    return QString::fromStdString(textOf(*value, *boxKey));
+    const std::string_view text = textOf(*entry);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void StorageService::setSetting(const QString& key, const QString& value)
@@ -356,8 +359,11 @@ void StorageService::removeSetting(const QString& key)
 QMap<QString, QString> StorageService::getAllSettings() const
 {
     QMap<QString, QString> out;
-    for (const auto& [key, entry] : settingsBox().entries())
-        out.insert(QString::fromStdString(key.display()), QString::fromStdString(textOf(entry.value, key)));
+    for (const box::BoxEntry& entry : settingsBox().entries()) {
+        const std::string_view text = textOf(entry);
+        out.insert(QString::fromStdString(entry.key().display()),
+                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
     return out;
 }
 

@@ -97,16 +97,16 @@ public:
                             const std::vector<std::pair<QString, QString>>& settings);
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
-                     const std::function<void(const std::string& id, const std::string& text)>& visit) const;
+                     const std::function<void(std::string_view id, std::string_view text)>& visit) const;
     // Visits every stored value in key order with its version (see BoxEntry::version); a value that is
-    // not text is visited with a null text.
-    void forEachEntry(
-        const QString& collection,
-        const std::function<void(const std::string& id, const std::string* text, std::uint64_t version)>& visit) const;
+    // not text is visited without a text. The views last until the next write to the collection.
+    void forEachEntry(const QString& collection,
+                      const std::function<void(std::string_view id, std::optional<std::string_view> text,
+                                               std::uint64_t version)>& visit) const;
     // Visits every stored value in key order with the slot where a reader may keep its decoded form.
-    void forEachDecoded(
-        const QString& collection,
-        const std::function<void(const std::string& id, const std::string* text, box::DecodedSlot& slot)>& visit) const;
+    void forEachDecoded(const QString& collection,
+                        const std::function<void(std::string_view id, std::optional<std::string_view> text,
+                                                 box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
     std::size_t count(const QString& collection) const;
 
@@ -117,8 +117,7 @@ public:
     void forgetDeletions(const std::vector<std::pair<QString, QString>>& collectionAndIds);
     void forEachDeletion(const std::function<void(const DeletionRecord&)>& visit) const;
     // The same as stored: the key "collection/id" and the time's text.
-    void
-    forEachDeletionText(const std::function<void(const std::string& key, const std::string& deletedAt)>& visit) const;
+    void forEachDeletionText(const std::function<void(std::string_view key, std::string_view deletedAt)>& visit) const;
     std::size_t deletionCount() const;
     // Changes whenever the recorded deletions may have changed (a write or rewrite of their box).
     std::uint64_t deletionChanges() const;
@@ -135,7 +134,7 @@ public:
     static std::string encode(const RecordMap& record);
     // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object nested at
     // most json::kMaxDepth deep.
-    static RecordMap decode(const std::string& text);
+    static RecordMap decode(std::string_view text);
 
 private:
     box::Box& boxFor(const QString& collection) const;

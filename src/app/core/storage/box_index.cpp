@@ -1,0 +1,282 @@
+#include "core/storage/box_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
+
+namespace brightwick::box {
+
+namespace {
+
+std::uint64_t nextVersion()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
+constexpr std::size_t kMinSlots = 16;
+
+} // namespace
+
+BoxEntry BoxEntry::at(const char* frame, std::uint32_t length, std::uint64_t offset, const FrameLayout& layout)
+{
+    const std::string_view bytes(frame, length);
+    if (layout.deletes)
+        throw BoxFormatError("A deletion frame holds no value");
+    BoxEntry entry;
+    entry.m_frame = frame;
+    entry.m_length = length;
+    entry.m_offset = offset;
+    entry.m_version = nextVersion();
+    entry.m_hash = hashOf(layout.key);
+    if (layout.isText) {
+        entry.m_textOffset = layout.textOffset;
+        entry.m_textSize = layout.textSize;
+    } else {
+        entry.m_other = std::make_unique<const nlohmann::ordered_json>(
+            std::get<nlohmann::ordered_json>(std::move(*decodeFrame(bytes).value)));
+    }
+    return entry;
+}
+
+BoxEntry BoxEntry::borrowed(std::string_view frame, std::uint64_t offset, const FrameLayout& layout)
+{
+    return at(frame.data(), static_cast<std::uint32_t>(frame.size()), offset, layout);
+}
+
+BoxEntry BoxEntry::owned(std::string_view frame, std::uint64_t offset)
+{
+    std::unique_ptr<char[]> copy(new char[frame.size()]);
+    std::memcpy(copy.get(), frame.data(), frame.size());
+    BoxEntry entry = at(copy.get(), static_cast<std::uint32_t>(frame.size()), offset,
+                        layoutFrame(std::string_view(copy.get(), frame.size())));
+    entry.m_owned = std::move(copy);
+    return entry;
+}
+
+BoxKeyView BoxEntry::key() const
+{
+    // layoutFrame checked the key when the entry was made.
+    if (static_cast<std::uint8_t>(m_frame[kKeyKindOffset]) == kKeyKindText)
+        return {true, 0,
+                std::string_view(m_frame + kTextKeyOffset, static_cast<std::uint8_t>(m_frame[kTextKeyLengthOffset]))};
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < kIntegerKeySize; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_frame[kTextKeyLengthOffset + i])) << (8 * i);
+    return {false, value, {}};
+}
+
+std::uint32_t BoxIndex::hashOf(const BoxKeyView& key)
+{
+    return BoxEntry::hashOf(key);
+}
+
+std::uint32_t BoxEntry::hashOf(const BoxKeyView& key)
+{
+    const std::uint64_t h = key.isText ? std::hash<std::string_view>{}(key.text)
+                                       : (key.integer + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::size_t BoxIndex::slotOf(const BoxKeyView& key, std::uint32_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.entry == 0 || (slot.hash == hash && m_entries[slot.entry - 1].key() == key))
+            return i;
+    }
+}
+
+void BoxIndex::reserve(std::size_t keys)
+{
+    std::size_t slots = std::max(kMinSlots, m_slots.size());
+    while (slots < keys * 2)
+        slots *= 2;
+    if (slots > m_slots.size())
+        rehash(slots);
+    m_entries.reserve(keys);
+}
+
+void BoxIndex::rehash(std::size_t slots)
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(slots, Slot{});
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.entry == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].entry != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+BoxEntry* BoxIndex::find(const BoxKeyView& key)
+{
+    if (m_size == 0)
+        return nullptr;
+    const Slot& slot = m_slots[slotOf(key, hashOf(key))];
+    return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1];
+}
+
+std::optional<BoxEntry> BoxIndex::put(BoxEntry entry)
+{
+    if ((m_size + 1) * 2 > m_slots.size())
+        rehash(std::max(kMinSlots, m_slots.size() * 2));
+    const BoxKeyView key = entry.key();
+    const std::uint32_t hash = entry.m_hash;
+    Slot& slot = m_slots[slotOf(key, hash)];
+    if (slot.entry != 0) {
+        // Replaced in its place: the key order does not change.
+        std::optional<BoxEntry> before(std::move(m_entries[slot.entry - 1]));
+        m_entries[slot.entry - 1] = std::move(entry);
+        return before;
+    }
+    std::uint32_t place = 0;
+    if (!m_free.empty()) {
+        place = m_free.back();
+        m_free.pop_back();
+        m_entries[place] = std::move(entry);
+    } else {
+        place = static_cast<std::uint32_t>(m_entries.size());
+        m_entries.push_back(std::move(entry));
+    }
+    slot = {place + 1, hash};
+    ++m_size;
+    if (m_ordered)
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(orderPosition(m_entries[place].key())), place);
+    return std::nullopt;
+}
+
+std::optional<BoxEntry> BoxIndex::erase(const BoxKeyView& key)
+{
+    if (m_size == 0)
+        return std::nullopt;
+    const std::size_t i = slotOf(key, hashOf(key));
+    if (m_slots[i].entry == 0)
+        return std::nullopt;
+    const std::uint32_t place = m_slots[i].entry - 1;
+    if (m_ordered)
+        m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(orderPosition(key)));
+    std::optional<BoxEntry> before(std::move(m_entries[place]));
+    m_entries[place] = BoxEntry();
+    m_free.push_back(place);
+    eraseSlot(i);
+    --m_size;
+    return before;
+}
+
+void BoxIndex::eraseSlot(std::size_t hole)
+{
+    // Moves back the slots after the hole that could not be placed where they belong, so that every
+    // probe keeps finding its key before the first free slot.
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = (hole + 1) & mask; m_slots[i].entry != 0; i = (i + 1) & mask) {
+        const std::size_t home = m_slots[i].hash & mask;
+        // The slot may move into the hole when its home does not lie cyclically in (hole, i].
+        const bool homeBetween = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+        if (!homeBetween) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = Slot{};
+}
+
+void BoxIndex::clear()
+{
+    m_entries.clear();
+    m_free.clear();
+    m_slots.clear();
+    m_order.clear();
+    m_size = 0;
+    m_ordered = false;
+}
+
+std::size_t BoxIndex::orderPosition(const BoxKeyView& key) const
+{
+    const auto it =
+        std::lower_bound(m_order.begin(), m_order.end(), key,
+                         [this](std::uint32_t place, const BoxKeyView& k) { return m_entries[place].key() < k; });
+    return static_cast<std::size_t>(it - m_order.begin());
+}
+
+namespace {
+
+// What sorting compares first: integer keys (rank 0) by value, text keys (rank 1) by their first 16 bytes
+// read as two big-endian numbers with zero bytes after the end, which orders them as the bytes do. The
+// bytes decide when the first one that differs and every one before it are ASCII (one byte, one UTF-16
+// unit); otherwise, and when the first 16 bytes are the same, the whole keys are compared.
+struct SortKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t place = 0;
+    std::uint8_t rank = 0;
+    std::uint8_t asciiBytes = 0; // leading bytes of the 16 that are ASCII or past the end
+};
+
+std::uint64_t bigEndian(const char* bytes, std::size_t size)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < size ? static_cast<std::uint8_t>(bytes[i]) : 0u);
+    return v;
+}
+
+SortKey sortKeyOf(const BoxKeyView& key, std::uint32_t place)
+{
+    SortKey out;
+    out.place = place;
+    if (!key.isText) {
+        out.high = key.integer;
+        return out;
+    }
+    out.rank = 1;
+    const std::string_view t = key.text;
+    out.high = bigEndian(t.data(), t.size());
+    out.low = t.size() > 8 ? bigEndian(t.data() + 8, t.size() - 8) : 0;
+    std::uint8_t n = 0;
+    while (n < 16 && (n >= t.size() || static_cast<std::uint8_t>(t[n]) < 0x80))
+        ++n;
+    out.asciiBytes = n;
+    return out;
+}
+
+} // namespace
+
+BoxIndex::Ordered BoxIndex::ordered() const
+{
+    if (!m_ordered) {
+        std::vector<SortKey> keys;
+        keys.reserve(m_size);
+        for (std::uint32_t place = 0; place < m_entries.size(); ++place)
+            if (m_entries[place].m_frame)
+                keys.push_back(sortKeyOf(m_entries[place].key(), place));
+        std::sort(keys.begin(), keys.end(), [this](const SortKey& x, const SortKey& y) {
+            if (x.rank != y.rank)
+                return x.rank < y.rank;
+            if (x.high != y.high || x.low != y.low) {
+                if (x.rank == 0)
+                    return x.high < y.high;
+                const int differs =
+                    x.high != y.high ? std::countl_zero(x.high ^ y.high) / 8 : 8 + std::countl_zero(x.low ^ y.low) / 8;
+                if (differs < std::min(x.asciiBytes, y.asciiBytes))
+                    return x.high != y.high ? x.high < y.high : x.low < y.low;
+            } else if (x.rank == 0) {
+                return false;
+            }
+            return m_entries[x.place].key() < m_entries[y.place].key();
+        });
+        m_order.clear();
+        m_order.reserve(keys.size());
+        for (const SortKey& key : keys)
+            m_order.push_back(key.place);
+        m_ordered = true;
+    }
+    return Ordered(this);
+}
+
+} // namespace brightwick::box
