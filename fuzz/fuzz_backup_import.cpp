@@ -33,8 +33,8 @@ struct Scratch {
     {
         std::string out;
         for (const QString& collection : StorageService::collectionNames())
-            store->forEachText(collection, [&](const std::string& id, const std::string& text) {
-                out += collection.toStdString() + "/" + id + "=" + text + "\n";
+            store->forEachText(collection, [&](std::string_view id, std::string_view text) {
+                out += collection.toStdString() + "/" + std::string(id) + "=" + std::string(text) + "\n";
             });
         const auto settings = store->getAllSettings();
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Everything stored reads back; then the store goes back to its seed.
         for (const QString& collection : SyncService::snapshotCollections()) {
             scratch.store.forEachText(
-                collection, [](const std::string&, const std::string& text) { (void)StorageService::decode(text); });
+                collection, [](std::string_view, std::string_view text) { (void)StorageService::decode(text); });
             scratch.store.clear(collection);
         }
         scratch.seed();

@@ -45,6 +45,13 @@ std::vector<BoxKey> trickyKeys()
                                                                       "\x80",
                                                                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
         keys.push_back(BoxKey::text(text));
+    // Many keys that share ASCII bytes and then part at code points of every length, so that whole groups
+    // of them are ordered past a byte that is not ASCII.
+    const std::vector<std::string> pieces{
+        "a", "z", "\xC3\xA9", "\xEE\x80\x80", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xED\x9F\xBF", "\x80", "\xFF", "~"};
+    for (std::size_t i = 0; i < 150; ++i)
+        keys.push_back(BoxKey::text("same prefix " + pieces[i % pieces.size()] + pieces[(i / 7) % pieces.size()] +
+                                    pieces[(i / 3) % pieces.size()] + std::to_string(i % 4)));
     for (int i = 0; i < 300; ++i)
         keys.push_back(BoxKey::text("record-" + std::to_string(i)));
     return keys;
@@ -58,9 +65,12 @@ std::vector<BoxKey> trickyKeys()
 TEST(BoxIndex, AgreesWithAnOrderedMapThroughRandomChanges)
 {
     const std::vector<BoxKey> allKeys = trickyKeys();
-    for (const std::size_t poolSize : {std::size_t(9), std::size_t(15), allKeys.size()}) {
-        SCOPED_TRACE(poolSize);
-        const std::vector<BoxKey> keys(allKeys.end() - static_cast<std::ptrdiff_t>(poolSize), allKeys.end());
+    const auto n = static_cast<std::ptrdiff_t>(allKeys.size());
+    // Pools of keys: a few (a small table), the tricky ones without the record ids, all of them.
+    for (const auto& [from, to] : {std::pair{n - 9, n}, std::pair{n - 15, n}, std::pair{std::ptrdiff_t(0), n - 300},
+                                   std::pair{std::ptrdiff_t(0), n}}) {
+        SCOPED_TRACE(to - from);
+        const std::vector<BoxKey> keys(allKeys.begin() + from, allKeys.begin() + to);
         std::mt19937 random(20261215);
         BoxIndex index;
         std::map<BoxKey, std::string> model;

@@ -141,18 +141,25 @@ TEST_F(BoxTest, SixtySecondWriteOfOneKeyCompactsToOneFrame)
     for (int i = 1; i <= 61; ++i)
         box->put(BoxKey::text("k"), "v" + std::to_string(i));
     EXPECT_EQ(box->obsoleteCount(), 60u);
-    EXPECT_EQ(fs::file_size(file()), box->fileEnd());
+    // The frames, then padding that later writes overwrite in place: whole frames to the end.
+    EXPECT_GT(fs::file_size(file()), box->fileEnd());
+    const BoxCheckResult check = checkBoxFile(readFileBytes(file()));
+    EXPECT_TRUE(check.whole);
+    EXPECT_GT(check.frames, 61u);
     box->put(BoxKey::text("k"), "v62");
     EXPECT_EQ(box->obsoleteCount(), 0u);
     const auto frame = encodeFrame(BoxKey::text("k"), std::string_view("v62"));
     EXPECT_EQ(readFileBytes(file()), frame);
     EXPECT_FALSE(fs::exists(box->compactionPath()));
-    // The box keeps working on the new file.
+    // The box keeps working on the new file, and closing cuts the padding off.
     box->put(BoxKey::text("j"), "after");
+    const std::uint64_t end = box->fileEnd();
     box.reset();
+    EXPECT_EQ(fs::file_size(file()), end);
     auto reopened = open();
     EXPECT_EQ(text(*reopened, "k"), "v62");
     EXPECT_EQ(text(*reopened, "j"), "after");
+    EXPECT_TRUE(log.messages.empty());
 }
 
 TEST_F(BoxTest, CompactionWaitsForFifteenPercentOfLiveKeys)
@@ -236,9 +243,11 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
         return keys;
     };
     EXPECT_EQ(keysInOrder(), "ac"); // from here on the order is kept up to date by every change
-    const auto before = readFileBytes(file());
+    const auto before = readFileBytes(file()).substr(0, box->fileEnd());
 
-    // A file size limit makes the next append fail part way.
+    // A file size limit makes the next append fail part way (values larger than the padding ahead, so that
+    // the file has to grow).
+    const std::string large(kPaddingAhead + 1000, 'x');
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction old {};
@@ -246,11 +255,11 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     rlimit limit = oldLimit;
-    limit.rlim_cur = before.size() + 100;
+    limit.rlim_cur = fs::file_size(file()) + 100;
     setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(box->put(BoxKey::text("a"), std::string(4096, 'x')), BoxIoError);
+    EXPECT_THROW(box->put(BoxKey::text("a"), large), BoxIoError);
     // A batch that adds, replaces and deletes keys before the write fails is undone as a whole.
-    EXPECT_THROW(box->write({{BoxKey::text("b"), std::string(4096, 'x')},
+    EXPECT_THROW(box->write({{BoxKey::text("b"), large},
                              {BoxKey::text("c"), std::nullopt},
                              {BoxKey::text("a"), "replaced"},
                              {BoxKey::text("0"), "new"}}),
@@ -263,7 +272,7 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     EXPECT_EQ(text(*box, "c"), "kept");
     EXPECT_EQ(keysInOrder(), "ac");
     EXPECT_EQ(box->obsoleteCount(), 0u);
-    EXPECT_EQ(readFileBytes(file()), before);
+    EXPECT_EQ(readFileBytes(file()), before); // the failed frames and the padding ahead are cut off
     box->put(BoxKey::text("b"), "next");
     box.reset();
     auto reopened = open();
@@ -271,6 +280,76 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     EXPECT_EQ(text(*reopened, "b"), "next");
     EXPECT_EQ(text(*reopened, "c"), "kept");
     EXPECT_TRUE(log.messages.empty());
+}
+
+// A write that fails part way and cannot be cut off leaves its bytes after the frames; the next write
+// covers all of them with padding, so that a box that is not closed (the process ends) reopens whole.
+TEST_F(BoxTest, AFailedWriteThatCannotBeCutOffIsCoveredByTheNextOne)
+{
+    auto box = open();
+    box->put(BoxKey::text("a"), "small");
+    {
+        test::IoFaults faults;
+        faults.failWhere(io::Call::Truncate, "jobs.box"); // from here on, also when the box closes
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction old {};
+        sigaction(SIGXFSZ, &ignore, &old);
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = fs::file_size(file()) + 5000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_THROW(box->put(BoxKey::text("big"), std::string(3 * kPaddingAhead, 'x')), BoxIoError);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        sigaction(SIGXFSZ, &old, nullptr);
+        ASSERT_TRUE(faults.saw(io::Call::Truncate, "jobs.box"));
+
+        box->put(BoxKey::text("b"), "short");
+        box.reset(); // cannot cut its padding off either: as if the process had ended
+    }
+    const auto reopened = open();
+    EXPECT_EQ(text(*reopened, "a"), "small");
+    EXPECT_EQ(text(*reopened, "b"), "short");
+    EXPECT_EQ(text(*reopened, "big"), "<absent>");
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(fs::file_size(file()), reopened->fileEnd()); // the padding is dropped on opening
+}
+
+// Writes of every size overwrite the padding ahead in place: after each one, the file as it stands (as a
+// process that ended there would leave it) is whole frames to its end and opens to exactly the values
+// written, without a word of recovery.
+TEST_F(BoxTest, TheFileIsWholeFramesAfterEveryWriteIntoThePaddingAhead)
+{
+    auto box = open();
+    std::map<std::string, std::string> model;
+    std::mt19937 random(4242);
+    QTemporaryDir copies;
+    const fs::path copyDir(copies.path().toStdString());
+    for (int step = 0; step < 400; ++step) {
+        const std::string key = "k" + std::to_string(random() % 40);
+        if (random() % 5 == 0) {
+            box->remove(BoxKey::text(key));
+            model.erase(key);
+        } else {
+            std::string value(random() % (step % 50 == 0 ? 3 * kPaddingStride : 40),
+                              static_cast<char>('a' + step % 26));
+            box->put(BoxKey::text(key), value);
+            model[key] = value;
+        }
+        const std::string bytes = readFileBytes(file());
+        const BoxCheckResult check = checkBoxFile(bytes);
+        ASSERT_TRUE(check.whole) << "step " << step << ": " << check.reason << " at " << check.damagedOffset;
+        if (step % 40 == 0) {
+            writeFileBytes(copyDir / "copy.box", bytes);
+            RecordingReporter quiet;
+            const auto copy = Box::open(copyDir, "copy", quiet.reporter());
+            EXPECT_TRUE(quiet.messages.empty());
+            ASSERT_EQ(copy->size(), model.size()) << "step " << step;
+            for (const auto& [k, v] : model)
+                ASSERT_EQ(text(*copy, k), v) << "step " << step;
+        }
+    }
 }
 
 // Opening reads the file in parts; frames that straddle two parts, and a frame larger than a part, are read

@@ -53,7 +53,17 @@ Box::Box(fs::path directory, std::string name, BoxReporter reporter)
     m_path = m_directory / (m_name + kBoxExtension);
 }
 
-Box::~Box() = default;
+Box::~Box()
+{
+    // A box file at rest ends with its last frame: the padding written ahead is cut off. Should this fail
+    // or not reach the disk, the next opening drops the padding.
+    if (m_file.isOpen() && m_fileEnd > m_end) {
+        try {
+            io::truncateFile(m_file, m_end, m_path);
+        } catch (const BoxIoError&) {
+        }
+    }
+}
 
 fs::path Box::compactionPath() const
 {
@@ -113,18 +123,28 @@ void Box::load()
     // Frames go into the index a few at a time: their look-ups are fetched first, then applied in file
     // order, so that the last frame of a key still decides.
     struct Pending {
-        BoxEntry entry; // without a frame: the frame deletes `key`
-        BoxKeyView key;
+        std::string_view frame;
+        std::uint64_t offset = 0;
+        FrameLayout layout;
     };
     constexpr std::size_t kBatch = 16;
     std::array<Pending, kBatch> pending;
     std::size_t pendingCount = 0;
+    std::uint64_t framesEnd = 0; // where the last frame that is not padding ends
+    const auto where = [&](const BoxFormatError& e, std::uint64_t offset) {
+        return BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
+                              std::to_string(offset) + ")");
+    };
     const auto apply = [&] {
         for (std::size_t i = 0; i < pendingCount; ++i) {
-            Pending& p = pending[i];
-            if (p.entry.m_frame ? m_index.put(std::move(p.entry)).has_value() : m_index.erase(p.key).has_value())
-                ++m_obsolete;
-            p.entry.m_frame = nullptr;
+            const Pending& p = pending[i];
+            try {
+                if (p.layout.deletes ? m_index.erase(p.layout.key).has_value()
+                                     : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout)).has_value())
+                    ++m_obsolete;
+            } catch (const BoxFormatError& e) {
+                throw where(e, p.offset);
+            }
         }
         pendingCount = 0;
     };
@@ -137,17 +157,13 @@ void Box::load()
         while (const auto frame = reader.next()) {
             try {
                 const FrameLayout layout = layoutFrame(frame->bytes);
-                Pending& p = pending[pendingCount++];
-                p.key = layout.key;
-                if (layout.deletes) {
-                    m_index.prefetch(layout.key);
-                } else {
-                    p.entry = BoxEntry::borrowed(frame->bytes, frame->offset, layout);
-                    m_index.prefetch(p.entry);
-                }
+                if (isPadding(layout))
+                    continue;
+                framesEnd = frame->offset + frame->bytes.size();
+                m_index.prefetch(layout.key);
+                pending[pendingCount++] = {frame->bytes, frame->offset, layout};
             } catch (const BoxFormatError& e) {
-                throw BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
-                                     std::to_string(frame->offset) + ")");
+                throw where(e, frame->offset);
             }
             if (pendingCount == kBatch)
                 apply();
@@ -171,7 +187,15 @@ void Box::load()
         io::truncateFile(m_file, end, m_path);
         io::syncData(m_file, m_path);
     }
-    m_end = end;
+    m_end = m_fileEnd = m_paddingBase = framesEnd;
+    if (framesEnd < end) {
+        // Padding that the writes of a process that did not close the box had run ahead into: dropped.
+        try {
+            io::truncateFile(m_file, framesEnd, m_path);
+        } catch (const BoxIoError&) {
+            m_dirtyEnd = end; // the next write covers it with padding of its own
+        }
+    }
     m_loaded = std::move(data);
     m_borrowed = m_index.size();
     releaseLoadedIfUnused();
@@ -223,6 +247,7 @@ void Box::write(std::vector<BoxWrite> batch)
     std::string buffer;
     const std::size_t obsoleteBefore = m_obsolete;
     std::uint64_t end = m_end;
+    Padding padding;
 
     try {
         for (auto& change : batch) {
@@ -242,6 +267,7 @@ void Box::write(std::vector<BoxWrite> batch)
         }
         if (buffer.empty())
             return;
+        padding = padAfter(buffer, end);
         io::writeAt(m_file, buffer, m_end, m_path);
         io::syncData(m_file, m_path);
     } catch (...) {
@@ -252,15 +278,22 @@ void Box::write(std::vector<BoxWrite> batch)
                 m_index.erase(u->key.view());
         }
         m_obsolete = obsoleteBefore;
-        // Drop whatever part of the frames reached the file, so the next write starts at the old end.
+        // Drop whatever part of the frames reached the file, and the padding ahead, so that the next write
+        // starts at the old end of a file that ends there. When even that fails, the next write covers
+        // with padding everything this one may have left.
         try {
             io::truncateFile(m_file, m_end, m_path);
         } catch (const BoxIoError&) {
-            // The next write goes to the old end anyway (pwrite at an offset).
+            m_dirtyEnd = std::max({m_dirtyEnd, m_fileEnd, m_end + buffer.size()});
         }
+        m_fileEnd = m_paddingBase = m_end;
         throw;
     }
     m_end = end;
+    m_fileEnd = padding.fileEnd;
+    m_paddingBase = padding.base;
+    if (m_fileEnd >= m_dirtyEnd)
+        m_dirtyEnd = 0;
     ++m_changes;
     for (const Undo& u : undo)
         if (u.before && !u.before->ownsFrame())
@@ -268,6 +301,33 @@ void Box::write(std::vector<BoxWrite> batch)
     undo.clear();
     releaseLoadedIfUnused();
     maybeCompact();
+}
+
+Box::Padding Box::padAfter(std::string& buffer, std::uint64_t framesEnd) const
+{
+    // Within the padding written ahead: up to the first start of one of its stride frames that is at or
+    // past the new frames, with room for nothing or whole padding frames between. Nothing in the file
+    // changes size. The stride frames from there on are untouched: the last write ended at the first
+    // such start past its own frames, or one stride later when that left less than a padding frame's room
+    // (at most 10 bytes), and these frames, at least 11 bytes long, reach past that first start.
+    const std::uint64_t stride = kPaddingStride;
+    std::uint64_t boundary = m_paddingBase + (framesEnd - m_paddingBase + stride - 1) / stride * stride;
+    if (boundary != framesEnd && boundary - framesEnd < kMinPaddingFrame)
+        boundary += stride;
+    if (m_dirtyEnd == 0 && boundary <= m_fileEnd) {
+        appendPadding(buffer, static_cast<std::size_t>(boundary - framesEnd));
+        return {m_fileEnd, m_paddingBase};
+    }
+    // Otherwise the file grows, once for many writes: padding frames of one stride each, kPaddingAhead
+    // bytes past the frames, and past everything the file held.
+    const std::uint64_t past = std::max(m_fileEnd, m_dirtyEnd);
+    std::uint64_t ahead = kPaddingAhead;
+    if (past > framesEnd)
+        ahead = std::max<std::uint64_t>(ahead, (past - framesEnd + stride - 1) / stride * stride);
+    buffer.reserve(buffer.size() + ahead);
+    for (std::uint64_t n = 0; n < ahead; n += stride)
+        appendPadding(buffer, kPaddingStride);
+    return {framesEnd + ahead, framesEnd};
 }
 
 void Box::maybeCompact()
@@ -371,7 +431,8 @@ void Box::commitRewrite(BoxRewrite rewrite)
     // From the rename on, the new file is the box file: write into it and index it at once, whatever
     // happens next, so that no acknowledged write can go to the replaced file.
     m_file = std::move(done.handle);
-    m_end = rewrite.m_file->size();
+    m_end = m_fileEnd = m_paddingBase = rewrite.m_file->size();
+    m_dirtyEnd = 0;
     ++m_changes;
     if (!rewrite.m_keepLive)
         m_index.clear();

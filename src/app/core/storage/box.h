@@ -35,6 +35,11 @@ inline constexpr const char* kLockExtension = ".lock";
 inline constexpr std::uint32_t kCompactionObsoleteMinimum = 60;
 inline constexpr double kCompactionObsoleteRatio = 0.15;
 inline constexpr std::size_t kCompactionBufferSize = 64000;
+// A write that finds no padding ahead of it grows the file by this much padding past its frames (see
+// appendPadding), in frames of kPaddingStride bytes; the writes after it overwrite that padding in place,
+// so that their flushes need not record a new file size. A box that closes cuts the padding off.
+inline constexpr std::uint64_t kPaddingAhead = 64 * 1024;
+inline constexpr std::size_t kPaddingStride = 256;
 
 // Messages a box prints while opening; tests and tools may capture them instead.
 using BoxReporter = std::function<void(const std::string& message)>;
@@ -89,6 +94,7 @@ public:
     BoxIndex::Ordered entries() const { return m_index.ordered(); }
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }
+    // Where the last frame ends; the file may hold padding after it while the box is open.
     std::uint64_t fileEnd() const { return m_end; }
     // Counts the writes and rewrites of this box in this process: what a reader read is current while
     // the count is unchanged.
@@ -121,6 +127,13 @@ private:
     void load();
     void keepDamagedTail(std::string_view data, std::uint64_t from);
     void maybeCompact();
+    // Appends to the frames in `buffer`, which end at framesEnd, the padding that keeps the file whole
+    // frames to its end (see kPaddingAhead), and says what the file is like once it is written.
+    struct Padding {
+        std::uint64_t fileEnd = 0; // the file's size
+        std::uint64_t base = 0;    // where the padding frames of one stride each began
+    };
+    Padding padAfter(std::string& buffer, std::uint64_t framesEnd) const;
     // Drops the file as opening read it once no entry points into it any more.
     void releaseLoadedIfUnused();
 
@@ -134,7 +147,10 @@ private:
     std::unique_ptr<char[]> m_loaded; // the file as opening read it, while entries point into it
     std::size_t m_borrowed = 0;       // live entries whose frames lie in m_loaded
     std::size_t m_obsolete = 0;
-    std::uint64_t m_end = 0;
+    std::uint64_t m_end = 0;         // where the last frame ends
+    std::uint64_t m_fileEnd = 0;     // the file's size: the frames, then padding written ahead
+    std::uint64_t m_paddingBase = 0; // see Padding
+    std::uint64_t m_dirtyEnd = 0;    // after a write that failed and could not be cut off: how far it may reach
     std::uint64_t m_changes = 0;
     bool m_compacting = false;
     std::optional<std::filesystem::path> m_recoveredTail;

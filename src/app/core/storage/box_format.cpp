@@ -345,6 +345,48 @@ FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
     return FrameCheck::Ok;
 }
 
+namespace {
+
+// The key of padding frames, of which each frame takes as many bytes as its length needs.
+const std::string& paddingKey()
+{
+    static const std::string key = [] {
+        std::string k = "\xFF";
+        while (k.size() < kMaxKeyBytes)
+            k += " brightwick padding";
+        k.resize(kMaxKeyBytes);
+        return k;
+    }();
+    return key;
+}
+
+} // namespace
+
+void appendPadding(std::string& out, std::size_t bytes)
+{
+    if (bytes != 0 && bytes < kMinPaddingFrame)
+        throw std::invalid_argument("Padding of " + std::to_string(bytes) + " bytes cannot be framed");
+    constexpr std::size_t kFrameOverhead = kTextKeyOffset + kChecksumSize; // length, kind, key length, crc
+    while (bytes > 0) {
+        // Each frame leaves either nothing or enough for one more.
+        const std::size_t take =
+            bytes <= kMaxPaddingFrame ? bytes : std::min(kMaxPaddingFrame, bytes - kMinPaddingFrame);
+        const std::size_t start = out.size();
+        putU32(out, static_cast<std::uint32_t>(take));
+        out.push_back(static_cast<char>(kKeyKindText));
+        out.push_back(static_cast<char>(take - kFrameOverhead));
+        out.append(paddingKey(), 0, take - kFrameOverhead);
+        putU32(out, crc32Of(out.data() + start, out.size() - start));
+        bytes -= take;
+    }
+}
+
+bool isPadding(const FrameLayout& frame)
+{
+    const std::string_view key = frame.key.text;
+    return frame.deletes && frame.key.isText && !key.empty() && std::string_view(paddingKey()).starts_with(key);
+}
+
 FrameLayout layoutFrame(std::string_view frame)
 {
     // The body lies between the length field and the checksum.

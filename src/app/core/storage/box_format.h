@@ -167,6 +167,18 @@ inline bool isTornTail(FrameCheck check)
 // Checks the frame at the start of data (length and checksum only) and gives its length when whole.
 FrameCheck checkFrame(std::string_view data, std::uint32_t& length);
 
+// Padding: deletion frames of a key that is never stored (its first byte, 0xFF, never starts UTF-8 text,
+// and every key this program stores is UTF-8), which fill the space a box file is grown ahead of its
+// writes. Every reader of the format reads them as deletions of an absent key: they change nothing.
+inline constexpr std::size_t kMinPaddingFrame = 11;  // a one-byte key
+inline constexpr std::size_t kMaxPaddingFrame = 265; // a 255-byte key
+// Appends padding frames of `bytes` bytes in all: 0, or at least kMinPaddingFrame.
+void appendPadding(std::string& out, std::size_t bytes);
+
+struct FrameLayout;
+// Whether a frame is padding (appendPadding).
+bool isPadding(const FrameLayout& frame);
+
 // Where the key and the value of a frame lie, read without copying either.
 struct FrameLayout {
     BoxKeyView key;

@@ -1,6 +1,7 @@
 #include "core/storage/box_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -122,7 +123,7 @@ BoxEntry* BoxIndex::find(const BoxKeyView& key)
     return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1];
 }
 
-std::optional<BoxEntry> BoxIndex::put(BoxEntry entry)
+std::optional<BoxEntry> BoxIndex::put(BoxEntry&& entry)
 {
     if ((m_size + 1) * 2 > m_slots.size())
         rehash(std::max(kMinSlots, m_slots.size() * 2));
@@ -255,7 +256,7 @@ BoxIndex::Ordered BoxIndex::ordered() const
         for (std::uint32_t place = 0; place < m_entries.size(); ++place)
             if (m_entries[place].m_frame)
                 keys.push_back(sortKeyOf(m_entries[place].key(), place));
-        std::sort(keys.begin(), keys.end(), [this](const SortKey& x, const SortKey& y) {
+        const auto less = [this](const SortKey& x, const SortKey& y) {
             if (x.rank != y.rank)
                 return x.rank < y.rank;
             if (x.high != y.high || x.low != y.low) {
@@ -269,7 +270,53 @@ BoxIndex::Ordered BoxIndex::ordered() const
                 return false;
             }
             return m_entries[x.place].key() < m_entries[y.place].key();
-        });
+        };
+        // Integer keys first, by value; the text keys after them by their bytes, one byte at a time from
+        // the first, while the bytes are ASCII (where a byte is a UTF-16 code unit). Keys whose byte at a
+        // depth is not ASCII go together after the ASCII ones (every other code point comes after ASCII in
+        // both orders) and, like small groups and keys alike in all 16 bytes, are sorted by comparing.
+        const auto texts = std::partition(keys.begin(), keys.end(), [](const SortKey& k) { return k.rank == 0; });
+        std::sort(keys.begin(), texts, less);
+        std::vector<SortKey> scratch(static_cast<std::size_t>(keys.end() - texts));
+        const auto byteAt = [](const SortKey& k, int depth) {
+            const std::uint64_t half = depth < 8 ? k.high : k.low;
+            const auto b = static_cast<std::uint8_t>(half >> (56 - 8 * (depth % 8)));
+            return b < 0x80 ? b : std::uint8_t(0x80);
+        };
+        const auto sortFrom = [&](auto& self, SortKey* first, SortKey* last, int depth) -> void {
+            constexpr std::ptrdiff_t kCompareBelow = 32;
+            if (last - first < kCompareBelow || depth == 16) {
+                std::sort(first, last, less);
+                return;
+            }
+            std::array<std::size_t, 130> start{};
+            for (const SortKey* k = first; k != last; ++k)
+                ++start[byteAt(*k, depth) + 1u];
+            for (std::size_t b = 1; b < start.size(); ++b)
+                start[b] += start[b - 1];
+            if (start[byteAt(*first, depth) + 1u] - start[byteAt(*first, depth)] ==
+                static_cast<std::size_t>(last - first)) {
+                // One byte for all: the next one decides (unless it is not ASCII).
+                if (byteAt(*first, depth) == 0x80)
+                    std::sort(first, last, less);
+                else
+                    self(self, first, last, depth + 1);
+                return;
+            }
+            std::array<std::size_t, 130> next = start;
+            for (const SortKey* k = first; k != last; ++k)
+                scratch[next[byteAt(*k, depth)]++] = *k;
+            std::copy(scratch.begin(), scratch.begin() + (last - first), first);
+            for (std::size_t b = 0; b <= 0x80; ++b) {
+                SortKey* from = first + static_cast<std::ptrdiff_t>(start[b]);
+                SortKey* to = first + static_cast<std::ptrdiff_t>(start[b + 1]);
+                if (b == 0x80)
+                    std::sort(from, to, less);
+                else if (to - from > 1)
+                    self(self, from, to, depth + 1);
+            }
+        };
+        sortFrom(sortFrom, keys.data() + (texts - keys.begin()), keys.data() + keys.size(), 0);
         m_order.clear();
         m_order.reserve(keys.size());
         for (const SortKey& key : keys)

@@ -92,15 +92,14 @@ public:
     BoxEntry* find(const BoxKeyView& key);
     const BoxEntry* find(const BoxKeyView& key) const { return const_cast<BoxIndex*>(this)->find(key); }
     // Puts the entry under the key its frame holds; gives back the entry it replaced.
-    std::optional<BoxEntry> put(BoxEntry entry);
+    std::optional<BoxEntry> put(BoxEntry&& entry);
     // Removes the key; gives back its entry, or nothing when the key is absent.
     std::optional<BoxEntry> erase(const BoxKeyView& key);
     void clear();
     // Makes room for this many keys in all.
     void reserve(std::size_t keys);
-    // Asks the processor to fetch where the key of an entry, or a key, is looked up, so that a batch of
-    // look-ups (as opening makes them) overlaps the memory reads.
-    void prefetch(const BoxEntry& entry) const { prefetchHash(entry.m_hash); }
+    // Asks the processor to fetch where a key is looked up, so that a batch of look-ups (as opening makes
+    // them) overlaps the memory reads.
     void prefetch(const BoxKeyView& key) const { prefetchHash(hashOf(key)); }
 
     // Every live entry, in no particular order.
