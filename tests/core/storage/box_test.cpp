@@ -352,6 +352,31 @@ TEST_F(BoxTest, TheFileIsWholeFramesAfterEveryWriteIntoThePaddingAhead)
     }
 }
 
+// Trailing padding is dropped on opening without a word; a deletion frame that looks like padding but
+// deletes a key that is present (another program may store any key) is a frame like any other.
+TEST_F(BoxTest, TrailingPaddingIsDroppedButADeletionOfAPresentKeyIsKept)
+{
+    const std::string a = encodeFrame(BoxKey::text("a"), std::string_view("1"));
+    std::string padding;
+    appendPadding(padding, 3 * kPaddingStride + 20);
+    writeFileBytes(file(), a + padding);
+    {
+        auto box = open();
+        EXPECT_EQ(text(*box, "a"), "1");
+        EXPECT_EQ(readFileBytes(file()), a);
+    }
+    const std::string lookalike(1, '\xFF');
+    const std::string stored = encodeFrame(BoxKey::text(lookalike), std::string_view("kept?"));
+    const std::string deleted = encodeFrame(BoxKey::text(lookalike), std::nullopt);
+    ASSERT_TRUE(isPadding(layoutFrame(deleted)));
+    writeFileBytes(file(), a + stored + deleted + padding);
+    auto box = open();
+    EXPECT_EQ(box->size(), 1u);
+    EXPECT_EQ(box->obsoleteCount(), 1u);
+    EXPECT_EQ(readFileBytes(file()), a + stored + deleted);
+    EXPECT_TRUE(log.messages.empty());
+}
+
 // Opening reads the file in parts; frames that straddle two parts, and a frame larger than a part, are read
 // whole, and a cut in the last of them is found where it is.
 TEST_F(BoxTest, AFileLargerThanOneReadIsOpenedWholeAndItsCutTailFound)

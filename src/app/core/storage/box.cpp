@@ -130,7 +130,7 @@ void Box::load()
     constexpr std::size_t kBatch = 16;
     std::array<Pending, kBatch> pending;
     std::size_t pendingCount = 0;
-    std::uint64_t framesEnd = 0; // where the last frame that is not padding ends
+    std::uint64_t framesEnd = 0; // where the last frame that is not padding ends (see appendPadding)
     const auto where = [&](const BoxFormatError& e, std::uint64_t offset) {
         return BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
                               std::to_string(offset) + ")");
@@ -139,9 +139,14 @@ void Box::load()
         for (std::size_t i = 0; i < pendingCount; ++i) {
             const Pending& p = pending[i];
             try {
-                if (p.layout.deletes ? m_index.erase(p.layout.key).has_value()
-                                     : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout)).has_value())
+                const bool replaced = p.layout.deletes
+                                          ? m_index.erase(p.layout.key).has_value()
+                                          : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout)).has_value();
+                if (replaced)
                     ++m_obsolete;
+                // Padding deletes nothing; a frame that did, whatever its key, is one of the box's own.
+                if (replaced || !isPadding(p.layout))
+                    framesEnd = p.offset + p.frame.size();
             } catch (const BoxFormatError& e) {
                 throw where(e, p.offset);
             }
@@ -157,9 +162,6 @@ void Box::load()
         while (const auto frame = reader.next()) {
             try {
                 const FrameLayout layout = layoutFrame(frame->bytes);
-                if (isPadding(layout))
-                    continue;
-                framesEnd = frame->offset + frame->bytes.size();
                 m_index.prefetch(layout.key);
                 pending[pendingCount++] = {frame->bytes, frame->offset, layout};
             } catch (const BoxFormatError& e) {
