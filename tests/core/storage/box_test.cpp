@@ -352,6 +352,34 @@ TEST_F(BoxTest, TheFileIsWholeFramesAfterEveryWriteIntoThePaddingAhead)
     }
 }
 
+// Growing the file by the padding ahead must never turn a write that fits into one that fails: with room
+// for its frames only (a file size limit, a full disk), the write goes out without padding.
+TEST_F(BoxTest, AWriteWithRoomForItsFramesButNotForThePaddingAheadSucceeds)
+{
+    auto box = open();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old {};
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    box->put(BoxKey::text("a"), "fits");
+    box->put(BoxKey::text("b"), "fits too");
+    const std::uint64_t size = fs::file_size(file());
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_EQ(size, box->fileEnd());
+    box.reset();
+    const auto reopened = open();
+    EXPECT_EQ(text(*reopened, "a"), "fits");
+    EXPECT_EQ(text(*reopened, "b"), "fits too");
+    EXPECT_TRUE(log.messages.empty());
+}
+
 // Trailing padding is dropped on opening without a word; a deletion frame that looks like padding but
 // deletes a key that is present (another program may store any key) is a frame like any other.
 TEST_F(BoxTest, TrailingPaddingIsDroppedButADeletionOfAPresentKeyIsKept)

@@ -250,6 +250,7 @@ void Box::write(std::vector<BoxWrite> batch)
     const std::size_t obsoleteBefore = m_obsolete;
     std::uint64_t end = m_end;
     Padding padding;
+    std::uint64_t reach = m_end; // how far in the file this write may have written
 
     try {
         for (auto& change : batch) {
@@ -269,8 +270,25 @@ void Box::write(std::vector<BoxWrite> batch)
         }
         if (buffer.empty())
             return;
+        const std::size_t framesSize = buffer.size();
         padding = padAfter(buffer, end);
-        io::writeAt(m_file, buffer, m_end, m_path);
+        reach = m_end + buffer.size();
+        try {
+            io::writeAt(m_file, buffer, m_end, m_path);
+        } catch (const BoxIoError&) {
+            if (padding.fileEnd <= m_fileEnd)
+                throw;
+            // Room for the frames but not for the padding ahead (a full disk, a file size limit): the
+            // frames alone end the file, and whatever part of the padding reached it is cut off.
+            buffer.resize(framesSize);
+            io::writeAt(m_file, buffer, m_end, m_path);
+            padding = {end, end};
+            try {
+                io::truncateFile(m_file, end, m_path);
+            } catch (const BoxIoError&) {
+                m_dirtyEnd = std::max(m_dirtyEnd, reach); // the next write covers it with padding
+            }
+        }
         io::syncData(m_file, m_path);
     } catch (...) {
         for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
@@ -286,7 +304,7 @@ void Box::write(std::vector<BoxWrite> batch)
         try {
             io::truncateFile(m_file, m_end, m_path);
         } catch (const BoxIoError&) {
-            m_dirtyEnd = std::max({m_dirtyEnd, m_fileEnd, m_end + buffer.size()});
+            m_dirtyEnd = std::max({m_dirtyEnd, m_fileEnd, reach});
         }
         m_fileEnd = m_paddingBase = m_end;
         throw;
