@@ -1,12 +1,10 @@
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <random>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "core/storage/box.h"
 #include "support/box_bytes.h"
@@ -248,15 +246,7 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
     // A file size limit makes the next append fail part way (values larger than the padding ahead, so that
     // the file has to grow).
     const std::string large(kPaddingAhead + 1000, 'x');
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old {};
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit oldLimit{};
-    getrlimit(RLIMIT_FSIZE, &oldLimit);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = fs::file_size(file()) + 100;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    std::optional<test::FileSizeLimit> limit(std::in_place, fs::file_size(file()) + 100);
     EXPECT_THROW(box->put(BoxKey::text("a"), large), BoxIoError);
     // A batch that adds, replaces and deletes keys before the write fails is undone as a whole.
     EXPECT_THROW(box->write({{BoxKey::text("b"), large},
@@ -264,8 +254,7 @@ TEST_F(BoxTest, FailedWriteLeavesIndexAndFileAsTheyWere)
                              {BoxKey::text("a"), "replaced"},
                              {BoxKey::text("0"), "new"}}),
                  BoxIoError);
-    setrlimit(RLIMIT_FSIZE, &oldLimit);
-    sigaction(SIGXFSZ, &old, nullptr);
+    limit.reset();
 
     EXPECT_EQ(text(*box, "a"), "small");
     EXPECT_EQ(text(*box, "b"), "<absent>");
@@ -291,18 +280,10 @@ TEST_F(BoxTest, AFailedWriteThatCannotBeCutOffIsCoveredByTheNextOne)
     {
         test::IoFaults faults;
         faults.failWhere(io::Call::Truncate, "jobs.box"); // from here on, also when the box closes
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        struct sigaction old {};
-        sigaction(SIGXFSZ, &ignore, &old);
-        rlimit oldLimit{};
-        getrlimit(RLIMIT_FSIZE, &oldLimit);
-        rlimit limit = oldLimit;
-        limit.rlim_cur = fs::file_size(file()) + 5000;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_THROW(box->put(BoxKey::text("big"), std::string(3 * kPaddingAhead, 'x')), BoxIoError);
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        sigaction(SIGXFSZ, &old, nullptr);
+        {
+            const test::FileSizeLimit limit(fs::file_size(file()) + 5000);
+            EXPECT_THROW(box->put(BoxKey::text("big"), std::string(3 * kPaddingAhead, 'x')), BoxIoError);
+        }
         ASSERT_TRUE(faults.saw(io::Call::Truncate, "jobs.box"));
 
         box->put(BoxKey::text("b"), "short");
@@ -357,20 +338,12 @@ TEST_F(BoxTest, TheFileIsWholeFramesAfterEveryWriteIntoThePaddingAhead)
 TEST_F(BoxTest, AWriteWithRoomForItsFramesButNotForThePaddingAheadSucceeds)
 {
     auto box = open();
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old {};
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit oldLimit{};
-    getrlimit(RLIMIT_FSIZE, &oldLimit);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    box->put(BoxKey::text("a"), "fits");
-    box->put(BoxKey::text("b"), "fits too");
+    {
+        const test::FileSizeLimit limit(1000);
+        box->put(BoxKey::text("a"), "fits");
+        box->put(BoxKey::text("b"), "fits too");
+    }
     const std::uint64_t size = fs::file_size(file());
-    setrlimit(RLIMIT_FSIZE, &oldLimit);
-    sigaction(SIGXFSZ, &old, nullptr);
 
     EXPECT_EQ(size, box->fileEnd());
     box.reset();
