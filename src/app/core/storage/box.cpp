@@ -126,6 +126,7 @@ void Box::load()
         std::string_view frame;
         std::uint64_t offset = 0;
         FrameLayout layout;
+        std::uint32_t hash = 0; // keyHash of the key, computed once for the prefetch and the index
     };
     constexpr std::size_t kBatch = 16;
     std::array<Pending, kBatch> pending;
@@ -139,9 +140,9 @@ void Box::load()
         for (std::size_t i = 0; i < pendingCount; ++i) {
             const Pending& p = pending[i];
             try {
-                const bool replaced = p.layout.deletes
-                                          ? m_index.erase(p.layout.key).has_value()
-                                          : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout)).has_value();
+                const bool replaced =
+                    p.layout.deletes ? m_index.erase(p.layout.key).has_value()
+                                     : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout, p.hash)).has_value();
                 if (replaced)
                     ++m_obsolete;
                 // Padding deletes nothing; a frame that did, whatever its key, is one of the box's own.
@@ -162,8 +163,9 @@ void Box::load()
         while (const auto frame = reader.next()) {
             try {
                 const FrameLayout layout = layoutFrame(frame->bytes);
-                m_index.prefetch(layout.key);
-                pending[pendingCount++] = {frame->bytes, frame->offset, layout};
+                const std::uint32_t hash = keyHash(layout.key);
+                m_index.prefetch(hash);
+                pending[pendingCount++] = {frame->bytes, frame->offset, layout, hash};
             } catch (const BoxFormatError& e) {
                 throw where(e, frame->offset);
             }

@@ -20,7 +20,8 @@ constexpr std::size_t kMinSlots = 16;
 
 } // namespace
 
-BoxEntry BoxEntry::at(const char* frame, std::uint32_t length, std::uint64_t offset, const FrameLayout& layout)
+BoxEntry BoxEntry::at(const char* frame, std::uint32_t length, std::uint64_t offset, const FrameLayout& layout,
+                      std::uint32_t hash)
 {
     const std::string_view bytes(frame, length);
     if (layout.deletes)
@@ -30,7 +31,7 @@ BoxEntry BoxEntry::at(const char* frame, std::uint32_t length, std::uint64_t off
     entry.m_length = length;
     entry.m_offset = offset;
     entry.m_version = nextVersion();
-    entry.m_hash = hashOf(layout.key);
+    entry.m_hash = hash;
     if (layout.isText) {
         entry.m_textOffset = layout.textOffset;
         entry.m_textSize = layout.textSize;
@@ -41,17 +42,17 @@ BoxEntry BoxEntry::at(const char* frame, std::uint32_t length, std::uint64_t off
     return entry;
 }
 
-BoxEntry BoxEntry::borrowed(std::string_view frame, std::uint64_t offset, const FrameLayout& layout)
+BoxEntry BoxEntry::borrowed(std::string_view frame, std::uint64_t offset, const FrameLayout& layout, std::uint32_t hash)
 {
-    return at(frame.data(), static_cast<std::uint32_t>(frame.size()), offset, layout);
+    return at(frame.data(), static_cast<std::uint32_t>(frame.size()), offset, layout, hash);
 }
 
 BoxEntry BoxEntry::owned(std::string_view frame, std::uint64_t offset)
 {
     std::unique_ptr<char[]> copy(new char[frame.size()]);
     std::memcpy(copy.get(), frame.data(), frame.size());
-    BoxEntry entry = at(copy.get(), static_cast<std::uint32_t>(frame.size()), offset,
-                        layoutFrame(std::string_view(copy.get(), frame.size())));
+    const FrameLayout layout = layoutFrame(std::string_view(copy.get(), frame.size()));
+    BoxEntry entry = at(copy.get(), static_cast<std::uint32_t>(frame.size()), offset, layout, keyHash(layout.key));
     entry.m_owned = std::move(copy);
     return entry;
 }
@@ -68,12 +69,7 @@ BoxKeyView BoxEntry::key() const
     return {false, value, {}};
 }
 
-std::uint32_t BoxIndex::hashOf(const BoxKeyView& key)
-{
-    return BoxEntry::hashOf(key);
-}
-
-std::uint32_t BoxEntry::hashOf(const BoxKeyView& key)
+std::uint32_t keyHash(const BoxKeyView& key)
 {
     const std::uint64_t h = key.isText ? std::hash<std::string_view>{}(key.text)
                                        : (key.integer + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
@@ -119,7 +115,7 @@ BoxEntry* BoxIndex::find(const BoxKeyView& key)
 {
     if (m_size == 0)
         return nullptr;
-    const Slot& slot = m_slots[slotOf(key, hashOf(key))];
+    const Slot& slot = m_slots[slotOf(key, keyHash(key))];
     return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1];
 }
 
@@ -156,7 +152,7 @@ std::optional<BoxEntry> BoxIndex::erase(const BoxKeyView& key)
 {
     if (m_size == 0)
         return std::nullopt;
-    const std::size_t i = slotOf(key, hashOf(key));
+    const std::size_t i = slotOf(key, keyHash(key));
     if (m_slots[i].entry == 0)
         return std::nullopt;
     const std::uint32_t place = m_slots[i].entry - 1;

@@ -30,13 +30,17 @@ struct DecodedSlot {
     std::string error;                 // why it could not be decoded
 };
 
+// The hash by which the index finds a key.
+std::uint32_t keyHash(const BoxKeyView& key);
+
 class BoxEntry final {
 public:
     BoxEntry() = default;
     // The frame at `offset` of the box file, whose bytes stay where they are for as long as the entry
     // lives, and its layout (layoutFrame). Throws BoxFormatError when the value cannot be read
     // (decodeFrame).
-    static BoxEntry borrowed(std::string_view frame, std::uint64_t offset, const FrameLayout& layout);
+    static BoxEntry borrowed(std::string_view frame, std::uint64_t offset, const FrameLayout& layout,
+                             std::uint32_t hash);
     // The same, with the frame's bytes copied into a buffer the entry owns.
     static BoxEntry owned(std::string_view frame, std::uint64_t offset);
 
@@ -69,8 +73,8 @@ public:
 private:
     friend class BoxIndex;
     friend class Box;
-    static std::uint32_t hashOf(const BoxKeyView& key);
-    static BoxEntry at(const char* frame, std::uint32_t length, std::uint64_t offset, const FrameLayout& layout);
+    static BoxEntry at(const char* frame, std::uint32_t length, std::uint64_t offset, const FrameLayout& layout,
+                       std::uint32_t hash);
 
     const char* m_frame = nullptr; // null: an unused place in the index
     std::uint32_t m_length = 0;
@@ -98,9 +102,13 @@ public:
     void clear();
     // Makes room for this many keys in all.
     void reserve(std::size_t keys);
-    // Asks the processor to fetch where a key is looked up, so that a batch of look-ups (as opening makes
-    // them) overlaps the memory reads.
-    void prefetch(const BoxKeyView& key) const { prefetchHash(hashOf(key)); }
+    // Asks the processor to fetch where the key of this hash (keyHash) is looked up, so that a batch of
+    // look-ups (as opening makes them) overlaps the memory reads.
+    void prefetch(std::uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
 
     // Every live entry, in no particular order.
     template <typename Visit> void forEach(Visit&& visit)
@@ -155,12 +163,6 @@ private:
         std::uint32_t entry = 0; // the entry's place plus one; 0: free
         std::uint32_t hash = 0;
     };
-    static std::uint32_t hashOf(const BoxKeyView& key);
-    void prefetchHash(std::uint32_t hash) const
-    {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-    }
     std::size_t slotOf(const BoxKeyView& key, std::uint32_t hash) const; // the key's slot or the free one
     void rehash(std::size_t slots);
     void eraseSlot(std::size_t slot);
