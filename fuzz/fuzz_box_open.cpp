@@ -1,6 +1,7 @@
 // Opening box bytes: whatever the file holds, opening either refuses it (BoxFormatError) or gives a box
 // whose file is whole afterwards, that reopens to the same keys, and that takes a write and a compaction.
 #include <cstdint>
+#include <set>
 
 #include "core/storage/box.h"
 #include "fuzz_support.h"
@@ -14,15 +15,22 @@ std::size_t keysAfterReopening(const fuzz::ScratchFolder& folder)
     return box::Box::open(folder.path(), "fuzz", fuzz::quiet)->size();
 }
 
+// The length field of the frame at pos, which has room for it.
+std::uint32_t lengthAt(std::string_view bytes, std::size_t pos)
+{
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < box::kLengthSize; ++i)
+        length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    return length;
+}
+
 // Gives every whole frame a correct checksum, so that mutations reach the key and value decoding rather
 // than stopping at the first checksum (as LevelDB's log tests fix checksums after editing bytes).
 std::string withFixedChecksums(std::string bytes)
 {
     std::size_t pos = 0;
     while (bytes.size() - pos >= box::kLengthSize) {
-        std::uint32_t length = 0;
-        for (std::size_t i = 0; i < box::kLengthSize; ++i)
-            length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+        const std::uint32_t length = lengthAt(bytes, pos);
         if (length < box::kMinFrameLength || length > bytes.size() - pos)
             break;
         const std::uint32_t crc = box::crc32Of(bytes.data() + pos, length - box::kChecksumSize);
@@ -31,6 +39,21 @@ std::string withFixedChecksums(std::string bytes)
         pos += length;
     }
     return bytes;
+}
+
+// Where an opened box ends: after the last whole frame, less the padding that ends the frames (see
+// appendPadding), each of which deleted nothing. Worked out here from the frames in file order.
+std::uint64_t expectedEnd(std::string_view bytes)
+{
+    std::set<box::BoxKey> present;
+    std::uint64_t end = 0;
+    box::scanBoxFile(bytes, [&](std::uint64_t offset, box::DecodedFrame&& frame) {
+        const std::uint32_t length = lengthAt(bytes, offset);
+        const bool replaced = frame.value ? !present.insert(frame.key).second : present.erase(frame.key) > 0;
+        if (replaced || !box::isPadding(box::layoutFrame(bytes.substr(offset, length))))
+            end = offset + length;
+    });
+    return end;
 }
 
 } // namespace
@@ -63,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::expect(!check.undecodable, "a frame that cannot be decoded was opened");
     fuzz::expect(opened->recoveredTail().has_value() == !check.whole, "recovery and the check disagree");
-    fuzz::expect(opened->fileEnd() == (check.whole ? size : check.damagedOffset), "the box ends elsewhere");
+    fuzz::expect(opened->fileEnd() == expectedEnd(bytes), "the box ends elsewhere");
+    fuzz::expect(opened->fileEnd() <= (check.whole ? size : check.damagedOffset), "the box ends past its frames");
     const std::size_t keys = opened->size();
     opened->put(box::BoxKey::text("fuzz-key"), "fuzz-value");
     opened->compact();
