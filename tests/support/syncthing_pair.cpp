@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <set>
+
 namespace brightwick::test {
 namespace {
 
@@ -24,13 +26,19 @@ QString syncthingProgram()
     return QStandardPaths::findExecutable(QStringLiteral("syncthing"));
 }
 
-// A port on 127.0.0.1 that nothing listens on at this moment.
+// A port on 127.0.0.1 that nothing listens on at this moment and that this process never handed out
+// before: the system may offer a port it just freed again, and two engines' ports must differ.
 int freeLocalPort()
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
+    static std::set<int> handedOut;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        if (handedOut.insert(server.serverPort()).second)
+            return server.serverPort();
+    }
+    return 0;
 }
 
 QString xmlEscaped(const QString& text)
@@ -96,10 +104,19 @@ bool SyncthingInstance::generate()
         return false;
     }
     m_deviceId = QString::fromUtf8(show.readAllStandardOutput()).trimmed();
+    if (m_deviceId.isEmpty()) {
+        m_error = QStringLiteral("no device id");
+        return false;
+    }
+    return choosePorts();
+}
+
+bool SyncthingInstance::choosePorts()
+{
     m_guiPort = freeLocalPort();
     m_listenPort = freeLocalPort();
-    if (m_deviceId.isEmpty() || m_guiPort == 0 || m_listenPort == 0) {
-        m_error = QStringLiteral("no device id or no free port");
+    if (m_guiPort == 0 || m_listenPort == 0) {
+        m_error = QStringLiteral("no free port");
         return false;
     }
     return true;
@@ -212,14 +229,32 @@ SyncthingPair::SyncthingPair(std::chrono::milliseconds startTimeout)
             m_error = instance->error();
             return;
         }
-    if (!a().start(b()) || !b().start(a())) {
-        m_error = a().error() + b().error();
-        return;
+    // Another program may take a chosen port before the engine binds it; the engine then stops, and the
+    // pair starts again on other ports.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (attempt > 1) {
+            for (auto& instance : m_instances)
+                instance->stop();
+            if (!a().choosePorts() || !b().choosePorts()) {
+                m_error = a().error() + b().error();
+                return;
+            }
+        }
+        if (!a().start(b()) || !b().start(a())) {
+            m_error = a().error() + b().error();
+            return;
+        }
+        QTest::qWaitFor([this] { return connected() || !a().isRunning() || !b().isRunning(); },
+                        static_cast<int>(startTimeout.count()));
+        m_ready = connected() && waitInSync(startTimeout);
+        if (m_ready)
+            break;
+        m_error = QStringLiteral("the engines did not connect (attempt %1):\n").arg(attempt) +
+                  QString::fromUtf8(a().log()) + QString::fromUtf8(b().log());
+        if (a().isRunning() && b().isRunning())
+            return; // running but not connecting: starting again would not help
     }
-    m_ready = waitConnected(startTimeout) && waitInSync(startTimeout);
-    if (!m_ready)
-        m_error = QStringLiteral("the engines did not connect:\n") + QString::fromUtf8(a().log()) +
-                  QString::fromUtf8(b().log());
 }
 
 SyncthingPair::~SyncthingPair()

@@ -33,6 +33,8 @@ public:
 
     // Makes the keys (`syncthing generate`) and reads the device id. False with `error()` set on failure.
     bool generate();
+    // Chooses the two local ports the engine is to listen on, never ones chosen before in this process.
+    bool choosePorts();
     // Writes the configuration that shares the folder with `peer` and starts the engine.
     bool start(const SyncthingInstance& peer);
     // Stops the engine it started (terminate, then kill).
