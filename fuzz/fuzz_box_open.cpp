@@ -15,22 +15,13 @@ std::size_t keysAfterReopening(const fuzz::ScratchFolder& folder)
     return box::Box::open(folder.path(), "fuzz", fuzz::quiet)->size();
 }
 
-// The length field of the frame at pos, which has room for it.
-std::uint32_t lengthAt(std::string_view bytes, std::size_t pos)
-{
-    std::uint32_t length = 0;
-    for (std::size_t i = 0; i < box::kLengthSize; ++i)
-        length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
-    return length;
-}
-
 // Gives every whole frame a correct checksum, so that mutations reach the key and value decoding rather
 // than stopping at the first checksum (as LevelDB's log tests fix checksums after editing bytes).
 std::string withFixedChecksums(std::string bytes)
 {
     std::size_t pos = 0;
     while (bytes.size() - pos >= box::kLengthSize) {
-        const std::uint32_t length = lengthAt(bytes, pos);
+        const std::uint32_t length = box::readU32(bytes.data() + pos);
         if (length < box::kMinFrameLength || length > bytes.size() - pos)
             break;
         const std::uint32_t crc = box::crc32Of(bytes.data() + pos, length - box::kChecksumSize);
@@ -48,7 +39,7 @@ std::uint64_t expectedEnd(std::string_view bytes)
     std::set<box::BoxKey> present;
     std::uint64_t end = 0;
     box::scanBoxFile(bytes, [&](std::uint64_t offset, box::DecodedFrame&& frame) {
-        const std::uint32_t length = lengthAt(bytes, offset);
+        const std::uint32_t length = box::readU32(bytes.data() + offset);
         const bool replaced = frame.value ? !present.insert(frame.key).second : present.erase(frame.key) > 0;
         if (replaced || !box::isPadding(box::layoutFrame(bytes.substr(offset, length))))
             end = offset + length;

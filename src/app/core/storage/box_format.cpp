@@ -14,14 +14,6 @@ void putU32(std::string& out, std::uint32_t v)
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::uint32_t readU32(const char* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
-
 // Decodes the code point of valid or invalid UTF-8 that starts at position i and gives its length in
 // bytes; a byte that does not start a well-formed sequence counts as a code point of its own value.
 char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length)

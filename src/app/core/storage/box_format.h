@@ -36,6 +36,15 @@ inline constexpr std::size_t kCountSize = 4;           // u32 element or byte co
 inline constexpr std::size_t kMaxKeyBytes = 255;
 inline constexpr std::uint8_t kKeyKindInteger = 0;
 inline constexpr std::uint8_t kKeyKindText = 1;
+// The little-endian u32 at p, as the format stores lengths, counts, checksums and integer keys.
+inline std::uint32_t readU32(const char* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
 // Lists and maps inside a value nest at most this deep; a deeper value is refused like an unknown type,
 // before anything recurses over it.
 inline constexpr int kMaxValueDepth = 512;

@@ -63,10 +63,7 @@ BoxKeyView BoxEntry::key() const
     if (static_cast<std::uint8_t>(m_frame[kKeyKindOffset]) == kKeyKindText)
         return {true, 0,
                 std::string_view(m_frame + kTextKeyOffset, static_cast<std::uint8_t>(m_frame[kTextKeyLengthOffset]))};
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < kIntegerKeySize; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_frame[kTextKeyLengthOffset + i])) << (8 * i);
-    return {false, value, {}};
+    return {false, readU32(m_frame + kTextKeyLengthOffset), {}};
 }
 
 std::uint32_t keyHash(const BoxKeyView& key)
