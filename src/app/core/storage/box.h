@@ -90,6 +90,7 @@ public:
 
     // The entry of a key, or null. Entries stay valid until the next write to the box.
     const BoxEntry* get(const BoxKey& key) const { return m_index.find(key.view()); }
+    const BoxEntry* find(const BoxKeyView& key) const { return m_index.find(key); }
     // The live entries in key order (see BoxIndex::ordered), valid until the next write to the box.
     BoxIndex::Ordered entries() const { return m_index.ordered(); }
     std::size_t size() const { return m_index.size(); }

@@ -198,6 +198,14 @@ std::size_t BoxIndex::orderPosition(const BoxKeyView& key) const
     return static_cast<std::size_t>(it - m_order.begin());
 }
 
+std::size_t BoxIndex::upperPosition(const BoxKeyView& key) const
+{
+    const auto it =
+        std::upper_bound(m_order.begin(), m_order.end(), key,
+                         [this](const BoxKeyView& k, std::uint32_t place) { return k < m_entries[place].key(); });
+    return static_cast<std::size_t>(it - m_order.begin());
+}
+
 namespace {
 
 // What sorting compares first: integer keys (rank 0) by value, text keys (rank 1) by their first 16 bytes

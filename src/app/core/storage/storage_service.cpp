@@ -1,6 +1,7 @@
 #include "core/storage/storage_service.h"
 
 #include "core/json/bounded_parser.h"
+#include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 
 namespace brightwick {
@@ -144,6 +145,17 @@ std::optional<std::string> StorageService::getText(const QString& collection, co
     return std::string(textOf(*entry));
 }
 
+std::optional<std::string_view> StorageService::textView(const QString& collection, std::string_view id) const
+{
+    box::Box& box = boxFor(collection);
+    if (!box::BoxKey::fits(id))
+        return std::nullopt;
+    const box::BoxEntry* entry = box.find(box::BoxKeyView{true, 0, id});
+    if (!entry)
+        return std::nullopt;
+    return entry->text().value_or(std::string_view());
+}
+
 void StorageService::forEachText(const QString& collection,
                                  const std::function<void(std::string_view, std::string_view)>& visit) const
 {
@@ -154,6 +166,23 @@ void StorageService::forEachText(const QString& collection,
         else
             visit(key.display(), entry.text().value_or(std::string_view()));
     }
+}
+
+std::optional<std::string>
+StorageService::forEachTextAfter(const QString& collection, const std::optional<std::string>& after, std::size_t limit,
+                                 const std::function<void(std::string_view, std::string_view)>& visit) const
+{
+    const auto entries = boxFor(collection).entries();
+    auto it = after ? entries.after(box::BoxKeyView{true, 0, *after}) : entries.begin();
+    std::optional<std::string> last;
+    for (; it != entries.end() && limit > 0; ++it, --limit) {
+        const box::BoxKeyView key = it->key();
+        visit(key.isText ? key.text : std::string_view(), it->text().value_or(std::string_view()));
+        last = std::string(key.text);
+    }
+    if (!last)
+        return std::nullopt;
+    return last;
 }
 
 void StorageService::forEachEntry(
@@ -177,10 +206,54 @@ std::size_t StorageService::count(const QString& collection) const
     return boxFor(collection).size();
 }
 
+namespace {
+
+// The record's time stamp as the merge reads it: "updatedAt", else "createdAt".
+std::optional<DateTime> stampOf(const RecordMap& record)
+{
+    if (!record.is_object())
+        return std::nullopt;
+    auto value = record.find("updatedAt");
+    if (value == record.end() || value->is_null())
+        value = record.find("createdAt");
+    if (value == record.end() || !value->is_string())
+        return std::nullopt;
+    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
+}
+
+} // namespace
+
+void StorageService::changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind)
+{
+    if (rewind)
+        ++m_rewinds;
+    if (m_listener)
+        m_listener(collection, ids);
+}
+
+bool StorageService::goesBack(const box::Box& box, const box::BoxKey& key, const RecordMap& record) const
+{
+    const box::BoxEntry* entry = box.get(key);
+    const auto text = entry ? entry->text() : std::nullopt;
+    if (!text)
+        return false;
+    std::optional<DateTime> before;
+    try {
+        before = stampOf(decode(*text));
+    } catch (const RecordDecodeError&) {
+    }
+    const auto after = stampOf(record);
+    return before && (!after || *after < *before);
+}
+
 void StorageService::put(const QString& collection, const QString& id, const RecordMap& record)
 {
     box::Box& target = boxFor(collection);
-    target.put(keyOf(id), encodeForStore(collection, id, record));
+    box::BoxKey key = keyOf(id);
+    const bool rewind = isLocal() && goesBack(target, key, record);
+    target.put(key, encodeForStore(collection, id, record));
+    if (isLocal())
+        changedLocally(collection, {id}, rewind);
 }
 
 void StorageService::putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records)
@@ -188,9 +261,20 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
     batch.reserve(records.size());
-    for (const auto& [id, record] : records)
-        batch.push_back({keyOf(id), encodeForStore(collection, id, record)});
+    bool rewind = false;
+    for (const auto& [id, record] : records) {
+        box::BoxKey key = keyOf(id);
+        rewind = rewind || (isLocal() && goesBack(target, key, record));
+        batch.push_back({std::move(key), encodeForStore(collection, id, record)});
+    }
     target.write(std::move(batch));
+    if (isLocal()) {
+        std::vector<QString> ids;
+        ids.reserve(records.size());
+        for (const auto& record : records)
+            ids.push_back(record.first);
+        changedLocally(collection, ids, rewind);
+    }
 }
 
 void StorageService::replaceCollections(const std::vector<CollectionContent>& collections,
@@ -222,18 +306,27 @@ void StorageService::replaceCollections(const std::vector<CollectionContent>& co
     // Put them in place.
     for (auto& [box, rewrite] : prepared)
         box->commitRewrite(std::move(rewrite));
+    if (isLocal())
+        for (const CollectionContent& content : collections)
+            changedLocally(content.collection, {}, true);
 }
 
 void StorageService::remove(const QString& collection, const QString& id)
 {
     box::Box& target = boxFor(collection);
-    if (const auto key = lookupKey(id))
-        target.remove(*key);
+    const auto key = lookupKey(id);
+    if (!key || !target.get(*key))
+        return;
+    target.remove(*key);
+    if (isLocal())
+        changedLocally(collection, {id}, true);
 }
 
 void StorageService::clear(const QString& collection)
 {
     boxFor(collection).clear();
+    if (isLocal())
+        changedLocally(collection, {}, true);
 }
 
 namespace {
@@ -255,8 +348,24 @@ void StorageService::recordDeletions(const std::vector<DeletionRecord>& deletion
         if (auto key = deletionKey(deletion.collection, deletion.id))
             batch.push_back({std::move(*key), deletion.deletedAt});
     }
-    if (!batch.empty())
-        deletionsBox().write(std::move(batch));
+    if (batch.empty())
+        return;
+    deletionsBox().write(std::move(batch));
+    if (isLocal()) {
+        // The deleted records' ids, by collection: sync publishes the deletions with them.
+        QString collection;
+        std::vector<QString> ids;
+        for (const DeletionRecord& deletion : deletions) {
+            if (deletion.collection != collection && !ids.empty()) {
+                changedLocally(collection, ids, true);
+                ids.clear();
+            }
+            collection = deletion.collection;
+            ids.push_back(deletion.id);
+        }
+        if (!ids.empty())
+            changedLocally(collection, ids, true);
+    }
 }
 
 std::optional<std::string> StorageService::deletionTime(const QString& collection, const QString& id) const
@@ -317,11 +426,17 @@ void StorageService::removeMany(const QString& collection, const std::vector<QSt
 {
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
+    std::vector<QString> removed;
     for (const QString& id : ids)
-        if (auto key = lookupKey(id); key && target.get(*key))
+        if (auto key = lookupKey(id); key && target.get(*key)) {
             batch.push_back({std::move(*key), std::nullopt});
-    if (!batch.empty())
-        target.write(std::move(batch));
+            removed.push_back(id);
+        }
+    if (batch.empty())
+        return;
+    target.write(std::move(batch));
+    if (isLocal())
+        changedLocally(collection, removed, true);
 }
 
 std::optional<QString> StorageService::getSetting(const QString& key) const

@@ -98,6 +98,12 @@ public:
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
                      const std::function<void(std::string_view id, std::string_view text)>& visit) const;
+    // Visits the stored texts in key order from the first id after `after` (from the first id when none),
+    // at most `limit` of them; gives the last id visited, or none when the collection has no more. For
+    // readers that go through a large collection in parts, between which the store may change.
+    std::optional<std::string>
+    forEachTextAfter(const QString& collection, const std::optional<std::string>& after, std::size_t limit,
+                     const std::function<void(std::string_view id, std::string_view text)>& visit) const;
     // Visits every stored value in key order with its version (see BoxEntry::version); a value that is
     // not text is visited without a text. The views last until the next write to the collection.
     void forEachEntry(const QString& collection,
@@ -108,6 +114,9 @@ public:
                         const std::function<void(std::string_view id, std::optional<std::string_view> text,
                                                  box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
+    // The stored text as a view, valid until the next write to the collection: none when nothing is
+    // stored under the id (or it is too long to be a key), an empty view for a value that is not text.
+    std::optional<std::string_view> textView(const QString& collection, std::string_view id) const;
     std::size_t count(const QString& collection) const;
 
     // ---- Deletions, one per collection and id: recording one again replaces its time. A collection
@@ -130,6 +139,27 @@ public:
     void removeSetting(const QString& key);
     QMap<QString, QString> getAllSettings() const;
 
+    // ---- Who changed what. Writes are local (the services, backup import, demo data, clearing) unless a
+    // MergeScope is alive: then they are a sync merge's. The listener hears of every local change of the
+    // record collections and deletions after it is written: the collection and the ids (none when the
+    // whole collection was cleared or replaced). Sync publishes what it hears.
+    using ChangeListener = std::function<void(const QString& collection, const std::vector<QString>& ids)>;
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+    class MergeScope final {
+    public:
+        explicit MergeScope(StorageService& store) : m_store(store) { ++m_store.m_mergeDepth; }
+        ~MergeScope() { --m_store.m_mergeDepth; }
+        MergeScope(const MergeScope&) = delete;
+        MergeScope& operator=(const MergeScope&) = delete;
+
+    private:
+        StorageService& m_store;
+    };
+    // Changes whenever a local change may have left a record older than a version merged before (a
+    // collection cleared or replaced, a record deleted, or one stored over a later-dated version): a
+    // merge of an unchanged file could then bring something in again.
+    std::uint64_t rewinds() const { return m_rewinds; }
+
     // Encodes a record map compactly, keys in the order the map holds them.
     static std::string encode(const RecordMap& record);
     // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object nested at
@@ -140,9 +170,17 @@ private:
     box::Box& boxFor(const QString& collection) const;
     box::Box& settingsBox() const;
     box::Box& deletionsBox() const;
+    bool isLocal() const { return m_mergeDepth == 0; }
+    // After a local write: counts a rewind when asked, and tells the listener.
+    void changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind);
+    // Whether storing `record` over what is stored under `key` would go back in time.
+    bool goesBack(const box::Box& box, const box::BoxKey& key, const RecordMap& record) const;
 
     const DocumentsFolder& m_documents;
     box::BoxReporter m_reporter;
+    ChangeListener m_listener;
+    int m_mergeDepth = 0;
+    std::uint64_t m_rewinds = 0;
     QString m_directory;
     std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
     bool m_initialized = false;

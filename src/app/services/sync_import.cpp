@@ -1,0 +1,114 @@
+#include "services/sync_import.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/storage/content_hash.h"
+#include "services/sync_journal.h"
+#include "services/sync_manifest.h"
+
+namespace brightwick {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+ImportFile passOver(ImportFile&& file, std::string problem = {})
+{
+    file.kind = ImportFile::Kind::passedOver;
+    file.documents.clear();
+    if (!problem.empty())
+        file.problem = std::move(problem);
+    return std::move(file);
+}
+
+// Whether the writer may be merged: always without a readable manifest, else when it is approved.
+bool writerApproved(const QString& folder, const std::optional<std::string>& deviceId)
+{
+    const ManifestFile manifest = ManifestFile::read(folder);
+    return manifest.state != ManifestFile::State::Read ||
+           (deviceId && manifest::isApproved(manifest.manifest, *deviceId));
+}
+
+} // namespace
+
+std::vector<QString> importNames(const QString& folder, const QString& ownSnapshot, const QString& ownJournal)
+{
+    const auto fail = [&](const std::error_code& error) {
+        return SyncError("Cannot list the sync folder " + folder.toStdString() + ": " + error.message());
+    };
+    std::error_code error;
+    std::filesystem::directory_iterator entries(fsPath(folder), error);
+    if (error)
+        throw fail(error);
+    std::vector<QString> names;
+    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
+        if (error)
+            break;
+        std::error_code kindError;
+        if (!entries->is_regular_file(kindError)) // follows links
+            continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native()));
+        if (syncfolder::isOtherSnapshotName(name, ownSnapshot) || syncjournal::isOtherJournalName(name, ownJournal))
+            names.push_back(name);
+    }
+    if (error)
+        throw fail(error);
+    return names;
+}
+
+ImportFile prepareImportFile(const QString& folder, const QString& name, const MergedFile* before,
+                             std::uint64_t rewinds)
+{
+    ImportFile out;
+    out.name = name;
+    out.journal = name.endsWith(syncjournal::kSuffix);
+    // Whatever fails here (an unreadable or malformed file, a manifest of the wrong shape, even running
+    // out of memory) passes this file over, and the import goes on with the next.
+    try {
+        auto file = syncfolder::readFolderFile(folder + "/" + name, &out.problem);
+        if (!file)
+            return passOver(std::move(out));
+        out.merged.stamp = file->stamp;
+        out.merged.rewinds = rewinds;
+        const bool sameBase = before && before->rewinds == rewinds;
+        if (sameBase && before->stamp == file->stamp) {
+            out.kind = ImportFile::Kind::unchanged;
+            out.merged = *before;
+            return out;
+        }
+        if (!out.journal) {
+            auto snapshot = syncfolder::scanSnapshot(file->bytes, &out.problem);
+            if (!snapshot)
+                return passOver(std::move(out));
+            if (!writerApproved(folder, snapshot->deviceId))
+                return passOver(std::move(out), "the writer is not an approved device");
+            out.documents.push_back(std::move(snapshot->document));
+            out.kind = ImportFile::Kind::documents;
+            return out;
+        }
+        // A journal that only grew since its last merge is read from where that merge stopped.
+        std::size_t from = 0;
+        const std::string_view bytes = file->bytes->view();
+        if (sameBase && before->journalBytes > 0 && bytes.size() >= before->journalBytes &&
+            ContentHash::of(bytes.substr(0, before->journalBytes)) == before->journalHash)
+            from = before->journalBytes;
+        syncjournal::Journal journal = syncjournal::scanJournal(file->bytes, from);
+        if (!writerApproved(folder, journal.header.deviceId))
+            return passOver(std::move(out), "the writer is not an approved device");
+        out.merged.journalBytes = journal.complete;
+        out.merged.journalHash = ContentHash::of(bytes.substr(0, journal.complete));
+        out.documents = std::move(journal.entries);
+        out.kind = ImportFile::Kind::documents;
+        return out;
+    } catch (const std::exception& e) {
+        return passOver(std::move(out), e.what());
+    }
+}
+
+} // namespace brightwick
