@@ -180,6 +180,26 @@ SnapshotMerger::SnapshotMerger(const DateTime& now)
 {
 }
 
+std::vector<SnapshotMerger::Slice> SnapshotMerger::slices(const json::ScannedDocument& document, std::size_t records)
+{
+    std::vector<Slice> out(1);
+    std::size_t room = records;
+    for (const std::string& name : collectionNames()) {
+        const json::ScannedList* list = document.list(name);
+        for (std::size_t at = 0; list && at < list->records.size();) {
+            if (room == 0) {
+                out.push_back(Slice{false, {}});
+                room = records;
+            }
+            const std::size_t end = std::min(list->records.size(), at + room);
+            out.back().parts.push_back({name, at, end});
+            room -= end - at;
+            at = end;
+        }
+    }
+    return out;
+}
+
 MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known) const
 {
     return plan(json::scanParsed(document, collectionNames()), stored, known);
@@ -293,7 +313,8 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
         }
         const RecordCheck check = recordCheckFor(collection);
         const std::string prefix = name + '/';
-        CollectionContent accepted{collection, {}};
+        CollectionTexts accepted{collection, {}};
+        std::vector<std::optional<DateTime>> acceptedTimes;           // of accepted.records
         std::unordered_map<std::string_view, std::size_t> acceptedAt; // id -> index in accepted.records
 
         for (std::size_t i = begin; i < end; ++i) {
@@ -332,7 +353,7 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                     continue; // the same record: nothing to do
                 std::optional<DateTime> local;
                 if (earlier != acceptedAt.end()) {
-                    local = parseTime(accepted.records[earlier->second].second);
+                    local = acceptedTimes[earlier->second];
                 } else {
                     try {
                         local = parseTime(StorageService::decode(*storedText));
@@ -351,12 +372,16 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                 ++result.future;
                 continue;
             }
+            // Stored as it came, keys in its order, as the store encodes every record.
+            std::string text = StorageService::encode(*whole);
             if (earlier != acceptedAt.end()) {
-                accepted.records[earlier->second].second = std::move(*whole);
+                accepted.records[earlier->second].second = std::move(text);
+                acceptedTimes[earlier->second] = remote;
             } else {
                 acceptedAt.emplace(id, accepted.records.size());
                 accepted.records.emplace_back(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
-                                              std::move(*whole));
+                                              std::move(text));
+                acceptedTimes.push_back(remote);
             }
             if (newsOfIt)
                 newsOfIt->accepted = true;
@@ -411,8 +436,8 @@ std::optional<DateTime> SnapshotMerger::parseTime(const RecordMap& record)
 void applyMerge(StorageService& store, const MergePlan& plan)
 {
     const StorageService::MergeScope merging(store); // versions from elsewhere: not this device's changes
-    for (const CollectionContent& content : plan.writes)
-        store.putMany(content.collection, content.records);
+    for (const CollectionTexts& content : plan.writes)
+        store.putTexts(content.collection, content.records);
     for (const auto& [collection, ids] : plan.removals)
         store.removeMany(collection, ids);
     store.recordDeletions(plan.deletions);

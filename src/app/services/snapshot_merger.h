@@ -129,9 +129,15 @@ private:
     std::uint64_t m_changes = 0;
 };
 
+// The records of one collection a merge takes in, as their texts to store (StorageService::encode).
+struct CollectionTexts {
+    QString collection;
+    std::vector<std::pair<QString, std::string>> records;
+};
+
 // The records a merge decided to store, per collection in snapshot order.
 struct MergePlan {
-    std::vector<CollectionContent> writes;                          // only collections with something to store
+    std::vector<CollectionTexts> writes;                            // only collections with something to store
     std::vector<std::pair<QString, std::vector<QString>>> removals; // collection, ids of records to delete
     std::vector<DeletionRecord> deletions; // deletions to record: newer than what this device knew
     MergeResult result;
@@ -158,6 +164,9 @@ public:
         bool withOthers = true;
         std::vector<Part> parts;
     };
+    // A document cut into slices of at most `records` records, in document order (the first takes the
+    // other members): merged one after another, they store what the whole document would.
+    static std::vector<Slice> slices(const json::ScannedDocument& document, std::size_t records);
 
     // `now` is this device's clock at the merge.
     explicit SnapshotMerger(const DateTime& now);

@@ -126,6 +126,38 @@ std::optional<FolderFile> readFolderFile(const QString& path, std::string* probl
     return out;
 }
 
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    io::FileHandle handle;
+    if (io::tryOpenFile(handle, file, O_RDONLY) != 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(handle.get(), &info) != 0 || info.st_size > kMaxFileBytes)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    // A small buffer that stays in memory: reading through it costs no fresh pages.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    thread_local std::unique_ptr<char[]> part(new char[kPart]);
+    ContentHash hash;
+    std::uint64_t offset = 0;
+    try {
+        for (;;) {
+            const std::size_t got = io::readAt(handle, part.get(), kPart, offset, file);
+            hash.add(std::string_view(part.get(), got));
+            offset += got;
+            if (got < kPart)
+                break;
+        }
+    } catch (const io::FileIoError&) {
+        return std::nullopt;
+    }
+    stamp.size = static_cast<std::int64_t>(offset);
+    stamp.hash = hash.value();
+    return stamp;
+}
+
 std::optional<ParsedSnapshot> scanSnapshot(std::shared_ptr<const json::PaddedBytes> bytes, std::string* problem)
 {
     ParsedSnapshot snapshot;

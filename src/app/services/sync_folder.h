@@ -70,6 +70,10 @@ struct FolderFile {
 };
 // Nothing (with the problem) when it is missing, cannot be read or is larger than kMaxFileBytes.
 std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem = nullptr);
+// The stamp of a file without keeping its bytes: its size and time, and its hash read in small parts,
+// for telling an unchanged file at the cost of reading it once through a small buffer. Nothing when it
+// cannot be read.
+std::optional<FileStamp> stampOf(const QString& path);
 
 // One snapshot as read from the folder, before anything of it is merged.
 struct ParsedSnapshot {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -71,17 +73,26 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
     // Whatever fails here (an unreadable or malformed file, a manifest of the wrong shape, even running
     // out of memory) passes this file over, and the import goes on with the next.
     try {
-        auto file = syncfolder::readFolderFile(folder + "/" + name, &out.problem);
+        const QString path = folder + "/" + name;
+        const bool sameBase = before && before->rewinds == rewinds;
+        if (sameBase) {
+            // The same size and time as when merged: the hash, read through a small buffer, decides.
+            struct stat info {};
+            if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size == before->stamp.size &&
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec ==
+                    before->stamp.modifiedNs) {
+                if (const auto stamp = syncfolder::stampOf(path); stamp && *stamp == before->stamp) {
+                    out.kind = ImportFile::Kind::unchanged;
+                    out.merged = *before;
+                    return out;
+                }
+            }
+        }
+        auto file = syncfolder::readFolderFile(path, &out.problem);
         if (!file)
             return passOver(std::move(out));
         out.merged.stamp = file->stamp;
         out.merged.rewinds = rewinds;
-        const bool sameBase = before && before->rewinds == rewinds;
-        if (sameBase && before->stamp == file->stamp) {
-            out.kind = ImportFile::Kind::unchanged;
-            out.merged = *before;
-            return out;
-        }
         if (!out.journal) {
             auto snapshot = syncfolder::scanSnapshot(file->bytes, &out.problem);
             if (!snapshot)

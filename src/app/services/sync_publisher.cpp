@@ -183,10 +183,21 @@ bool SyncPublisher::publishWhole(WholeDone done)
 void SyncPublisher::start(bool whole)
 {
     m_timer->stop();
-    if (whole)
-        startWhole();
-    else
-        startJournal();
+    try {
+        if (whole)
+            startWhole();
+        else
+            startJournal();
+    } catch (const std::exception& e) {
+        // Reading the store for the publication failed: what it would have carried waits (nothing of a
+        // failure reaches the event loop).
+        if (!m_job) {
+            m_job = std::make_shared<Job>();
+            m_job->whole = whole;
+        }
+        m_busy = true;
+        finish(false, QString::fromStdString(e.what()));
+    }
 }
 
 void SyncPublisher::startJournal()
@@ -280,7 +291,15 @@ void SyncPublisher::buildTurn()
         return;
     QElapsedTimer clock;
     clock.start();
-    if (!job->builder->step(job->step)) {
+    bool done = false;
+    try {
+        done = job->builder->step(job->step);
+    } catch (const std::exception& e) { // a stored text that cannot be written as JSON
+        job->builder.reset();
+        finish(false, QString::fromStdString(e.what()));
+        return;
+    }
+    if (!done) {
         // Aim the next step at the turn's budget.
         const double spent = std::max<double>(0.5, static_cast<double>(clock.nsecsElapsed()) / 1e6);
         const double factor = std::clamp(static_cast<double>(kTurnBudget.count()) / spent, 0.5, 2.0);
@@ -345,7 +364,8 @@ void SyncPublisher::writerDone()
             m_pending[collection].insert(ids.begin(), ids.end());
         m_inFlight.clear();
         m_busy = false;
-        startWhole();
+        m_job.reset();
+        start(true);
         return;
     }
     m_baseFolder = job->folder;

@@ -263,23 +263,27 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
         filePassedOver(file.name);
         return false;
     }
+    // In slices, so that only a slice's records are held read whole at a time.
+    constexpr std::size_t kSliceRecords = 5000;
     MergeResult total;
     for (const json::ScannedDocument& document : file.documents) {
-        // Planning (reading the records it takes in) passes the file over when anything fails; a failure
-        // to write the store reaches the caller.
-        MergePlan plan;
-        try {
-            plan = SnapshotMerger(now()).plan(document, StoreRecords(m_store), &deletions.current(m_store));
-        } catch (const std::exception&) {
-            filePassedOver(file.name);
-            return false;
+        for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(document, kSliceRecords)) {
+            // Planning (reading the records it takes in) passes the file over when anything fails; a
+            // failure to write the store reaches the caller.
+            MergePlan plan;
+            try {
+                plan = SnapshotMerger(now()).plan(document, StoreRecords(m_store), &deletions.current(m_store), &slice);
+            } catch (const std::exception&) {
+                filePassedOver(file.name);
+                return false;
+            }
+            applyMerge(m_store, plan);
+            deletions.applied(m_store, plan.deletions);
+            total.merged += plan.result.merged;
+            total.removed += plan.result.removed;
+            total.rejected += plan.result.rejected;
+            total.future += plan.result.future;
         }
-        applyMerge(m_store, plan);
-        deletions.applied(m_store, plan.deletions);
-        total.merged += plan.result.merged;
-        total.removed += plan.result.removed;
-        total.rejected += plan.result.rejected;
-        total.future += plan.result.future;
     }
     report.merged += total.merged;
     report.removed += total.removed;

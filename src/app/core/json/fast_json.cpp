@@ -3,8 +3,10 @@
 #include "core/json/fast_json.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/json/fast_json_simd.h"
+#include "core/storage/file_io.h"
 
 namespace brightwick::json {
 
@@ -60,7 +62,7 @@ std::shared_ptr<PaddedBytes> PaddedBytes::copyOf(std::string_view text)
     return bytes;
 }
 
-PaddedBytes::PaddedBytes(std::size_t size) : m_data(new char[size + kPadding]), m_size(size)
+PaddedBytes::PaddedBytes(std::size_t size) : m_data(io::allocateLarge(size + kPadding)), m_size(size)
 {
     std::memset(m_data.get() + size, 0, kPadding);
 }
@@ -142,8 +144,13 @@ Json parseText(std::string_view text, int maxDepth)
 {
     if (!useSimd())
         return parseBounded(text, maxDepth);
-    const auto padded = PaddedBytes::copyOf(text);
-    return simd::parsePadded(padded->view(), maxDepth);
+    // A buffer of this thread's, with the padding after the text.
+    thread_local std::vector<char> padded;
+    if (padded.size() < text.size() + PaddedBytes::kPadding)
+        padded.resize(text.size() + PaddedBytes::kPadding);
+    std::memcpy(padded.data(), text.data(), text.size());
+    std::memset(padded.data() + text.size(), 0, PaddedBytes::kPadding);
+    return simd::parsePadded(std::string_view(padded.data(), text.size()), maxDepth);
 }
 
 bool minifyInto(std::string_view text, std::string& out)

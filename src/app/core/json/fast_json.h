@@ -50,7 +50,7 @@ public:
 
 private:
     explicit PaddedBytes(std::size_t size);
-    std::unique_ptr<char[]> m_data;
+    std::shared_ptr<char[]> m_data;
     std::size_t m_size;
 };
 

@@ -1,6 +1,7 @@
 #include "core/storage/storage_service.h"
 
 #include "core/json/bounded_parser.h"
+#include "core/json/fast_json.h"
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 
@@ -108,7 +109,7 @@ RecordMap StorageService::decode(std::string_view text)
 {
     RecordMap map;
     try {
-        map = json::parseBounded(text);
+        map = json::parseText(text);
     } catch (const json::JsonTextError& e) {
         throw RecordDecodeError(e.what());
     }
@@ -143,6 +144,46 @@ std::optional<std::string> StorageService::getText(const QString& collection, co
     if (!entry)
         return std::nullopt;
     return std::string(textOf(*entry));
+}
+
+StorageService::TextsView StorageService::textsView(const QString& collection) const
+{
+    const box::Box& box = boxFor(collection);
+    TextsView view;
+    view.keepAlive = box.loadedBytes();
+    view.items.reserve(box.size());
+    box.forEachEntry([&](const box::BoxEntry& entry) {
+        const auto text = entry.text();
+        const box::BoxKeyView key = entry.key();
+        if (!text || !key.isText)
+            return;
+        if (entry.ownsFrame()) {
+            view.copies.emplace_back(key.text);
+            const std::string_view id = view.copies.back();
+            view.copies.emplace_back(*text);
+            view.items.push_back({id, view.copies.back(), entry.version()});
+        } else {
+            view.items.push_back({key.text, *text, entry.version()});
+        }
+    });
+    return view;
+}
+
+void StorageService::installDecoded(const QString& collection, const std::type_info& type,
+                                    std::span<const Decoded> decoded)
+{
+    const box::Box& box = boxFor(collection);
+    for (const Decoded& item : decoded) {
+        const box::BoxEntry* entry = box.find(box::BoxKeyView{true, 0, item.id});
+        if (!entry || entry->version() != item.version)
+            continue; // replaced or deleted meanwhile: a reader decodes it when it reads it
+        box::DecodedSlot& slot = entry->decoded();
+        if (slot.type == &type)
+            continue;
+        slot.type = &type;
+        slot.value = item.value;
+        slot.error = item.error;
+    }
 }
 
 std::optional<std::string_view> StorageService::textView(const QString& collection, std::string_view id) const
@@ -266,6 +307,30 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
         box::BoxKey key = keyOf(id);
         rewind = rewind || (isLocal() && goesBack(target, key, record));
         batch.push_back({std::move(key), encodeForStore(collection, id, record)});
+    }
+    target.write(std::move(batch));
+    if (isLocal()) {
+        std::vector<QString> ids;
+        ids.reserve(records.size());
+        for (const auto& record : records)
+            ids.push_back(record.first);
+        changedLocally(collection, ids, rewind);
+    }
+}
+
+void StorageService::putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records)
+{
+    box::Box& target = boxFor(collection);
+    std::vector<box::BoxWrite> batch;
+    batch.reserve(records.size());
+    bool rewind = false;
+    for (const auto& [id, text] : records) {
+        if (text.empty() || text.front() != '{')
+            throw RecordEncodeError(QString(collection + "/" + id).toStdString() + ": not the text of a record");
+        box::BoxKey key = keyOf(id);
+        if (isLocal() && !rewind)
+            rewind = goesBack(target, key, decode(text));
+        batch.push_back({std::move(key), text});
     }
     target.write(std::move(batch));
     if (isLocal()) {

@@ -7,11 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -89,6 +93,9 @@ public:
 
     // Stores many records with one flush; the bulk paths (sync, backup import, demo data) use it.
     void putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records);
+    // The same for records already encoded (encode(record)): what a sync merge takes in. A text that is
+    // not a JSON object is refused (RecordEncodeError) before anything is written.
+    void putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records);
     // Replaces whole collections and stores settings as one change: every new box file is written and
     // flushed first, and only when all are ready are they renamed into place, so a failure of writing
     // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
@@ -114,6 +121,30 @@ public:
                         const std::function<void(std::string_view id, std::optional<std::string_view> text,
                                                  box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
+
+    // The stored texts of a collection with their versions (BoxEntry::version), in no order, for decoding
+    // on another thread: the views stay valid for as long as the result lives, whatever the store does
+    // meanwhile. Values that are not text are left out.
+    struct TextsView {
+        struct Item {
+            std::string_view id;
+            std::string_view text;
+            std::uint64_t version = 0;
+        };
+        std::vector<Item> items;
+        std::shared_ptr<const char[]> keepAlive; // the box file as opening read it
+        std::deque<std::string> copies;          // what was written since opening, copied
+    };
+    TextsView textsView(const QString& collection) const;
+    // A decoded form made elsewhere for the value stored under `id`: kept beside the value (its
+    // DecodedSlot) when the value is still that version and has no decoded form of that type yet.
+    struct Decoded {
+        std::string id;
+        std::uint64_t version = 0;
+        std::shared_ptr<const void> value; // empty when it could not be decoded
+        std::string error;
+    };
+    void installDecoded(const QString& collection, const std::type_info& type, std::span<const Decoded> decoded);
     // The stored text as a view, valid until the next write to the collection: none when nothing is
     // stored under the id (or it is too long to be a key), an empty view for a value that is not text.
     std::optional<std::string_view> textView(const QString& collection, std::string_view id) const;
