@@ -97,6 +97,7 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     setAccessibleName(QStringLiteral("Clients"));
     CardListView* list = m_frame->list();
     list->setModel(m_model);
+    m_frame->followLoading(m_providers.clientListProvider()); // "Loading clients…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
     // The search field, and the chip of the status filter while one is set.

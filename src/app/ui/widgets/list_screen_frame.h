@@ -38,6 +38,8 @@ namespace brightwick {
 
 class CardListView;
 class EmptyState;
+class ListNotifier;
+class LoadingState;
 class FloatingActionButton;
 class ThemedLabel;
 
@@ -78,6 +80,10 @@ public:
     // focus goes to `focusFallback` (the add button when null).
     void showList(bool hasRows, QWidget* focusFallback = nullptr);
     bool showsList() const;
+    // While the list loads at start-up, an empty list shows "Loading <title>…" ("<name>LoadingState")
+    // in place of the empty state.
+    void followLoading(const ListNotifier& list);
+    bool showsLoading() const;
 
 Q_SIGNALS:
     // The context menu was asked for over a card.
@@ -88,6 +94,7 @@ protected:
 
 private:
     void refreshIcons();
+    void showPage();
 
     QString m_menuIcon;
     QVBoxLayout* m_layout;
@@ -97,6 +104,10 @@ private:
     QStackedWidget* m_stack;
     CardListView* m_list;
     EmptyState* m_empty;
+    LoadingState* m_loading = nullptr; // with followLoading
+    QString m_loadingName;
+    QString m_loadingText;
+    bool m_hasRows = false;
     FloatingActionButton* m_addButton;
 };
 
