@@ -6,6 +6,7 @@
 //   and value in its own transaction.
 //
 //   build/bench/bench/bench_box --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   build/bench/bench/bench_box --crc=pclmul ...   (the checksum path of processors without VPCLMULQDQ)
 //
 // Each benchmark times both sides in the same iterations and reports their ratio as a counter.
 #include <benchmark/benchmark.h>
@@ -13,9 +14,11 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -216,4 +219,25 @@ BENCHMARK(BM_DurablePutVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(2000
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // --crc=<variant>: the checksum through that variant (box::crc32Variants), as on a processor that
+    // has nothing wider.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--crc=", 0) == 0) {
+            if (!box::useCrc32Variant(arg.substr(6))) {
+                std::fprintf(stderr, "this processor cannot run the checksum variant %s\n", arg.c_str() + 6);
+                return 1;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
