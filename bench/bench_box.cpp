@@ -6,7 +6,9 @@
 //   and value in its own transaction.
 //
 //   build/bench/bench/bench_box --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-//   build/bench/bench/bench_box --crc=pclmul ...   (the checksum path of processors without VPCLMULQDQ)
+//   build/bench/bench/bench_box --crc=pclmul ...   (every checksum through PCLMULQDQ, as on processors
+//                                                   without VPCLMULQDQ; BM_OpenBoxVsReadFile/pclmul:1
+//                                                   measures opening that way beside the widest)
 //
 // Each benchmark times both sides in the same iterations and reports their ratio as a counter.
 #include <benchmark/benchmark.h>
@@ -98,9 +100,15 @@ std::unique_ptr<char[]> readWholeFile(const fs::path& path)
     return data;
 }
 
+// Argument 1: the checksum through PCLMULQDQ (four 128-bit lanes), as on a processor without VPCLMULQDQ;
+// 0: the widest this processor has.
 void BM_OpenBoxVsReadFile(benchmark::State& state)
 {
     BoxFixture& fixture = boxFixture();
+    if (state.range(0) != 0 && !box::useCrc32Variant("pclmul")) {
+        state.SkipWithError("this processor has no PCLMULQDQ");
+        return;
+    }
     double open = 0;
     double read = 0;
     double order = 0;
@@ -128,8 +136,10 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
     state.counters["read_ms"] = read * 1e3 / state.iterations();
     state.counters["open/read"] = open / read;
     state.counters["first_listing_ms"] = order * 1e3 / state.iterations();
+    if (state.range(0) != 0)
+        box::useCrc32Variant({}); // the widest again
 }
-BENCHMARK(BM_OpenBoxVsReadFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenBoxVsReadFile)->ArgName("pclmul")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
 std::uint64_t statusKb(const std::string& field)

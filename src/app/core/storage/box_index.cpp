@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -12,8 +13,8 @@ namespace {
 
 std::uint64_t nextVersion()
 {
-    static std::uint64_t counter = 0;
-    return ++counter;
+    static std::atomic<std::uint64_t> counter{0}; // boxes may be opened on several threads at once
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 constexpr std::size_t kMinSlots = 16;

@@ -1,5 +1,7 @@
 #include "core/storage/storage_service.h"
 
+#include <future>
+
 #include "core/json/bounded_parser.h"
 #include "core/json/fast_json.h"
 #include "core/time/date_time.h"
@@ -68,10 +70,36 @@ void StorageService::init()
     m_directory = m_documents.path();
     if (m_directory.isEmpty())
         throw box::BoxIoError("The documents folder is not known on this system", {});
-    std::vector<std::unique_ptr<box::Box>> boxes;
+    // Large boxes (ten years of jobs) open on a thread of their own while this one opens the others:
+    // reading and checking them is most of the time before the window can paint.
+    constexpr std::uintmax_t kOpenApart = std::uintmax_t{16} << 20;
     const std::filesystem::path dir(m_directory.toStdString());
-    for (const QString& name : boxNames())
-        boxes.push_back(box::Box::open(dir, name.toStdString(), m_reporter));
+    std::vector<std::future<std::unique_ptr<box::Box>>> apart(static_cast<std::size_t>(boxNames().size()));
+    std::vector<std::unique_ptr<box::Box>> boxes(static_cast<std::size_t>(boxNames().size()));
+    for (qsizetype i = 0; i < boxNames().size(); ++i) {
+        const std::string name = boxNames()[i].toStdString();
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(dir / (name + box::kBoxExtension), error);
+        if (!error && bytes >= kOpenApart)
+            apart[static_cast<std::size_t>(i)] =
+                std::async(std::launch::async, [this, dir, name] { return box::Box::open(dir, name, m_reporter); });
+    }
+    std::exception_ptr failure;
+    for (qsizetype i = 0; i < boxNames().size(); ++i) {
+        auto& slot = boxes[static_cast<std::size_t>(i)];
+        auto& other = apart[static_cast<std::size_t>(i)];
+        try {
+            if (other.valid())
+                slot = other.get(); // waited for also after a failure, before it is thrown
+            else if (!failure)      // after a failure no further box is opened, as when opening in order
+                slot = box::Box::open(dir, boxNames()[i].toStdString(), m_reporter);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     m_boxes = std::move(boxes);
     m_initialized = true;
 }
