@@ -7,7 +7,7 @@
 
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 #include "services/deletions.h"
 #include "services/snapshot_merger.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
 #include "providers/providers.h"
