@@ -55,6 +55,13 @@ class CardListView final : public QListView {
 public:
     explicit CardListView(QWidget* parent = nullptr);
 
+    void setModel(QAbstractItemModel* model) override;
+
+    // A list inside a page that scrolls as a whole: as tall as its rows at every change of the model or
+    // the theme, without scroll bars of its own.
+    void setSizedToRows(bool sized);
+    bool isSizedToRows() const { return m_sizedToRows; }
+
     // Room below the last card (pixels), so that it can scroll clear of a floating button.
     void setBottomSpace(int pixels);
     int bottomSpace() const { return m_bottomSpace; }
@@ -81,13 +88,17 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fitToRows();
+
     CardDelegate* cardDelegate() const;
     QList<CardPart> partsOf(const QModelIndex& index) const;
 
     int m_bottomSpace = 0;
     int m_part = 0;
+    bool m_sizedToRows = false;
 };
 
 } // namespace brightwick

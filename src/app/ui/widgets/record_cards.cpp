@@ -1,4 +1,4 @@
-#include "ui/screens/record_cards.h"
+#include "ui/widgets/record_cards.h"
 
 #include <QAbstractItemView>
 #include <QCursor>
@@ -147,8 +147,23 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
 }
 
 RecordCardDelegate::RecordCardDelegate(int lines, const QString& menuName, QObject* parent)
-    : CardDelegate(parent), m_lines(std::max(1, lines)), m_menuName(menuName)
+    : RecordCardDelegate(lines,
+                         menuName.isEmpty() ? QList<CardButton>{}
+                                            : QList<CardButton>{{menuPart, QStringLiteral("more_vert"), menuName}},
+                         parent)
 {
+}
+
+RecordCardDelegate::RecordCardDelegate(int lines, QList<CardButton> buttons, QObject* parent)
+    : CardDelegate(parent), m_lines(std::max(1, lines)), m_buttons(std::move(buttons))
+{
+}
+
+void RecordCardDelegate::setButtons(QList<CardButton> buttons)
+{
+    m_buttons = std::move(buttons);
+    if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
+        view->viewport()->update();
 }
 
 QSize RecordCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -171,9 +186,13 @@ QRect RecordCardDelegate::menuButtonRect(const QRect& rowRect) const
 
 QList<CardPart> RecordCardDelegate::parts(const QRect& rowRect, const QModelIndex&) const
 {
-    if (m_menuName.isEmpty())
-        return {};
-    return {{menuPart, menuButtonRect(rowRect), m_menuName}};
+    QList<CardPart> parts;
+    const auto count = static_cast<int>(m_buttons.size());
+    for (int i = 0; i < count; ++i) {
+        const CardButton& button = m_buttons[i];
+        parts.append({button.id, recordcard::buttonRect(rowRect, count - 1 - i), button.name});
+    }
+    return parts;
 }
 
 QString RecordCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const
@@ -212,12 +231,16 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                               kitColor(iconOnSurface(colors, leadColor)));
     }
 
-    // Right to left: the menu button, the chip, the trailing text.
+    // Right to left: the buttons, the chip, the trailing text.
     int right = inner.right();
     const QPoint pointer = recordcard::hoverPoint(option);
-    for (const CardPart& part : parts(option.rect, index)) {
-        recordcard::paintButton(*painter, part.rect, pointer, focused == part.id, u"more_vert",
-                                roleColor(ColorRole::textMuted));
+    const QList<CardPart> buttons = parts(option.rect, index);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const CardPart& part = buttons[i];
+        const CardButton& button = m_buttons[i];
+        recordcard::paintButton(*painter, part.rect, pointer, focused == part.id, button.icon,
+                                button.role == ColorRole::textMuted ? roleColor(ColorRole::textMuted)
+                                                                    : kitColor(iconOnSurface(colors, button.role)));
         right = std::min(right, part.rect.left() - recordcard::buttonGap.px());
     }
     const QString chip = index.data(cardrole::ChipText).toString();
@@ -274,7 +297,16 @@ CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* dele
     list->setObjectName(objectName);
     list->setAccessibleName(accessibleName);
     list->setModel(model);
+    delegate->setParent(list);
     list->setItemDelegate(delegate);
+    return list;
+}
+
+CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+                                     const QString& accessibleName)
+{
+    CardListView* list = makeRecordList(model, delegate, objectName, accessibleName);
+    list->setSizedToRows(true);
     return list;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The cards of the client, property and cleaner lists and of the detail pages' tabs, painted by one
-// delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines,
-// a small trailing text, a status chip and, when the list has one, a menu button. Every row of one list
-// has the same height (the list's line count), so a list of any length lays out at once.
+// The cards of the client, property and cleaner lists and of the detail pages' lists (a client's
+// properties, jobs and invoices, a cleaner's jobs and weekly slots, an invoice's payments), painted by one
+// delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines, a
+// small trailing text, a status chip and the list's buttons at the right (a menu, edit and delete). Every
+// row of one list has the same height (the list's line count), so a list of any length lays out at once.
 
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include "models/color_role.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/metrics.h"
+#include "views/card_rows.h"
 #include "views/row_list_model.h"
 
 namespace brightwick {
@@ -28,21 +30,6 @@ enum Role {
     AccentLine,                 // QString: a last subtitle line in accent (a count worth seeing), or empty
 };
 } // namespace cardrole
-
-// One card whose texts are worked out when the list is built (the detail page's tabs).
-struct CardRow {
-    QString id{};
-    QString icon{};
-    ColorRole iconColor = ColorRole::accent;
-    QString title{};
-    QStringList lines{};
-    QString trailing{};
-    QString chip{};
-    ColorRole chipColor = ColorRole::accent;
-
-    const QString& key() const { return id; }
-    bool operator==(const CardRow&) const = default;
-};
 
 class CardRowModel final : public RowListModel<CardRow> {
     Q_OBJECT
@@ -86,6 +73,15 @@ void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top
 
 } // namespace recordcard
 
+// A painted button at the right of every card of a list: its part id (1, 2, ...), its Material icon, its
+// name (tooltip and accessible name) and the role its icon is drawn in.
+struct CardButton {
+    int id = 1;
+    QString icon{};
+    QString name{};
+    ColorRole role = ColorRole::textMuted;
+};
+
 class RecordCardDelegate final : public CardDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecordCardDelegate)
@@ -94,8 +90,14 @@ public:
     static constexpr int menuPart = 1;
 
     // `lines`: subtitle lines every card has room for. `menuName` non-empty: each card has a menu button
-    // of that name at its right.
+    // of that name at its right (part `menuPart`).
     RecordCardDelegate(int lines, const QString& menuName, QObject* parent = nullptr);
+    // Cards with these buttons at their right, in reading order.
+    RecordCardDelegate(int lines, QList<CardButton> buttons, QObject* parent = nullptr);
+
+    // The buttons of every card from now on (a page in editing mode shows more); the view repaints.
+    void setButtons(QList<CardButton> buttons);
+    const QList<CardButton>& buttons() const { return m_buttons; }
 
     // The side of the leading icon or avatar (iconLarge unless set).
     void setLeadingSize(metrics::Length size) { m_leadingSize = size; }
@@ -112,12 +114,15 @@ private:
     QRect leadingRect(const QRect& card) const;
 
     int m_lines;
-    QString m_menuName;
+    QList<CardButton> m_buttons;
     metrics::Length m_leadingSize = metrics::iconLarge;
 };
 
 // A card list over a model with the record card delegate, as every list of these screens shows it.
 CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
                              const QString& accessibleName);
+// The same list inside a page that scrolls as a whole: as tall as its rows, without scroll bars of its own.
+CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+                                     const QString& accessibleName);
 
 } // namespace brightwick
