@@ -9,9 +9,7 @@
 #include "core/time/date_format.h"
 #include "providers/providers.h"
 #include "ui/screens/add_records.h"
-#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/job_detail_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/list_screen_frame.h"
@@ -20,6 +18,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/theme_text.h"
 #include "views/cleaner_views.h"
 
@@ -28,11 +27,6 @@ namespace brightwick {
 namespace {
 
 constexpr metrics::Length kLineGap = recordcard::lineGap;
-
-QString statusName(JobStatus status)
-{
-    return enumName(status);
-}
 
 QString assignName()
 {
@@ -101,7 +95,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return title();
     case Qt::AccessibleTextRole:
-        return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobRowSchedule(job) +
+        return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobScheduleText(job) +
                        QStringLiteral(", ") + enumLabel(job.status));
     case Qt::AccessibleDescriptionRole:
         return row.canAssign ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
@@ -113,7 +107,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case AddressRole:
         return address();
     case ScheduleRole:
-        return jobRowSchedule(job);
+        return jobScheduleText(job);
     case StatusRole:
         return static_cast<int>(job.status);
     case CanAssignRole:
@@ -242,7 +236,7 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 // ---------------------------------------------------------------------------------------------------
 // JobsScreen
 
-JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new JobListModel(this)),
       m_delegate(new JobCardDelegate(this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("jobs"),
@@ -259,9 +253,10 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
     m_frame->list()->setModel(m_model);
     m_frame->list()->setItemDelegate(m_delegate);
 
-    connect(m_frame->menuButton(), &QToolButton::clicked, this, &JobsScreen::showFilterMenu);
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &JobsScreen::showAddDialog);
+    connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &JobsScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &JobsScreen::showAddDialog);
     connect(m_frame->list(), &CardListView::partActivated, this, &JobsScreen::activate);
+    connect(m_frame, &ListScreenFrame::filterChipPressed, this, [this] { setStatusFilter(std::nullopt); });
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &JobsScreen::showStatusMenu);
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.jobListProvider(), &m_providers.clientListProvider(),
@@ -275,8 +270,7 @@ void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
 {
     m_filter = status;
     m_today.reset();
-    if (m_todayChip)
-        m_todayChip->hide();
+    m_frame->hideFilterChip();
     rebuild();
 }
 
@@ -284,20 +278,8 @@ void JobsScreen::showTodaysJobs(const DateTime& now)
 {
     m_filter.reset();
     m_today = dashboardTimes(now);
-    if (!m_todayChip) {
-        // A row under the title bar, made the first time the filter is set.
-        m_todayChip = new ListFilterChip;
-        m_todayChip->setObjectName(QStringLiteral("jobsTodayChip"));
-        auto* row = new QHBoxLayout;
-        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
-        row->addWidget(m_todayChip, 0, Qt::AlignLeft);
-        m_frame->addHeaderLayout(row);
-        setTabOrder(m_frame->menuButton(), m_todayChip);
-        setTabOrder(m_todayChip, m_frame->list());
-        connect(m_todayChip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
-    }
-    m_todayChip->setLabel(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today));
-    m_todayChip->show();
+    m_frame->showFilterChip(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today),
+                            QStringLiteral("jobsTodayChip"));
     rebuild();
 }
 
@@ -330,10 +312,9 @@ void JobsScreen::activate(const QModelIndex& index, int part, const QPoint& glob
 
 void JobsScreen::showFilterMenu()
 {
-    QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
-    for (const JobStatus status : enumValues<JobStatus>())
-        entries.append({statusName(status), statusName(status)});
-    ValueMenu::popup(m_frame->menuButton(), entries,
+    ValueMenu::popup(m_frame->menuButton(),
+                     QList<ValueEntry>{{QStringLiteral("All"), QStringLiteral("all")}} +
+                         enumEntries<JobStatus>(&enumName),
                      [this](const QVariant& value) { setStatusFilter(enumFromName<JobStatus>(value.toString())); },
                      {QStringLiteral("jobsFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -364,10 +345,7 @@ void JobsScreen::showAssignMenu(const QModelIndex& index, const QPoint& globalPo
 void JobsScreen::showStatusMenu(const QModelIndex& index, const QPoint& globalPos)
 {
     const QString jobId = index.data(JobListModel::JobIdRole).toString();
-    QList<ValueEntry> entries;
-    for (const JobStatus status : enumValues<JobStatus>())
-        entries.append({statusName(status), statusName(status)});
-    ValueMenu::popup(this, globalPos, entries,
+    ValueMenu::popup(this, globalPos, enumEntries<JobStatus>(&enumName),
                      [this, jobId](const QVariant& value) {
                          if (const auto status = enumFromName<JobStatus>(value.toString()))
                              guarded(this, QStringLiteral("Status change"),
