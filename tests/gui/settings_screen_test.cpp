@@ -199,7 +199,7 @@ TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFai
     sync.setSyncDirectory(syncFolder.path());
     sync.ensureManifest();
     SettingsScreen* screen = showScreen();
-    SyncRunner& runner = SettingsScreen::runnerFor(sync, providers);
+    SyncRunner& runner = providers.syncRunnerProvider();
 
     // Nothing from other devices.
     click(screen, "syncNowRow");

@@ -184,7 +184,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     layout->addWidget(m_scroll, 1);
 
     connect(&m_providers.themeProvider(), &ThemeNotifier::changed, this, &SettingsScreen::refreshTheme);
-    SyncRunner& runner = runnerFor(m_providers.syncServiceProvider(), m_providers);
+    SyncRunner& runner = m_providers.syncRunnerProvider();
     connect(&runner, &SyncRunner::finished, this, &SettingsScreen::onSyncFinished);
     connect(&runner, &SyncRunner::failed, this, &SettingsScreen::onSyncFailed);
     m_isSyncing = runner.isRunning();
@@ -193,14 +193,6 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
 }
 
 SettingsScreen::~SettingsScreen() = default;
-
-SyncRunner& SettingsScreen::runnerFor(SyncService& sync, ProviderContainer& providers)
-{
-    auto* runner = sync.findChild<SyncRunner*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!runner)
-        runner = new SyncRunner(sync, providers.storageProvider(), &sync);
-    return *runner;
-}
 
 QWidget* SettingsScreen::buildHeaderCard()
 {
@@ -604,7 +596,7 @@ void SettingsScreen::setSyncEnabled(bool on)
 void SettingsScreen::syncNow()
 {
     SyncService& sync = m_providers.syncServiceProvider();
-    SyncRunner& runner = runnerFor(sync, m_providers);
+    SyncRunner& runner = m_providers.syncRunnerProvider();
     if (runner.isRunning())
         return;
     ProviderContainer& providers = m_providers;
@@ -617,7 +609,7 @@ void SettingsScreen::onSyncFinished(int count)
 {
     m_isSyncing = false;
     refresh();
-    const ImportReport& report = runnerFor(m_providers.syncServiceProvider(), m_providers).report();
+    const ImportReport& report = m_providers.syncRunnerProvider().report();
     MessageBar::show(this, syncResultMessage(count, report));
 }
 

@@ -4,8 +4,8 @@
 // scrolling column of cards. The screen keeps no data of its own: each control calls a service and the
 // screen reads the settings again afterwards (refresh()).
 //
-// "Sync Now" runs through the application's one SyncRunner (a child of the sync service, so a sync goes on
-// when the user leaves the screen): the window keeps painting while the snapshots are read and merged.
+// "Sync Now" runs through the provider container's one SyncRunner (it outlives the screen, so a sync goes on
+// when the user leaves it): the window keeps painting while the snapshots are read and merged.
 // Clearing all data, loading demo data and importing a backup ask first, naming what will be removed,
 // and write an automatic backup into the documents folder before they change anything.
 
@@ -56,9 +56,6 @@ public:
     SettingsScreen(ProviderContainer& providers, Navigator& navigator, PlatformServices platform = {},
                    SettingsSeams seams = {}, QWidget* parent = nullptr);
     ~SettingsScreen() override;
-
-    // The application's runner of "Sync Now" for a sync service (made on first use, owned by the service).
-    static SyncRunner& runnerFor(SyncService& sync, ProviderContainer& providers);
 
     // Reads the settings again and brings every row up to date.
     void refresh();
