@@ -74,7 +74,7 @@ void settingsShots(ShotContext& shot)
 
     UpdateOffer offer{{QStringLiteral("1.0.9"), QStringLiteral("https://example.com/brightwick-1.0.9.dmg"),
                        QStringLiteral("Sync Now keeps the window responsive.\nBackups before clearing data.")},
-                      QStringLiteral("1.0.8"),
+                      QStringLiteral(BRIGHTWICK_VERSION),
                       {}};
     auto* update = new UpdateDialog(offer, &shot.window);
     update->show();

@@ -30,7 +30,7 @@ public:
     enum Destination { dashboard, book, clients, jobs, calendar, cleaners, properties, invoices, settings };
     // The destinations of the bottom bar's items, in order.
     static constexpr std::array<int, 5> kBottomBarDestinations{dashboard, book, clients, jobs, settings};
-    static constexpr char kCurrentVersion[] = "1.0.8";
+    static constexpr char kCurrentVersion[] = BRIGHTWICK_VERSION;
 
     AppShell(ProviderContainer& container, Navigator& navigator, PlatformServices platform = {},
              QWidget* parent = nullptr);

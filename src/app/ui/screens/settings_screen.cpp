@@ -47,7 +47,7 @@ namespace brightwick {
 
 namespace {
 
-const QString kVersion = QStringLiteral("1.0.8");
+const QString kVersion = QStringLiteral(BRIGHTWICK_VERSION);
 constexpr QRgb kNoCalendarColor = 0xFF2196F3;
 
 Card* makeCard(QWidget* parent = nullptr)
