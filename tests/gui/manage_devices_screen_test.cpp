@@ -158,14 +158,14 @@ TEST_F(ManageDevicesTest, TwoDevicesSetUpThroughTheScreens)
     Device b(folder.path());
 
     // A founds the group from its settings and shares two clients.
-    a.joinFolder("front desk");
+    a.joinFolder("Front Desk");
     EXPECT_TRUE(a.sync().isAdmin());
     a.providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100", ClientType::residential);
     a.providers.clientListProvider().add("Grace", "Hopper", "grace@example.com", "555-0101", ClientType::commercial);
     a.syncNow();
 
     // B chooses the same folder and waits as pending.
-    b.joinFolder("laptop");
+    b.joinFolder("Laptop");
     EXPECT_FALSE(b.sync().isApproved());
     EXPECT_FALSE(b.sync().isAdmin());
 

@@ -164,21 +164,23 @@ TEST_F(SettingsScreenTest, TheNameDialogComesBeforeTheFolderChooserAndBlankNames
     EXPECT_FALSE(sync.hasDeviceName());
     EXPECT_EQ(folderChooserOpened, 0);
 
-    // A name, submitted with Enter: each word capitalised and trimmed; then the folder chooser, starting in
-    // the documents folder; the group is founded with this device as its administrator.
+    // A name, submitted with Enter: kept letter for letter as typed ("iPad", not "IPad") and trimmed; then
+    // the folder chooser, starting in the documents folder; the group is founded with this device as its
+    // administrator.
     click(screen, "syncDirectoryRow");
     dialog = openDialog<DeviceNameDialog>();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->field(), " front desk ");
+    QTest::keyClicks(dialog->field(), " iPad at the front desk ");
+    EXPECT_EQ(dialog->field()->text(), " iPad at the front desk ");
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return folderChooserOpened == 1; }, 5000));
-    EXPECT_EQ(sync.deviceName(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(sync.deviceName(), QStringLiteral("iPad at the front desk"));
     EXPECT_EQ(chooserStart, temp.path());
     EXPECT_EQ(sync.syncDirectory(), syncFolder.path());
     EXPECT_TRUE(sync.isAdmin());
     EXPECT_TRUE(QFile::exists(syncFolder.file("sync-manifest.json")));
     EXPECT_EQ(barText(), "Sync directory set to " + syncFolder.path());
-    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), "Front Desk");
+    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), "iPad at the front desk");
     EXPECT_EQ(screen->row("syncDirectoryRow")->subtitle(), syncFolder.path());
     for (const char* enabled : {"enableSyncRow", "syncNowRow", "syncLogRow", "manageDevicesRow"})
         EXPECT_TRUE(screen->row(enabled)->isEnabled()) << enabled;
