@@ -28,6 +28,7 @@
 #include "services/sync_service.h"
 #include "services/update_service.h"
 #include "ui/dialogs/device_name_dialog.h"
+#include "ui/dialogs/select_calendar_dialog.h"
 #include "ui/dialogs/update_dialog.h"
 #include "ui/screens/manage_devices_screen.h"
 #include "ui/screens/sync_log_screen.h"
@@ -48,7 +49,6 @@ namespace brightwick {
 namespace {
 
 const QString kVersion = QStringLiteral(BRIGHTWICK_VERSION);
-constexpr QRgb kNoCalendarColor = 0xFF2196F3;
 
 Card* makeCard(QWidget* parent = nullptr)
 {
@@ -71,60 +71,6 @@ public:
 
 private:
     QPointer<QWidget> m_screen;
-};
-
-// "Select Calendar": one option per calendar with its colour dot, a check mark at the chosen one.
-class SelectCalendarDialog final : public QDialog {
-public:
-    SelectCalendarDialog(const QList<DeviceCalendar>& calendars, const QString& current, QWidget* parent)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("selectCalendarDialog"));
-        setWindowTitle(QStringLiteral("Select Calendar"));
-        setAccessibleName(QStringLiteral("Select Calendar"));
-        auto* layout = new QVBoxLayout(this);
-        metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::s);
-        layout->addWidget(new ThemedLabel(QStringLiteral("Select Calendar"), TextStyle::titleLarge));
-        const int dot = metrics::m.px();
-        for (const DeviceCalendar& calendar : calendars) {
-            auto* option = new QPushButton(calendar.name.value_or(QStringLiteral("Unnamed Calendar")));
-            option->setObjectName(QStringLiteral("calendarOption"));
-            option->setProperty(kButtonKindProperty, "text");
-            option->setProperty("calendarId", calendar.id);
-            option->setAutoDefault(false);
-            QPixmap swatch(dot, dot);
-            swatch.fill(Qt::transparent);
-            {
-                QPainter painter(&swatch);
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor::fromRgba(calendar.color.value_or(kNoCalendarColor)));
-                painter.drawEllipse(QRectF(0, 0, dot, dot));
-            }
-            option->setIcon(QIcon(swatch));
-            if (calendar.id == current) {
-                option->setAccessibleDescription(QStringLiteral("Selected"));
-                auto* row = new QHBoxLayout;
-                row->addWidget(option, 1);
-                auto* check = new QLabel;
-                check->setPixmap(icons::pixmap(u"check", roleColor(ColorRole::accent), metrics::iconMedium.px(),
-                                               devicePixelRatioF()));
-                row->addWidget(check);
-                layout->addLayout(row);
-            } else {
-                layout->addWidget(option);
-            }
-            connect(option, &QPushButton::clicked, this, [this, id = calendar.id] {
-                m_chosen = id;
-                accept();
-            });
-        }
-        setMinimumWidth(metrics::confirmTextWidth.px());
-    }
-    QString chosen() const { return m_chosen; }
-
-private:
-    QString m_chosen;
 };
 
 } // namespace
@@ -825,16 +771,13 @@ void SettingsScreen::chooseCalendar()
             return;
         }
         const QString current = self->m_providers.syncServiceProvider().calendarId().value_or(QString());
-        auto* dialog = new SelectCalendarDialog(calendars, current, self->window());
-        connect(dialog, &QDialog::accepted, self, [self, dialog] {
-            const QString id = dialog->chosen();
-            if (id.isNull())
+        SelectCalendarDialog::ask(self, calendars, current, [self](const QString& id) {
+            if (!self)
                 return;
             guarded(self, QStringLiteral("Choosing the calendar"),
                     [&] { self->m_providers.syncServiceProvider().setCalendarId(id); });
             self->refresh();
         });
-        openModal(dialog);
     });
 }
 
