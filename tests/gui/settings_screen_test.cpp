@@ -18,6 +18,7 @@
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
 #include "services/calendar_service.h"
+#include "services/seed_service.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/fake_calendar_bridge.h"
@@ -96,14 +97,33 @@ protected:
         ASSERT_NE(found, nullptr) << row;
         QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(20, found->height() / 2));
     }
-    void addClient(const QString& first)
+    Client addClient(const QString& first)
     {
-        providers.clientListProvider().add(first, "Lovelace", first + "@example.com", "555-0100",
-                                           ClientType::residential);
+        return providers.clientListProvider().add(first, "Lovelace", first + "@example.com", "555-0100",
+                                                  ClientType::residential);
+    }
+    // One record of each kind but jobs and invoices, two notes, and the seven default catalog entries.
+    void storeOneOfEachKind()
+    {
+        const Client client = addClient("Ada");
+        providers.propertyListProvider().add(client.id, "Home", "1 Main St", "Portland", "ME", "04101",
+                                             PropertyType::house);
+        providers.cleanerListProvider().add("Rosa", "Diaz");
+        providers.noteListProvider().add(client.id, "Gate code 4471");
+        providers.noteListProvider().add(client.id, "Cat inside");
+        providers.serviceCatalogServiceProvider().seedDefaults();
+        providers.serviceCatalogProvider().refresh();
     }
     QStringList backups() const
     {
         return QDir(temp.path()).entryList({QStringLiteral("Brightwick-backup-*.json")}, QDir::Files);
+    }
+    // The path of the one backup written since `before`; empty unless there is exactly one.
+    QString newBackup(const QStringList& before) const
+    {
+        QStringList added = backups();
+        added.removeIf([&](const QString& name) { return before.contains(name); });
+        return added.size() == 1 ? QDir(temp.path()).filePath(added.front()) : QString();
     }
 
     test::TempStore temp;
@@ -286,7 +306,7 @@ TEST_F(SettingsScreenTest, AppearanceControlsChangeTheThemeStateAndTheScaleLabel
 
 TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnAutomaticBackup)
 {
-    addClient("Ada");
+    storeOneOfEachKind(); // Ada, her property and two notes, a cleaner, the catalog
     addClient("Grace");
     SettingsScreen* screen = showScreen();
 
@@ -316,56 +336,58 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
 
-    // The data changes after the export; importing the backup asks, naming what is replaced.
+    // The data changes after the export; importing the backup asks, naming what is stored now and what the
+    // backup holds, of every kind it replaces (the service catalog is never part of a backup).
     addClient("Hedy");
     const QStringList before = backups();
     fileAnswer = exported;
     click(screen, "importDataRow");
     const QString question = answerConfirm(false);
-    EXPECT_TRUE(question.contains("3 clients, 0 jobs and 0 invoices")) << question.toStdString();
-    EXPECT_TRUE(question.contains("2 clients, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(question, "The records stored now (3 clients, 1 property, 1 cleaner and 2 notes) will be replaced by "
+                        "those of the backup (2 clients, 1 property, 1 cleaner and 2 notes).\n\nA backup of the "
+                        "current data is saved to the documents folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 3u); // "Cancel" changed nothing
     EXPECT_EQ(backups(), before);
 
     click(screen, "importDataRow");
     answerConfirm(true);
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u); // the list reloaded
-    const QStringList after = backups();
-    ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_TRUE(barText().startsWith("Imported 2 records. The earlier data was saved to ")) << barText().toStdString();
+    const QString automatic = newBackup(before);
+    ASSERT_FALSE(automatic.isEmpty());
+    EXPECT_EQ(barText(), "Imported 6 records. The earlier data was saved to " + automatic);
     // The automatic backup holds the three clients that were replaced.
-    QString automatic;
-    for (const QString& name : after)
-        if (!before.contains(name))
-            automatic = temp.path() + "/" + name;
     const RecordMap kept = RecordMap::parse(test::readFileBytes(automatic.toStdString()));
     EXPECT_EQ(kept["clients"].size(), 3u);
 }
 
-TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataAskWithCountsAndBackUpFirst)
+TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBackUpFirst)
 {
-    addClient("Ada");
+    const QString clearText = "This will permanently delete all clients, properties, jobs, invoices, and cleaners. "
+                              "Your app will be empty. This cannot be undone.";
+    const QString demoText = "This will delete all existing data and replace it with sample demo data. Use this for "
+                             "testing only.";
+    storeOneOfEachKind();
     SettingsScreen* screen = showScreen();
 
     click(screen, "clearDataRow");
     QString question = answerConfirm(false);
-    EXPECT_TRUE(question.startsWith("This will permanently delete all clients, properties, jobs, invoices, and "
-                                    "cleaners. Your app will be empty. This cannot be undone."));
-    EXPECT_TRUE(question.contains("1 client, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner, 2 notes and 7 services. A "
+                                    "backup is saved to the documents folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
     EXPECT_TRUE(backups().isEmpty());
 
     click(screen, "clearDataRow");
     answerConfirm(true);
     EXPECT_TRUE(providers.clientListProvider().state().empty());
+    EXPECT_TRUE(providers.noteListProvider().state().empty());
+    EXPECT_TRUE(providers.serviceCatalogProvider().state().empty());
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
 
-    // Demo data over an empty store: nothing to back up.
+    // Demo data over an empty store: nothing goes, nothing to back up.
     click(screen, "demoDataRow");
     question = answerConfirm(false);
-    EXPECT_EQ(question, "This will delete all existing data and replace it with sample demo data. Use this for "
-                        "testing only.");
+    EXPECT_EQ(question, demoText);
     EXPECT_TRUE(providers.clientListProvider().state().empty());
     click(screen, "demoDataRow");
     answerConfirm(true);
@@ -377,10 +399,41 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataAskWithCountsAndBackUpFirst)
     // Again over the demo data: the demo records are backed up, then replaced.
     click(screen, "demoDataRow");
     question = answerConfirm(true);
-    EXPECT_TRUE(question.contains("15 clients")) << question.toStdString();
+    EXPECT_EQ(question, demoText + "\n\nWill be removed: 15 clients, 15 properties, 15 jobs and 5 invoices. A backup "
+                                   "is saved to the documents folder first.");
     EXPECT_EQ(backups().size(), 2);
     EXPECT_TRUE(barText().startsWith("Demo data loaded. A backup was saved to "));
     EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
+}
+
+TEST_F(SettingsScreenTest, NotesAndServicesAloneAreStillBackedUpBeforeTheyGo)
+{
+    struct Case {
+        const char* row;
+        const char* done;
+    };
+    for (const Case& c : {Case{"clearDataRow", "All data cleared"}, Case{"demoDataRow", "Demo data loaded"}}) {
+        SCOPED_TRACE(c.row);
+        providers.noteListProvider().add(QStringLiteral("client-gone"), QStringLiteral("Keys under the mat"));
+        providers.serviceCatalogServiceProvider().seedDefaults();
+        providers.serviceCatalogProvider().refresh();
+        SettingsScreen* screen = showScreen();
+        const QStringList before = backups();
+
+        click(screen, c.row);
+        const QString question = answerConfirm(true);
+        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 7 services. A backup is saved to the documents "
+                                      "folder first."))
+            << question.toStdString();
+        const QString backup = newBackup(before);
+        ASSERT_FALSE(backup.isEmpty());
+        EXPECT_EQ(barText(), QString::fromLatin1(c.done) + ". A backup was saved to " + backup);
+        EXPECT_TRUE(providers.noteListProvider().state().empty());
+        const RecordMap kept = RecordMap::parse(test::readFileBytes(backup.toStdString()));
+        EXPECT_EQ(kept["notes"].size(), 1u);
+        providers.seedServiceProvider().clearAll();
+        providers.refreshAllLists();
+    }
 }
 
 TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOtherwise)

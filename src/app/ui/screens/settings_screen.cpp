@@ -617,27 +617,17 @@ void SettingsScreen::importChosenFile(const QString& path)
         failed(QStringLiteral("The file is not a backup (a JSON object)"));
         return;
     }
-    const auto countOf = [&](const char* key) {
-        const auto list = document.find(key);
-        return list != document.end() && list->is_array() ? static_cast<int>(list->size()) : 0;
-    };
-    const QString now = recordCountsText(static_cast<int>(m_providers.clientListProvider().state().size()),
-                                         static_cast<int>(m_providers.jobListProvider().state().size()),
-                                         static_cast<int>(m_providers.invoiceListProvider().state().size()));
-    const QString incoming = recordCountsText(countOf("clients"), countOf("jobs"), countOf("invoices"));
-    const QString message = QStringLiteral("The records stored now (") + now +
-                            QStringLiteral(") will be replaced by those of the backup (") + incoming +
-                            QStringLiteral(").\n\nA backup of the current data is saved to the documents folder "
-                                           "first.");
+    const BackupCounts contents = backupCounts(document);
+    const QString message = importBackupQuestion(contents.replacedOf(storedRecords()), contents.records);
     QPointer<SettingsScreen> self(this);
     ConfirmDialog::ask(this, QStringLiteral("Import Backup?"), message,
-                       [self, text, failed] {
+                       [self, text, failed, contents] {
                            if (!self)
                                return;
                            QString backup;
                            int count = 0;
                            try {
-                               backup = self->automaticBackup();
+                               backup = self->automaticBackup(contents.replacedOf(self->storedRecords()));
                                count = self->m_providers.exportServiceProvider().importFromJson(*text);
                                self->m_providers.refreshBusinessLists();
                            } catch (const std::exception& e) {
@@ -653,16 +643,23 @@ void SettingsScreen::importChosenFile(const QString& path)
                        {QStringLiteral("Import"), QStringLiteral("Cancel"), true});
 }
 
-bool SettingsScreen::hasAnyData()
+RecordCounts SettingsScreen::storedRecords()
 {
-    return !m_providers.clientListProvider().state().empty() || !m_providers.propertyListProvider().state().empty() ||
-           !m_providers.jobListProvider().state().empty() || !m_providers.invoiceListProvider().state().empty() ||
-           !m_providers.cleanerListProvider().state().empty();
+    const auto stored = [](const auto& list) { return static_cast<int>(list.state().size()) + list.skippedCount(); };
+    RecordCounts counts;
+    counts[RecordKind::clients] = stored(m_providers.clientListProvider());
+    counts[RecordKind::properties] = stored(m_providers.propertyListProvider());
+    counts[RecordKind::jobs] = stored(m_providers.jobListProvider());
+    counts[RecordKind::invoices] = stored(m_providers.invoiceListProvider());
+    counts[RecordKind::cleaners] = stored(m_providers.cleanerListProvider());
+    counts[RecordKind::notes] = stored(m_providers.noteListProvider());
+    counts[RecordKind::services] = stored(m_providers.serviceCatalogProvider());
+    return counts;
 }
 
-QString SettingsScreen::automaticBackup()
+QString SettingsScreen::automaticBackup(const RecordCounts& removed)
 {
-    if (!hasAnyData())
+    if (removed.empty())
         return {};
     try {
         return m_providers.exportServiceProvider().exportToFile();
@@ -674,21 +671,14 @@ QString SettingsScreen::automaticBackup()
 
 void SettingsScreen::clearAllData()
 {
-    const QString counts = recordCountsText(static_cast<int>(m_providers.clientListProvider().state().size()),
-                                            static_cast<int>(m_providers.jobListProvider().state().size()),
-                                            static_cast<int>(m_providers.invoiceListProvider().state().size()));
-    const QString message =
-        QStringLiteral("This will permanently delete all clients, properties, jobs, invoices, and cleaners. Your app "
-                       "will be empty. This cannot be undone.\n\nRemoved: ") +
-        counts + QStringLiteral(". A backup is saved to the documents folder first.");
     QPointer<SettingsScreen> self(this);
-    ConfirmDialog::ask(this, QStringLiteral("Clear All Data?"), message,
+    ConfirmDialog::ask(this, QStringLiteral("Clear All Data?"), clearDataQuestion(storedRecords()),
                        [self] {
                            if (!self)
                                return;
                            QString backup;
                            const bool done = guarded(self, QStringLiteral("Clearing"), [&] {
-                               backup = self->automaticBackup();
+                               backup = self->automaticBackup(self->storedRecords());
                                self->m_providers.seedServiceProvider().clearAll();
                            });
                            self->m_providers.refreshAllLists();
@@ -703,22 +693,14 @@ void SettingsScreen::clearAllData()
 
 void SettingsScreen::loadDemoData()
 {
-    const QString counts = recordCountsText(static_cast<int>(m_providers.clientListProvider().state().size()),
-                                            static_cast<int>(m_providers.jobListProvider().state().size()),
-                                            static_cast<int>(m_providers.invoiceListProvider().state().size()));
-    QString message = QStringLiteral("This will delete all existing data and replace it with sample demo data. Use "
-                                     "this for testing only.");
-    if (hasAnyData())
-        message += QStringLiteral("\n\nRemoved: ") + counts +
-                   QStringLiteral(". A backup is saved to the documents folder first.");
     QPointer<SettingsScreen> self(this);
-    ConfirmDialog::ask(this, QStringLiteral("Load Demo Data?"), message,
+    ConfirmDialog::ask(this, QStringLiteral("Load Demo Data?"), demoDataQuestion(storedRecords()),
                        [self] {
                            if (!self)
                                return;
                            QString backup;
                            const bool done = guarded(self, QStringLiteral("Loading demo data"), [&] {
-                               backup = self->automaticBackup();
+                               backup = self->automaticBackup(self->storedRecords());
                                SeedService& seed = self->m_providers.seedServiceProvider();
                                seed.clearAll();
                                seed.seed();

@@ -17,6 +17,7 @@
 
 #include "app.h"
 #include "core/time/date_time.h"
+#include "views/settings_views.h"
 
 class QLabel;
 class QScrollArea;
@@ -95,10 +96,11 @@ private:
     void importChosenFile(const QString& path);
     void clearAllData();
     void loadDemoData();
-    // Writes the automatic backup before data is removed: its path, or empty when there was nothing to
-    // keep. Throws when it cannot be written (the caller then changes nothing).
-    QString automaticBackup();
-    bool hasAnyData();
+    // Writes the automatic backup before data is removed: its path, or empty when nothing would go.
+    // Throws when it cannot be written (the caller then changes nothing).
+    QString automaticBackup(const RecordCounts& removed);
+    // The records stored now, of every kind (those a list could not read included: they go too).
+    RecordCounts storedRecords();
 
     void setCalendarSync(bool on);
     void chooseCalendar();
