@@ -19,6 +19,7 @@
 #include "support/temp_store.h"
 #include "ui/dialogs/device_name_dialog.h"
 #include "ui/screens/manage_devices_screen.h"
+#include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
@@ -49,7 +50,7 @@ struct Device {
     }
     void click(const char* row)
     {
-        SettingsRow* found = screen->row(QString::fromLatin1(row));
+        auto* found = screen->findChild<SettingsRow*>(QString::fromLatin1(row));
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isEnabled()) << row;
         QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(20, found->height() / 2));
@@ -68,7 +69,7 @@ struct Device {
     void syncNow()
     {
         click("syncNowRow");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
     }
     // Opens the manage devices page from the settings screen; it has read the manifest when it returns.
     ManageDevicesScreen* openDevices()
