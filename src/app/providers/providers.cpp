@@ -5,6 +5,7 @@
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
+#include "services/sync_runner.h"
 #include "services/sync_service.h"
 
 namespace brightwick {
@@ -68,6 +69,11 @@ SyncService& ProviderContainer::syncServiceProvider()
     if (!m_sync)
         m_sync = &lazy(m_ownSync, m_store);
     return *m_sync;
+}
+
+SyncRunner& ProviderContainer::syncRunnerProvider()
+{
+    return lazy(m_syncRunner, syncServiceProvider(), m_store);
 }
 
 CalendarService& ProviderContainer::calendarServiceProvider()

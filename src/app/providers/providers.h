@@ -1,7 +1,7 @@
 #pragma once
-// The one container of the process: it owns the services, the list holders and the theme state, makes
-// each on first use and keeps it until the container goes. Start-up hands it the opened store and the
-// app's one sync service; tests build their own over a temporary store.
+// The one container of the process: it owns the services, the list holders, the theme state and the runner
+// of "Sync Now", makes each on first use and keeps it until the container goes. Start-up hands it the
+// opened store and the app's one sync service; tests build their own over a temporary store.
 
 #include <memory>
 
@@ -13,6 +13,7 @@ class CalendarService;
 class ExportService;
 class SeedService;
 class StorageService;
+class SyncRunner;
 class SyncService;
 class ThemeNotifier;
 
@@ -33,6 +34,9 @@ public:
     CleanerService& cleanerServiceProvider();
     ServiceCatalogService& serviceCatalogServiceProvider();
     SyncService& syncServiceProvider();
+    // The one runner of "Sync Now" over the sync service and the store. It lives as long as the container,
+    // so a sync goes on when the screen that started it is gone; its signals reach whoever listens.
+    SyncRunner& syncRunnerProvider();
     CalendarService& calendarServiceProvider();
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<ServiceCatalogNotifier> m_catalog;
     std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<ThemeNotifier> m_theme;
+    // Last, so it goes first: it holds the sync service's import guard while it runs.
+    std::unique_ptr<SyncRunner> m_syncRunner;
 };
 
 } // namespace brightwick

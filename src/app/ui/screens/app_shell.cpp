@@ -196,8 +196,11 @@ QWidget* AppShell::makeScreen(int index)
     }
     case jobs:
         return new JobsScreen(m_container, m_navigator, {}, m_screenHost);
-    case settings:
-        return new SettingsScreen(m_container, m_navigator, m_platform, {}, m_screenHost);
+    case settings: {
+        SettingsSeams seams;
+        seams.platform = m_platform;
+        return new SettingsScreen(m_container, m_navigator, seams, m_screenHost);
+    }
     case calendar:
         return new CalendarScreen(m_container, m_navigator, {}, m_screenHost);
     case book: {

@@ -33,7 +33,7 @@ public:
     static constexpr std::array<int, 5> kBottomBarDestinations{dashboard, book, clients, jobs, settings};
     static constexpr std::array<int, 4> kMoreDestinations{calendar, cleaners, properties, invoices};
     static constexpr int kMoreItem = static_cast<int>(kBottomBarDestinations.size());
-    static constexpr char kCurrentVersion[] = "1.0.8";
+    static constexpr char kCurrentVersion[] = BRIGHTWICK_VERSION;
 
     AppShell(ProviderContainer& container, Navigator& navigator, PlatformServices platform = {},
              QWidget* parent = nullptr);
