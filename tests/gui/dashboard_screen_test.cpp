@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app.h"
-#include "core/time/money.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/time/money.h"
 #include "providers/providers.h"
 #include "support/manual_timer_gui.h"
 #include "support/temp_store.h"
@@ -29,8 +29,8 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
-#include "ui/widgets/message_bar.h"
 #include "ui/widgets/filter_chip.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/value_menu.h"

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "core/io/atomic_file.h"
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
-#include "core/io/atomic_file.h"
 #include "services/deletions.h"
 #include "services/snapshot_merger.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/io/atomic_file.h"
+#include "core/io/file_io.h"
 #include "core/storage/box_format.h"
 #include "core/storage/box_index.h"
-#include "core/io/file_io.h"
 
 namespace brightwick::box {
 

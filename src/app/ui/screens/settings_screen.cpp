@@ -19,8 +19,7 @@
 
 namespace brightwick {
 
-SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigator, SettingsSeams seams,
-                               QWidget* parent)
+SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigator, SettingsSeams seams, QWidget* parent)
     : QWidget(parent), m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("settingsScreen"));

@@ -135,8 +135,8 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent)
 
 SettingsRow::SettingsRow(const QString& iconName, ColorRole iconRole, const QString& title, const QString& subtitle,
                          Trailing trailing, QWidget* parent)
-    : PaintedButton(parent), m_iconName(iconName), m_iconRole(iconRole), m_trailing(trailing),
-      m_subtitleText(subtitle), m_icon(new QLabel), m_spinner(new SettingsSpinner),
+    : PaintedButton(parent), m_iconName(iconName), m_iconRole(iconRole), m_trailing(trailing), m_subtitleText(subtitle),
+      m_icon(new QLabel), m_spinner(new SettingsSpinner),
       m_title(new ThemedLabel(title, TextStyle::bodyLarge, ColorRole::text)),
       m_subtitle(new ThemedLabel(subtitle, TextStyle::bodySmall, ColorRole::textMuted))
 {
