@@ -51,17 +51,10 @@ protected:
                 out << row->accessibleName() + "=" + row->accessibleDescription();
         return out;
     }
-    // The slot cards as "<day> <times>, available" or ", not available".
+    // The slot rows as a screen reader says them: "<day> <times>, available" or ", not available".
     static QStringList slotRows(CleanerDetailScreen* screen)
     {
-        QStringList out;
-        CardRowModel* model = screen->slotsModel();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex card = model->index(row, 0);
-            out << card.data(Qt::DisplayRole).toString() + " " + card.data(cardrole::Lines).toStringList().join("") +
-                       ", " + card.data(cardrole::Trailing).toString().toLower();
-        }
-        return out;
+        return texts(screen->slotsModel(), Qt::AccessibleTextRole);
     }
     // Presses a slot card's change (part 1) or remove (part 2) button; false while the card has none.
     static bool pressSlotButton(CleanerDetailScreen* screen, int row, int part)
@@ -153,7 +146,8 @@ TEST_F(CleanerDetailTest, ViewingModeShowsBannerContactsAvailabilityAndJobs)
                            "Since=" + ann.createdAt.date().toString("MMM d, yyyy")}));
     EXPECT_EQ(slotRows(screen),
               QStringList({"Mon 09:00 - 17:00, available", "Sun 10:00 - 12:00, not available", "? 8 - 9, available"}));
-    EXPECT_EQ(texts(screen->slotsModel(), cardrole::LeadingIcon), QStringList({"check_circle", "cancel", "check_circle"}));
+    EXPECT_EQ(texts(screen->slotsModel(), cardrole::LeadingIcon),
+              QStringList({"check_circle", "cancel", "check_circle"}));
 
     // Active: no-show and follow-up, earliest first, "Unknown" for what is gone; cancelled nowhere.
     EXPECT_EQ(label(screen, "cleanerActiveCardCount"), "2");

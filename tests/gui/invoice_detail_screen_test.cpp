@@ -168,13 +168,9 @@ TEST_F(InvoiceDetailScreenTest, PaymentsMoveTheStatusToPartialAndPaidAndDeleting
     EXPECT_FALSE(now.paidAt.has_value());
     EXPECT_EQ(amountDue(screen), "$55.50");
     ASSERT_EQ(screen->paymentsModel()->rowCount(), 1);
-    EXPECT_EQ(screen->paymentsModel()->index(0, 0).data(Qt::DisplayRole).toString(), "$50.00");
-    EXPECT_TRUE(screen->paymentsModel()
-                    ->index(0, 0)
-                    .data(cardrole::Lines)
-                    .toStringList()
-                    .value(0)
-                    .endsWith(QStringLiteral(" \u00b7 Check \u00b7 Ref. #1042")));
+    const QModelIndex first = screen->paymentsModel()->index(0, 0);
+    EXPECT_EQ(first.data(cardrole::Trailing).toString(), "$50.00");
+    EXPECT_TRUE(first.data(Qt::DisplayRole).toString().endsWith(QStringLiteral(" \u00b7 Check \u00b7 Ref. #1042")));
 
     // The dialog starts at the amount due; recording it pays the invoice.
     DateTime lastUpdate = now.updatedAt;
@@ -194,11 +190,11 @@ TEST_F(InvoiceDetailScreenTest, PaymentsMoveTheStatusToPartialAndPaidAndDeleting
     const QList<InvoiceStatus> after{InvoiceStatus::partiallyPaid, InvoiceStatus::sent};
     for (const InvoiceStatus expected : after) {
         SCOPED_TRACE(enumName(expected).toStdString());
-        // The payments are cards: the amount over "date · method · Ref.", with a delete button.
+        // The payments are rows: "date · method · Ref.", the amount at the right, a delete button.
         CardRowModel* payments = screen->paymentsModel();
         ASSERT_GT(payments->rowCount(), 0);
         const QModelIndex last = payments->index(payments->rowCount() - 1, 0);
-        EXPECT_EQ(last.data(Qt::DisplayRole).toString(), formatMoney(now.payments.back().amount));
+        EXPECT_EQ(last.data(cardrole::Trailing).toString(), formatMoney(now.payments.back().amount));
         lastUpdate = stored(invoice.id).updatedAt;
         screen->paymentsList()->activate(last, 1);
         auto* dialog = findDialog<ConfirmDialog>("confirmDialog");

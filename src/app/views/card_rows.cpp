@@ -118,7 +118,8 @@ std::vector<CardRow> slotRows(const std::vector<CleanerAvailability>& slots)
                         .iconColor = slot.available ? ColorRole::success : ColorRole::danger,
                         .title = dayName(slot.dayOfWeek),
                         .lines = {slotTimesText(slot)},
-                        .trailing = slot.available ? QStringLiteral("Available") : QStringLiteral("Not available")});
+                        .spoken = slotText(slot) + (slot.available ? QStringLiteral(", available")
+                                                                   : QStringLiteral(", not available"))});
     return rows;
 }
 
@@ -132,10 +133,9 @@ std::vector<CardRow> paymentRows(const Invoice& invoice)
         if (payment.transactionId && !payment.transactionId->isEmpty())
             what += QStringLiteral(" \u00b7 Ref. ") + *payment.transactionId;
         rows.push_back({.id = payment.id,
-                        .icon = QStringLiteral("payments"),
-                        .iconColor = ColorRole::success,
-                        .title = formatMoney(payment.amount),
-                        .lines = {what}});
+                        .title = what,
+                        .trailing = formatMoney(payment.amount),
+                        .spoken = what + QStringLiteral(", ") + formatMoney(payment.amount)});
     }
     return rows;
 }

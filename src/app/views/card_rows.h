@@ -26,6 +26,7 @@ struct CardRow {
     QString trailing{};
     QString chip{};
     ColorRole chipColor = ColorRole::accent;
+    QString spoken{}; // what a screen reader says of the card; empty: its texts, joined
 
     const QString& key() const { return id; }
     bool operator==(const CardRow&) const = default;
@@ -52,10 +53,12 @@ std::vector<CardRow> noteRows(const std::vector<RecordPtr<Note>>& notes);
 std::vector<CardRow> cleanerActiveJobRows(const std::vector<RecordPtr<Job>>& jobs, const ClientLookup& clientOf,
                                           const PropertyLookup& propertyOf);
 std::vector<CardRow> cleanerCompletedJobRows(const std::vector<RecordPtr<Job>>& jobs, const ClientLookup& clientOf);
-// Weekly slots: a check in `success` (available) or a cross in `danger`, the day's name, the times.
+// Weekly slots: the day's name, a check in `success` (available) or a cross in `danger`, the times
+// ("Mon", "09:00 - 17:00"); spoken "Mon 09:00 - 17:00, available".
 std::vector<CardRow> slotRows(const std::vector<CleanerAvailability>& slots);
 
-// An invoice's payments in the order recorded: the amount received, "Jan 5, 2025 · Card · Ref. 1042".
+// An invoice's payments in the order recorded: "Jan 5, 2025 · Card · Ref. 1042" and the amount received at
+// the right ("$50.00").
 std::vector<CardRow> paymentRows(const Invoice& invoice);
 
 } // namespace brightwick

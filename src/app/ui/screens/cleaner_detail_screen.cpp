@@ -40,6 +40,7 @@ namespace brightwick {
 namespace {
 
 constexpr metrics::Length kInfoLabelColumn{100}; // the label column of the contact rows
+constexpr metrics::Length kDayColumn{50};        // the day names of the availability rows
 constexpr int kEditSlotPart = 1;
 constexpr int kRemoveSlotPart = 2;
 
@@ -69,7 +70,8 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, Navigator
       m_editCard(new SectionCard(QStringLiteral("Edit Cleaner"))), m_firstName(new QLineEdit),
       m_lastName(new QLineEdit), m_phone(new QLineEdit), m_email(new QLineEdit), m_rate(new QLineEdit),
       m_status(new QComboBox), m_availabilityCard(new SectionCard(QStringLiteral("Availability"))),
-      m_slotsModel(new CardRowModel(this)), m_slotsDelegate(new RecordCardDelegate(1, QList<CardButton>{})),
+      m_slotsModel(new CardRowModel(this)),
+      m_slotsDelegate(new FlatRowDelegate({.titleColumn = kDayColumn, .boldTitle = true}, {})),
       m_slotsList(makeEmbeddedRecordList(m_slotsModel, m_slotsDelegate, QStringLiteral("cleanerSlots"),
                                          QStringLiteral("Weekly availability"))),
       m_noSlots(new ThemedLabel(QStringLiteral("No availability set"), TextStyle::bodyMedium, ColorRole::textMuted)),

@@ -26,7 +26,7 @@ class Navigator;
 class NavigatorPage;
 class PanelButton;
 class ProviderContainer;
-class RecordCardDelegate;
+class FlatRowDelegate;
 class SectionCard;
 class ThemedLabel;
 
@@ -112,7 +112,7 @@ private:
     QComboBox* m_status;
     SectionCard* m_availabilityCard;
     CardRowModel* m_slotsModel;
-    RecordCardDelegate* m_slotsDelegate;
+    FlatRowDelegate* m_slotsDelegate;
     CardListView* m_slotsList;
     ThemedLabel* m_noSlots;
     PanelButton* m_addSlot;

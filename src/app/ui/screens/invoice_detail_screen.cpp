@@ -91,11 +91,11 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, Navigator
       m_summaryCard(new Card), m_linesCard(section(QStringLiteral("Lines"), QStringLiteral("invoiceLinesSection"))),
       m_paymentsCard(section(QStringLiteral("Payments"), QStringLiteral("invoicePaymentsSection"))),
       m_paymentsModel(new CardRowModel(this)),
-      m_paymentsList(makeEmbeddedRecordList(
-          m_paymentsModel,
-          new RecordCardDelegate(1, QList<CardButton>{{kDeletePaymentPart, QStringLiteral("delete_outline"),
-                                                       QStringLiteral("Delete payment"), ColorRole::danger}}),
-          QStringLiteral("invoicePaymentsList"), QStringLiteral("Payments"))),
+      m_paymentsList(
+          makeEmbeddedRecordList(m_paymentsModel,
+                                 new FlatRowDelegate({}, {{kDeletePaymentPart, QStringLiteral("delete_outline"),
+                                                           QStringLiteral("Delete payment"), ColorRole::danger}}),
+                                 QStringLiteral("invoicePaymentsList"), QStringLiteral("Payments"))),
       m_noPayments(new ThemedLabel(QStringLiteral("No payments yet"), TextStyle::bodyMedium, ColorRole::textMuted)),
       m_amountPaid(new ValueRow(QStringLiteral("Amount Paid"), QString(), ValueRow::Kind::amount)),
       m_amountDueRow(new ValueRow(QStringLiteral("Amount Due"), QString(), ValueRow::Kind::strongAmount)),

@@ -190,14 +190,8 @@ QString InvoiceCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& poi
 
 void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
     const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-
-    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const QRect inner = recordcard::innerRect(card);
     const QRect iconRect = statusIconRect(card);

@@ -183,14 +183,8 @@ JobCardDelegate::Area JobCardDelegate::hitTest(const QRect& rowRect, const QPoin
 
 void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
     const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-
-    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const auto status = static_cast<JobStatus>(index.data(JobListModel::StatusRole).toInt());
     const QRect inner = recordcard::innerRect(card);
@@ -212,24 +206,9 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     // Title and the two subtitle lines.
     const int textLeft = iconRect.right() + 1 + metrics::m.px();
     const int width = std::max(0, textRight - textLeft);
-    const QFont titleFont = styleFont(TextStyle::bodyLarge);
-    const QFont smallFont = styleFont(TextStyle::bodySmall);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics smallMetrics(smallFont);
-    const int lineGap = kLineGap.px();
-    const int textHeight = titleMetrics.height() + 2 * smallMetrics.height() + 2 * lineGap;
-    int y = inner.center().y() - textHeight / 2;
-
-    painter->setFont(titleFont);
-    painter->setPen(roleColor(ColorRole::text));
-    recordcard::paintLine(*painter, titleMetrics, textLeft, y, width, index.data(Qt::DisplayRole).toString());
-    y += titleMetrics.height() + lineGap;
-    painter->setFont(smallFont);
-    painter->setPen(roleColor(ColorRole::textMuted));
-    for (const int role : {int(JobListModel::AddressRole), int(JobListModel::ScheduleRole)}) {
-        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, index.data(role).toString());
-        y += smallMetrics.height() + lineGap;
-    }
+    recordcard::paintTextBlock(
+        *painter, textLeft, inner.center().y(), width, index.data(Qt::DisplayRole).toString(),
+        {index.data(JobListModel::AddressRole).toString(), index.data(JobListModel::ScheduleRole).toString()});
     painter->restore();
 }
 

@@ -42,7 +42,6 @@ public:
     // The part under a point of a row: a button's id, 0 on the card elsewhere, -1 outside the card.
     int partAt(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const;
 
-protected:
     // The part of this row that shows the keyboard focus ring: -1 for none, 0 for the card, or a
     // button's id. Delegates call it when they paint.
     static int focusedPart(const QStyleOptionViewItem& option, const QModelIndex& index);

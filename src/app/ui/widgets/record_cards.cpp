@@ -61,13 +61,18 @@ QPoint hoverPoint(const QStyleOptionViewItem& option)
     return view && hovered ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
 }
 
-void paintCard(QPainter& painter, const QRect& card, bool hovered, bool focused)
+CardFrame beginCard(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const CardDelegate& delegate)
 {
-    paintPanel(painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (hovered)
-        paintPanel(painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (focused)
-        paintFocusRing(painter, card, metrics::cardRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const CardFrame frame{delegate.cardRect(option.rect), CardDelegate::focusedPart(option, index)};
+    paintPanel(painter, frame.card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
+    if (option.state & QStyle::State_MouseOver)
+        paintPanel(painter, frame.card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
+    if (frame.focused == 0)
+        paintFocusRing(painter, frame.card, metrics::cardRadius);
+    return frame;
 }
 
 void paintIcon(QPainter& painter, const QRect& rect, QStringView name, const QColor& color)
@@ -95,6 +100,29 @@ void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top
                      metrics.elidedText(text, Qt::ElideRight, width));
 }
 
+int paintTextBlock(QPainter& painter, int left, int centreY, int width, const QString& title, const QStringList& lines,
+                   int extraLines)
+{
+    const QFont titleFont = styleFont(TextStyle::bodyLarge);
+    const QFont smallFont = styleFont(TextStyle::bodySmall);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics smallMetrics(smallFont);
+    const int gap = lineGap.px();
+    const int lineCount = static_cast<int>(lines.size()) + extraLines;
+    int y = centreY - (titleMetrics.height() + lineCount * (smallMetrics.height() + gap)) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(roleColor(ColorRole::text));
+    paintLine(painter, titleMetrics, left, y, width, title);
+    y += titleMetrics.height() + gap;
+    painter.setFont(smallFont);
+    painter.setPen(roleColor(ColorRole::textMuted));
+    for (const QString& line : lines) {
+        paintLine(painter, smallMetrics, left, y, width, line);
+        y += smallMetrics.height() + gap;
+    }
+    return y;
+}
+
 } // namespace recordcard
 
 using recordcard::innerRect;
@@ -119,6 +147,8 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return row.title;
     case Qt::AccessibleTextRole: {
+        if (!row.spoken.isEmpty())
+            return row.spoken;
         QStringList parts{row.title};
         parts << row.lines;
         if (!row.trailing.isEmpty())
@@ -205,14 +235,8 @@ QString RecordCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& poin
 
 void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
     const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-
-    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const QRect inner = innerRect(card);
     const QRect lead = leadingRect(card);
@@ -265,24 +289,11 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Title and subtitle lines, centred as a block.
     const int textLeft = lead.right() + 1 + metrics::m.px();
     const int width = std::max(0, right - textLeft);
-    const QFont titleFont = styleFont(TextStyle::bodyLarge);
-    const QFontMetrics titleMetrics(titleFont);
     const QStringList lines = index.data(cardrole::Lines).toStringList();
     const QString accentLine = index.data(cardrole::AccentLine).toString();
-    const int lineCount = static_cast<int>(lines.size()) + (accentLine.isEmpty() ? 0 : 1);
-    const int lineGap = kLineGap.px();
-    const int textHeight = titleMetrics.height() + lineCount * (smallMetrics.height() + lineGap);
-    int y = inner.center().y() - textHeight / 2;
-    painter->setFont(titleFont);
-    painter->setPen(roleColor(ColorRole::text));
-    recordcard::paintLine(*painter, titleMetrics, textLeft, y, width, index.data(Qt::DisplayRole).toString());
-    y += titleMetrics.height() + lineGap;
-    painter->setFont(smallFont);
-    painter->setPen(roleColor(ColorRole::textMuted));
-    for (const QString& line : lines) {
-        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, line);
-        y += smallMetrics.height() + lineGap;
-    }
+    const int y =
+        recordcard::paintTextBlock(*painter, textLeft, inner.center().y(), width,
+                                   index.data(Qt::DisplayRole).toString(), lines, accentLine.isEmpty() ? 0 : 1);
     if (!accentLine.isEmpty()) {
         painter->setPen(kitColor(iconOnSurface(colors, ColorRole::accent)));
         recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, accentLine);
@@ -290,7 +301,7 @@ void RecordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+CardListView* makeRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
                              const QString& accessibleName)
 {
     auto* list = new CardListView;
@@ -302,12 +313,119 @@ CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* dele
     return list;
 }
 
-CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
                                      const QString& accessibleName)
 {
     CardListView* list = makeRecordList(model, delegate, objectName, accessibleName);
     list->setSizedToRows(true);
     return list;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// FlatRowDelegate
+
+FlatRowDelegate::FlatRowDelegate(FlatRowLook look, QList<CardButton> buttons, QObject* parent)
+    : CardDelegate(parent), m_look(look), m_buttons(std::move(buttons))
+{
+}
+
+void FlatRowDelegate::setButtons(QList<CardButton> buttons)
+{
+    m_buttons = std::move(buttons);
+    if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
+        view->viewport()->update();
+}
+
+QSize FlatRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    // One height whether the rows carry buttons or not (a page in editing mode adds them): a line of text or a
+    // row button, with a little air.
+    const int text = QFontMetrics(styleFont(TextStyle::bodyMedium)).height();
+    const int height = std::max(text, metrics::iconButton.px() + metrics::s.px()) + 2 * metrics::xxs.px();
+    return {option.rect.width() > 0 ? option.rect.width() : metrics::dialogContent.px(), height};
+}
+
+QRect FlatRowDelegate::cardRect(const QRect& rowRect) const
+{
+    return rowRect;
+}
+
+QList<CardPart> FlatRowDelegate::parts(const QRect& rowRect, const QModelIndex&) const
+{
+    QList<CardPart> parts;
+    const int size = std::min(metrics::buttonTarget.px(), rowRect.height());
+    const auto count = static_cast<int>(m_buttons.size());
+    for (int i = 0; i < count; ++i) {
+        const QRect rect(rowRect.right() + 1 - (count - i) * size, rowRect.center().y() - size / 2, size, size);
+        parts.append({m_buttons[i].id, rect, m_buttons[i].name});
+    }
+    return parts;
+}
+
+void FlatRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const TallowThemeExtension colors = currentTallowColors();
+    const QRect row = option.rect;
+    const int focused = focusedPart(option, index);
+    if (option.state & QStyle::State_MouseOver)
+        paintPanel(*painter, row, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::controlRadius});
+    if (focused == 0)
+        paintFocusRing(*painter, row, metrics::controlRadius);
+
+    // Right to left: the buttons, the trailing text.
+    int right = row.right();
+    const QPoint pointer = recordcard::hoverPoint(option);
+    const QList<CardPart> buttons = parts(row, index);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const CardButton& button = m_buttons[i];
+        recordcard::paintButton(*painter, buttons[i].rect, pointer, focused == buttons[i].id, button.icon,
+                                button.role == ColorRole::textMuted ? roleColor(ColorRole::textMuted)
+                                                                    : kitColor(iconOnSurface(colors, button.role)));
+        right = std::min(right, buttons[i].rect.left() - recordcard::buttonGap.px());
+    }
+    const QFont font = styleFont(TextStyle::bodyMedium);
+    const QFontMetrics fontMetrics(font);
+    const QString trailing = index.data(cardrole::Trailing).toString();
+    painter->setFont(font);
+    if (!trailing.isEmpty()) {
+        const int width = fontMetrics.horizontalAdvance(trailing);
+        painter->setPen(roleColor(ColorRole::text));
+        painter->drawText(QRect(right - width + 1, row.top(), width, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                          trailing);
+        right -= width + metrics::s.px();
+    }
+
+    // Left to right: the title, the icon, the first line.
+    int left = row.left();
+    const int top = row.center().y() - fontMetrics.height() / 2;
+    QFont titleFont = font;
+    titleFont.setBold(m_look.boldTitle);
+    const QFontMetrics titleMetrics(titleFont);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const int titleWidth = m_look.titleColumn.px() > 0
+                               ? m_look.titleColumn.px()
+                               : std::min(titleMetrics.horizontalAdvance(title), std::max(0, right - left));
+    painter->setFont(titleFont);
+    painter->setPen(roleColor(ColorRole::text));
+    recordcard::paintLine(*painter, titleMetrics, left, top, titleWidth, title);
+    left += titleWidth + metrics::s.px();
+    const QString icon = index.data(cardrole::LeadingIcon).toString();
+    if (!icon.isEmpty()) {
+        const int size = metrics::iconMedium.px();
+        const auto role = static_cast<ColorRole>(index.data(cardrole::LeadingColor).toInt());
+        recordcard::paintIcon(*painter, QRect(left, row.center().y() - size / 2, size, size), icon,
+                              kitColor(iconOnSurface(colors, role)));
+        left += size + metrics::s.px();
+    }
+    const QStringList lines = index.data(cardrole::Lines).toStringList();
+    if (!lines.isEmpty() && right > left) {
+        painter->setFont(font);
+        painter->setPen(roleColor(ColorRole::textMuted));
+        recordcard::paintLine(*painter, fontMetrics, left, top, right - left, lines.front());
+    }
+    painter->restore();
 }
 
 } // namespace brightwick

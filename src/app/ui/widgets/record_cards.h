@@ -61,8 +61,16 @@ QSize rowSize(const QStyleOptionViewItem& option, int textHeight, int leadingSiz
 // The pointer in the view's viewport while the row is hovered, else a point outside every row.
 QPoint hoverPoint(const QStyleOptionViewItem& option);
 
-// The card: surface, a one-pixel border, a faint wash under the pointer and the focus ring.
-void paintCard(QPainter& painter, const QRect& card, bool hovered, bool focused);
+// Begins painting a row of a card list: saves the painter (the caller restores it), turns antialiasing on
+// and paints the card within the row (surface, a one-pixel border, a faint wash under the pointer and the
+// focus ring while the card itself has it). Answers the card and the part that shows the focus ring (-1
+// none, 0 the card, or a button's id).
+struct CardFrame {
+    QRect card;
+    int focused = -1;
+};
+CardFrame beginCard(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const CardDelegate& delegate);
 // A Material icon `name` filling `rect`.
 void paintIcon(QPainter& painter, const QRect& rect, QStringView name, const QColor& color);
 // A trailing icon button: a wash under the pointer, the focus ring after keyboard use, the icon.
@@ -70,6 +78,11 @@ void paintButton(QPainter& painter, const QRect& rect, const QPoint& pointer, bo
                  const QColor& color);
 // One line of text in the painter's font, elided to `width`, at (`left`, `top`).
 void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top, int width, const QString& text);
+// A card's text block centred on `centreY`: the title (bodyLarge, `text`), then `lines` (bodySmall,
+// `textMuted`), each elided to `width`, with room kept below for `extraLines` more small lines. Leaves the
+// painter on the small font and answers the top of the line after the last one painted.
+int paintTextBlock(QPainter& painter, int left, int centreY, int width, const QString& title, const QStringList& lines,
+                   int extraLines = 0);
 
 } // namespace recordcard
 
@@ -118,11 +131,40 @@ private:
     metrics::Length m_leadingSize = metrics::iconLarge;
 };
 
+// A row of a short list inside a card (a cleaner's weekly slots, an invoice's payments), painted flat on
+// the card, one line high: the title (bold in a column of its own when the look says so), the role-coloured
+// icon when the row has one, the first subtitle line in `textMuted`, the trailing text at the right in
+// `text`, then the buttons. The pointer's wash and the focus ring lie over the whole row.
+struct FlatRowLook {
+    metrics::Length titleColumn = metrics::none; // none: the title as wide as it is
+    bool boldTitle = false;
+};
+
+class FlatRowDelegate final : public CardDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlatRowDelegate)
+
+public:
+    FlatRowDelegate(FlatRowLook look, QList<CardButton> buttons, QObject* parent = nullptr);
+
+    // The buttons of every row from now on; the view repaints.
+    void setButtons(QList<CardButton> buttons);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+
+private:
+    FlatRowLook m_look;
+    QList<CardButton> m_buttons;
+};
+
 // A card list over a model with the record card delegate, as every list of these screens shows it.
-CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+CardListView* makeRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
                              const QString& accessibleName);
 // The same list inside a page that scrolls as a whole: as tall as its rows, without scroll bars of its own.
-CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
                                      const QString& accessibleName);
 
 } // namespace brightwick

@@ -65,11 +65,7 @@ QSize NoteCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 void NoteCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = cardRect(option.rect);
-    const int focused = focusedPart(option, index);
-    recordcard::paintCard(*painter, card, option.state & QStyle::State_MouseOver, focused == 0);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
 
     const QRect inner = recordcard::innerRect(card);
     const QPoint pointer = recordcard::hoverPoint(option);
