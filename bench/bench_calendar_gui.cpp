@@ -47,7 +47,7 @@ void BM_CalendarBuildAndPaint(benchmark::State& state)
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)));
     for (auto _ : state) // lays out and paints the month and the day's cards
         paintScreen([&](Navigator& navigator) {
-            return new CalendarScreen(*f.providers, navigator, nullptr, [] { return kNow; });
+            return new CalendarScreen(*f.providers, navigator, {.clock = [] { return kNow; }});
         });
     state.counters["jobs"] = static_cast<double>(state.range(0));
 }
@@ -59,7 +59,7 @@ void BM_CalendarPageForward(benchmark::State& state)
 {
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)));
     Navigator navigator;
-    auto* screen = new CalendarScreen(*f.providers, navigator, nullptr, [] { return kNow; });
+    auto* screen = new CalendarScreen(*f.providers, navigator, {.clock = [] { return kNow; }});
     showScreen(navigator, screen);
     CalendarView* calendar = screen->calendar();
     const QDate first = calendar->model()->rangeFirst();

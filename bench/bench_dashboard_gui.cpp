@@ -10,6 +10,7 @@
 
 #include "core/storage/storage_service.h"
 #include "support/bench_app_gui.h"
+#include "ui/screens/dashboard/stat_card.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/widgets/navigator.h"
 
@@ -71,7 +72,7 @@ void BM_DashboardBuildAndPaint(benchmark::State& state)
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)));
     for (auto _ : state) // lays out and paints the whole dashboard
         paintScreen([&](Navigator& navigator) {
-            return new DashboardScreen(*f.providers, navigator, &navigator, fixedClock());
+            return new DashboardScreen(*f.providers, navigator, {.clock = fixedClock()}, &navigator);
         });
     state.counters["jobs"] = static_cast<double>(f.providers->jobListProvider().state().size());
 }
@@ -85,7 +86,7 @@ void BM_DashboardRebuildAfterStatusChange(benchmark::State& state)
     Fixture& f = sharedFixture<Fixture>(static_cast<int>(state.range(0)));
     ProviderContainer& p = *f.providers;
     Navigator navigator;
-    auto* screen = new DashboardScreen(p, navigator, &navigator, fixedClock());
+    auto* screen = new DashboardScreen(p, navigator, {.clock = fixedClock()}, &navigator);
     showScreen(navigator, screen);
     const QString jobId = screen->upcomingModel()->index(0, 0).data(UpcomingJobModel::JobIdRole).toString();
     int round = 0;

@@ -12,6 +12,7 @@
 #include "app.h"
 #include "support/bench_app_gui.h"
 #include "ui/screens/app_shell.h"
+#include "ui/screens/settings/appearance_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/settings_rows.h"
 #include "ui/widgets/theme_animator.h"
@@ -59,7 +60,7 @@ void BM_ThemeChipAnimationFrames(benchmark::State& state)
     for (auto _ : state) {
         // The chip pressed: the theme state changes, the animator starts; then its frames by hand.
         const auto pressed = Clock::now();
-        screen->themeChip(QString::fromLatin1(families[which++ % 2]))->click();
+        screen->appearanceSection()->themeChip(QString::fromLatin1(families[which++ % 2]))->click();
         demo.window.repaint();
         press = std::max(press, msSince(pressed));
         for (int f = 1; f <= kFrames; ++f) {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/json/bounded_parser.h"
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "services/snapshot_merger.h"

@@ -15,11 +15,13 @@
 #include "support/fake_url_opener.h"
 #include "support/http_test_server.h"
 #include "support/manual_timer_gui.h"
+#include "support/screen_fixture_gui.h"
 #include "support/temp_store.h"
 #include "ui/screens/app_shell.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/value_menu.h"
 
 using namespace brightwick;
 
@@ -74,7 +76,7 @@ TEST(AppShell, ChoosesTheRailFrom840PixelsAndTheBottomBarBelow)
     }
 }
 
-TEST(AppShell, RailOffersAllNineDestinationsAndTheBarFiveWithSettingsLast)
+TEST(AppShell, RailOffersAllNineDestinationsAndTheBarFiveWithSettingsThenMore)
 {
     ShellWindow w(1000);
     const QStringList rail{"Dashboard", "Book",       "Clients",  "Jobs",    "Calendar",
@@ -84,9 +86,9 @@ TEST(AppShell, RailOffersAllNineDestinationsAndTheBarFiveWithSettingsLast)
         EXPECT_EQ(w.shell().rail()->item(i)->text(), rail[i]);
         EXPECT_EQ(w.shell().rail()->item(i)->accessibleName(), rail[i]);
     }
-    ASSERT_EQ(w.shell().bottomBar()->count(), 5);
-    const QStringList bar{"Dashboard", "Book", "Clients", "Jobs", "Settings"};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(w.shell().bottomBar()->count(), 6);
+    const QStringList bar{"Dashboard", "Book", "Clients", "Jobs", "Settings", "More"};
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(w.shell().bottomBar()->item(i)->text(), bar[i]);
 
     w.resize(700);
@@ -101,23 +103,44 @@ TEST(AppShell, RailOffersAllNineDestinationsAndTheBarFiveWithSettingsLast)
     EXPECT_TRUE(w.shell().rail()->item(AppShell::settings)->isChecked());
 }
 
-TEST(AppShell, NarrowingKeepsTheCalendarOnViewWhileTheBarHighlightsDashboard)
+TEST(AppShell, ANarrowWindowReachesEveryDestinationThroughMoreAndHighlightsWhereTheUserIs)
 {
     ShellWindow w(1000);
-    w.clickRail(AppShell::calendar);
-    ASSERT_EQ(w.screen()->objectName(), "calendarScreen");
-    EXPECT_TRUE(w.shell().rail()->item(AppShell::calendar)->isChecked());
+    w.clickRail(AppShell::invoices);
+    ASSERT_EQ(w.screen()->objectName(), "invoicesScreen");
 
+    // Narrowed on Invoices: the screen stays, and the bar highlights "More", not Dashboard.
     w.resize(700);
-    EXPECT_FALSE(w.shell().isWideLayout());
-    EXPECT_EQ(w.shell().currentIndex(), AppShell::calendar);
-    EXPECT_EQ(w.screen()->objectName(), "calendarScreen");
+    ASSERT_FALSE(w.shell().isWideLayout());
+    EXPECT_EQ(w.shell().currentIndex(), AppShell::invoices);
     EXPECT_TRUE(w.screen()->isVisible());
-    EXPECT_EQ(w.shell().bottomBar()->selectedIndex(), 0);
+    ASSERT_EQ(w.shell().bottomBar()->count(), 6);
+    EXPECT_EQ(w.shell().bottomBar()->item(AppShell::kMoreItem)->text(), "More");
+    EXPECT_EQ(w.shell().bottomBar()->selectedIndex(), AppShell::kMoreItem);
 
-    w.clickBar(0);
-    EXPECT_EQ(w.shell().currentIndex(), AppShell::dashboard);
-    EXPECT_EQ(w.screen()->objectName(), "dashboardScreen");
+    // "More" offers the four destinations the bar has no room for; each is reached from it, and "More"
+    // stays highlighted on each.
+    const auto menuOwner = [&] { return w.shell().bottomBar()->item(AppShell::kMoreItem); };
+    for (const int destination : AppShell::kMoreDestinations) {
+        SCOPED_TRACE(AppShell::destinationLabel(destination).toStdString());
+        w.clickBar(AppShell::kMoreItem);
+        EXPECT_EQ(test::ScreenFixture::menuTexts(menuOwner(), "moreMenu"),
+                  (QStringList{"Calendar", "Cleaners", "Properties", "Invoices"}));
+        test::ScreenFixture::choose(menuOwner(), "moreMenu", QString::number(destination));
+        EXPECT_EQ(w.shell().currentIndex(), destination);
+        EXPECT_EQ(w.screen()->objectName(), AppShell::screenObjectName(destination));
+        EXPECT_EQ(w.shell().bottomBar()->selectedIndex(), AppShell::kMoreItem);
+    }
+
+    // On Jobs, opening "More" and closing it without a choice leaves Jobs highlighted.
+    w.clickBar(3);
+    ASSERT_EQ(w.shell().currentIndex(), AppShell::jobs);
+    w.clickBar(AppShell::kMoreItem);
+    auto* menu = menuOwner()->findChild<ValueMenu*>("moreMenu");
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    EXPECT_EQ(w.shell().currentIndex(), AppShell::jobs);
+    EXPECT_EQ(w.shell().bottomBar()->selectedIndex(), 3);
 }
 
 TEST(AppShell, BuildsADestinationAnewWhenItIsChosenAgain)

@@ -72,7 +72,7 @@ protected:
     }
     BookingScreen* open()
     {
-        screen = new BookingScreen(providers, navigator, nullptr, [] { return kNow; });
+        screen = new BookingScreen(providers, navigator, {.clock = [] { return kNow; }});
         navigator.setRoot(screen);
         QCoreApplication::processEvents();
         return screen;

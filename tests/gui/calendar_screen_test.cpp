@@ -51,7 +51,7 @@ protected:
     }
     CalendarScreen* open()
     {
-        screen = new CalendarScreen(providers, navigator, nullptr, [] { return kNow; });
+        screen = new CalendarScreen(providers, navigator, {.clock = [] { return kNow; }});
         navigator.setRoot(screen);
         QCoreApplication::processEvents();
         return screen;

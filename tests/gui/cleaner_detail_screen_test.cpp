@@ -22,9 +22,9 @@
 #include "ui/dialogs/availability_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
 #include "ui/screens/job_detail_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
@@ -51,13 +51,23 @@ protected:
                 out << row->accessibleName() + "=" + row->accessibleDescription();
         return out;
     }
+    // The slot rows as a screen reader says them: "<day> <times>, available" or ", not available".
     static QStringList slotRows(CleanerDetailScreen* screen)
     {
-        QStringList out;
-        for (QWidget* row : screen->findChildren<QWidget*>("availabilityRow"))
-            if (row->isVisibleTo(screen))
-                out << row->accessibleName();
-        return out;
+        return texts(screen->slotsModel(), Qt::AccessibleTextRole);
+    }
+    // Presses a slot card's change (part 1) or remove (part 2) button; false while the card has none.
+    static bool pressSlotButton(CleanerDetailScreen* screen, int row, int part)
+    {
+        CardListView* list = screen->slotsList();
+        auto* delegate = qobject_cast<CardDelegate*>(list->itemDelegate());
+        const QModelIndex index = screen->slotsModel()->index(row, 0);
+        for (const CardPart& candidate : delegate->parts(list->visualRect(index), index))
+            if (candidate.id == part) {
+                list->activate(index, part);
+                return true;
+            }
+        return false;
     }
     static QStringList texts(CardRowModel* model, int role = Qt::DisplayRole)
     {
@@ -75,14 +85,6 @@ protected:
             if (l->isVisibleTo(screen))
                 return l->text();
         return "(hidden)";
-    }
-    static QToolButton* visibleButton(CleanerDetailScreen* screen, const char* objectName, int index = 0)
-    {
-        QList<QToolButton*> found;
-        for (QToolButton* b : screen->findChildren<QToolButton*>(objectName))
-            if (b->isVisibleTo(screen))
-                found << b;
-        return index < found.size() ? found[index] : nullptr;
     }
     static QPushButton* addSlotButton(CleanerDetailScreen* screen)
     {
@@ -144,7 +146,8 @@ TEST_F(CleanerDetailTest, ViewingModeShowsBannerContactsAvailabilityAndJobs)
                            "Since=" + ann.createdAt.date().toString("MMM d, yyyy")}));
     EXPECT_EQ(slotRows(screen),
               QStringList({"Mon 09:00 - 17:00, available", "Sun 10:00 - 12:00, not available", "? 8 - 9, available"}));
-    EXPECT_EQ(screen->findChildren<QLabel*>("unavailableMark").size(), 1);
+    EXPECT_EQ(texts(screen->slotsModel(), cardrole::LeadingIcon),
+              QStringList({"check_circle", "cancel", "check_circle"}));
 
     // Active: no-show and follow-up, earliest first, "Unknown" for what is gone; cancelled nowhere.
     EXPECT_EQ(label(screen, "cleanerActiveCardCount"), "2");
@@ -261,7 +264,7 @@ TEST_F(CleanerDetailTest, SlotsAreAddedChangedRefusedAndRemovedAndKeptOnlyBySave
 {
     const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
     CleanerDetailScreen* screen = open(ann.id);
-    EXPECT_EQ(screen->findChild<QWidget*>("addSlotButton"), nullptr); // viewing mode changes nothing
+    EXPECT_EQ(addSlotButton(screen), nullptr); // viewing mode changes nothing
     QTest::mouseClick(screen->editButton(), Qt::LeftButton);
 
     // Added: Monday 09:00-12:00, then Monday 13:00-17:00 typed as "1:00 PM" is refused as unreadable.
@@ -292,10 +295,7 @@ TEST_F(CleanerDetailTest, SlotsAreAddedChangedRefusedAndRemovedAndKeptOnlyBySave
     EXPECT_EQ(slotRows(screen), QStringList({"Mon 09:00 - 12:00, available", "Mon 12:00 - 17:00, not available"}));
 
     // Changed: the second slot moves to Saturday and becomes available; its own old times do not count.
-    QToolButton* change = visibleButton(screen, "editSlotButton", 1);
-    ASSERT_NE(change, nullptr);
-    EXPECT_EQ(change->accessibleName(), "Change Mon 12:00 - 17:00");
-    QTest::mouseClick(change, Qt::LeftButton);
+    ASSERT_TRUE(pressSlotButton(screen, 1, 1));
     dialog = slotDialog(screen);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Edit Availability");
@@ -335,10 +335,7 @@ TEST_F(CleanerDetailTest, SlotsAreAddedChangedRefusedAndRemovedAndKeptOnlyBySave
 
     // Removed, then saved.
     QTest::mouseClick(screen->editButton(), Qt::LeftButton);
-    QToolButton* remove = visibleButton(screen, "removeSlotButton", 0);
-    ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->accessibleName(), "Remove Wed 08:00 - 16:30");
-    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(pressSlotButton(screen, 0, 2));
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     ASSERT_EQ(providers.cleanerListProvider().find(ann.id)->availability.size(), 1u);
     EXPECT_EQ(providers.cleanerListProvider().find(ann.id)->availability[0].dayOfWeek, 5);
@@ -356,7 +353,7 @@ TEST_F(CleanerDetailTest, SlotsAndOtherBuildsKeysSurviveAnEditAndABackupRoundTri
     providers.cleanerListProvider().refresh();
     CleanerDetailScreen* screen = open("c1");
     QTest::mouseClick(screen->editButton(), Qt::LeftButton);
-    QTest::mouseClick(visibleButton(screen, "editSlotButton", 0), Qt::LeftButton);
+    ASSERT_TRUE(pressSlotButton(screen, 0, 1));
     fillSlot(slotDialog(screen), 2, "09:00", "13:00");
     QTest::mouseClick(addSlotButton(screen), Qt::LeftButton);
     fillSlot(slotDialog(screen), 7, "00:00", "24:00", false);
@@ -389,15 +386,25 @@ TEST_F(CleanerDetailTest, TheEditingModeIsUsableFromTheKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
     QTest::mouseClick(screen->editButton(), Qt::LeftButton);
 
-    // Tab walks the form, then the slot's buttons and "Add Slot", in reading order.
+    // Tab walks the form, then the slots and "Add Slot", in reading order.
     ASSERT_TRUE(screen->firstNameEdit()->hasFocus());
     QStringList order;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 8; ++i) {
         order << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(order, QStringList({"cleanerFirstName", "cleanerLastName", "cleanerPhone", "cleanerEmail", "cleanerRate",
-                                  "cleanerStatus", "editSlotButton", "removeSlotButton", "addSlotButton"}));
+                                  "cleanerStatus", "cleanerSlots", "addSlotButton"}));
+
+    // On a slot card, Right goes to its change button and Enter presses it.
+    CardListView* slots = screen->slotsList();
+    slots->setFocus(Qt::TabFocusReason);
+    slots->setCurrentIndex(screen->slotsModel()->index(0, 0));
+    QTest::keyClick(slots, Qt::Key_Right);
+    QTest::keyClick(slots, Qt::Key_Return);
+    ASSERT_NE(slotDialog(screen), nullptr);
+    EXPECT_EQ(slotDialog(screen)->windowTitle(), "Edit Availability");
+    QTest::keyClick(slotDialog(screen), Qt::Key_Escape);
 
     // "Add Slot" by Space, the dialog filled by typing, Enter saves; Escape closes a dialog without a change.
     addSlotButton(screen)->setFocus();

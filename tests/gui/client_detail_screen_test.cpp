@@ -19,10 +19,12 @@
 #include "support/temp_store.h"
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/dialogs/note_dialog.h"
+#include "ui/screens/client_detail/note_card_delegate.h"
 #include "ui/screens/client_detail_screen.h"
-#include "ui/screens/record_cards.h"
+#include "ui/widgets/card_list.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/value_menu.h"
 
@@ -189,7 +191,8 @@ TEST_F(ClientDetailTest, NotesAreAddedEditedAndDeleted)
         providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "1", ClientType::residential);
     ClientDetailScreen* screen = open(ada.id);
     screen->tabBar()->setCurrentIndex(ClientDetailScreen::notesTab);
-    ASSERT_NE(screen->findChild<QWidget*>("noNotes"), nullptr);
+    EXPECT_EQ(screen->notesModel()->rowCount(), 0);
+    EXPECT_TRUE(screen->findChild<QWidget*>("clientNotesListEmpty")->isVisible());
 
     QTest::mouseClick(screen->findChild<QAbstractButton*>("addNoteButton"), Qt::LeftButton);
     auto* dialog = screen->findChild<NoteDialog*>();
@@ -207,12 +210,13 @@ TEST_F(ClientDetailTest, NotesAreAddedEditedAndDeleted)
     const Note added = *notes.state().front();
     EXPECT_EQ(added.clientId, ada.id);
     EXPECT_EQ(added.text, "Gate code 1234\nDog is friendly");
-    QTest::qWait(0); // the old notes body goes on the event loop
-    auto bodies = screen->findChildren<QLabel*>("noteBody");
-    ASSERT_EQ(bodies.size(), 1);
-    EXPECT_EQ(bodies.front()->text(), added.text);
+    ASSERT_EQ(screen->notesModel()->rowCount(), 1);
+    const QModelIndex card = screen->notesModel()->index(0, 0);
+    EXPECT_EQ(card.data(cardrole::Lines).toStringList(), QStringList{added.text});
+    EXPECT_FALSE(card.data(Qt::DisplayRole).toString().contains("edited"));
 
-    QTest::mouseClick(screen->findChild<QToolButton*>("editNoteButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed dialog goes
+    screen->notesList()->activate(card, NoteCardDelegate::editPart);
     dialog = screen->findChild<NoteDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Edit Note");
@@ -223,15 +227,46 @@ TEST_F(ClientDetailTest, NotesAreAddedEditedAndDeleted)
     EXPECT_EQ(edited.text, "Gate code 9876");
     EXPECT_EQ(edited.createdAt, added.createdAt);
     EXPECT_GT(edited.updatedAt, added.updatedAt);
-    QTest::qWait(0);
-    EXPECT_TRUE(screen->findChild<QLabel*>("noteDate")->text().contains("edited"));
+    EXPECT_TRUE(screen->notesModel()->index(0, 0).data(Qt::DisplayRole).toString().contains("edited"));
 
-    QTest::mouseClick(screen->findChild<QToolButton*>("deleteNoteButton"), Qt::LeftButton);
+    screen->notesList()->activate(screen->notesModel()->index(0, 0), NoteCardDelegate::deletePart);
     auto* confirm = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Delete Note?");
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     EXPECT_TRUE(notes.state().empty());
+}
+
+TEST_F(ClientDetailTest, TheNotesKeepTheKeyboardFocusAcrossAReloadOfEveryList)
+{
+    const Client ada =
+        providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "1", ClientType::residential);
+    NoteListNotifier& notes = providers.noteListProvider();
+    notes.add(ada.id, "Gate code 1234");
+    notes.add(ada.id, "Dog is friendly");
+    ClientDetailScreen* screen = open(ada.id);
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    screen->tabBar()->setCurrentIndex(ClientDetailScreen::notesTab);
+    ASSERT_EQ(screen->notesModel()->rowCount(), 2);
+
+    // The keyboard is on the second note's delete button.
+    CardListView* list = screen->notesList();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(screen->notesModel()->index(1, 0));
+    list->setFocusedPart(NoteCardDelegate::deletePart);
+    const QString noteId = list->currentIndex().data(cardrole::RecordId).toString();
+    ASSERT_TRUE(list->hasFocus());
+
+    // Any list the page shows is announced again (a sync import reloads them all), and a note arrives.
+    providers.refreshAllLists();
+    notes.add(ada.id, "Key under the mat");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data(cardrole::RecordId).toString(), noteId);
+    EXPECT_EQ(list->focusedPart(), NoteCardDelegate::deletePart);
+    EXPECT_EQ(screen->notesModel()->rowCount(), 3);
 }
 
 TEST_F(ClientDetailTest, DeletingFromThePageGoesBackToTheList)

@@ -20,11 +20,12 @@
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/screens/client_detail_screen.h"
 #include "ui/screens/clients_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {

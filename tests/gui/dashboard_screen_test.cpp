@@ -16,6 +16,7 @@
 #include "app.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/time/money.h"
 #include "providers/providers.h"
 #include "support/manual_timer_gui.h"
 #include "support/temp_store.h"
@@ -24,10 +25,13 @@
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/clients_screen.h"
+#include "ui/screens/dashboard/stat_card.h"
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/value_menu.h"
 
@@ -75,7 +79,7 @@ protected:
     // The screen inside a navigator, as the shell shows it, on the test's clock and timers.
     DashboardScreen* showScreen(int width = 1000)
     {
-        auto* screen = new DashboardScreen(providers, navigator, &navigator, [this] { return now; });
+        auto* screen = new DashboardScreen(providers, navigator, {.clock = [this] { return now; }}, &navigator);
         navigator.setRoot(screen);
         navigator.resize(width, 900);
         navigator.show();
@@ -297,6 +301,26 @@ TEST_F(DashboardScreenTest, GridHasFourColumnsAboveSixHundredPixelsAndTwoUpToIt)
         grid->resize(width, grid->height());
         EXPECT_EQ(screen->statColumns(), columns);
     }
+}
+
+TEST_F(DashboardScreenTest, AFigureTooWideForItsCardIsDrawnSmallerNeverCut)
+{
+    const Client ada = addClient("Ada", ClientStatus::active);
+    addInvoice(ada.id, 896123.45, now.addDays(10), InvoiceStatus::sent);
+    DashboardScreen* screen = showScreen(620); // four narrow columns
+    StatCard* card = screen->statCard(Figure::outstanding);
+    ASSERT_EQ(card->value(), formatMoney(896123.45));
+    card->resize(2000, card->height());
+    const int fullSize = card->valueFont().pixelSize();
+    for (const int width : {400, 150, 120, 90}) {
+        SCOPED_TRACE(width);
+        card->resize(width, card->height());
+        const int available = card->rect().marginsRemoved(metrics::cardPadding.px()).width();
+        const QFont font = card->valueFont();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(card->value()), available);
+        EXPECT_LE(font.pixelSize(), fullSize);
+    }
+    EXPECT_LT(card->valueFont().pixelSize(), fullSize); // 90 pixels: smaller, and whole
 }
 
 TEST_F(DashboardScreenTest, FigureCardsAreButtonsReachedByTheKeyboard)

@@ -6,13 +6,16 @@
 #include <QToolButton>
 
 #include "core/time/date_format.h"
+#include "core/time/money.h"
 #include "gui/invoices_fixture.h"
 #include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/screens/invoice_detail_screen.h"
 #include "ui/screens/job_detail_screen.h"
+#include "ui/widgets/card_list.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/theme_text.h"
 
 namespace brightwick {
@@ -81,7 +84,7 @@ TEST_F(InvoiceDetailScreenTest, ShowsTheLinesTotalsClientJobAndPayments)
     EXPECT_EQ(rowValue(screen, "invoiceJobSection", "Job Number"), job.jobNumber);
     EXPECT_EQ(rowValue(screen, "invoiceJobSection", "Service Type"), "Deep Clean");
     EXPECT_EQ(rowValue(screen, "invoicePaymentsSection", "Amount Due"), "$105.50");
-    EXPECT_NE(screen->findChild<QWidget*>("noPayments"), nullptr);
+    EXPECT_TRUE(screen->findChild<QWidget*>("noPayments")->isVisible());
     EXPECT_EQ(amountDue(screen), "$105.50");
     EXPECT_EQ(screen->findChild<QWidget*>("invoiceOverdue"), nullptr);
 
@@ -164,6 +167,10 @@ TEST_F(InvoiceDetailScreenTest, PaymentsMoveTheStatusToPartialAndPaidAndDeleting
     EXPECT_EQ(now.payments[0].createdBy, "local");
     EXPECT_FALSE(now.paidAt.has_value());
     EXPECT_EQ(amountDue(screen), "$55.50");
+    ASSERT_EQ(screen->paymentsModel()->rowCount(), 1);
+    const QModelIndex first = screen->paymentsModel()->index(0, 0);
+    EXPECT_EQ(first.data(cardrole::Trailing).toString(), "$50.00");
+    EXPECT_TRUE(first.data(Qt::DisplayRole).toString().endsWith(QStringLiteral(" \u00b7 Check \u00b7 Ref. #1042")));
 
     // The dialog starts at the amount due; recording it pays the invoice.
     DateTime lastUpdate = now.updatedAt;
@@ -183,11 +190,13 @@ TEST_F(InvoiceDetailScreenTest, PaymentsMoveTheStatusToPartialAndPaidAndDeleting
     const QList<InvoiceStatus> after{InvoiceStatus::partiallyPaid, InvoiceStatus::sent};
     for (const InvoiceStatus expected : after) {
         SCOPED_TRACE(enumName(expected).toStdString());
-        auto removes = screen->findChildren<QToolButton*>("deletePaymentButton");
-        ASSERT_FALSE(removes.isEmpty());
-        EXPECT_EQ(removes.last()->toolTip(), "Delete payment");
+        // The payments are rows: "date · method · Ref.", the amount at the right, a delete button.
+        CardRowModel* payments = screen->paymentsModel();
+        ASSERT_GT(payments->rowCount(), 0);
+        const QModelIndex last = payments->index(payments->rowCount() - 1, 0);
+        EXPECT_EQ(last.data(cardrole::Trailing).toString(), formatMoney(now.payments.back().amount));
         lastUpdate = stored(invoice.id).updatedAt;
-        QTest::mouseClick(removes.last(), Qt::LeftButton);
+        screen->paymentsList()->activate(last, 1);
         auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Delete Payment?");

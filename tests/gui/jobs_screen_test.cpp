@@ -253,7 +253,7 @@ TEST_F(JobsScreenTest, AssignButtonOnlyForUnassignedScheduledJobsWithAnActiveCle
 TEST_F(JobsScreenTest, AddButtonNeedsAClientAndSchedulesThroughTheDialog)
 {
     JobsScreen* screen = showScreen();
-    auto* add = screen->findChild<QToolButton*>("addJobButton");
+    auto* add = screen->findChild<QAbstractButton*>("addJobButton");
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->isVisible());
 

@@ -19,6 +19,7 @@
 #include "support/temp_store.h"
 #include "ui/dialogs/device_name_dialog.h"
 #include "ui/screens/manage_devices_screen.h"
+#include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
@@ -35,7 +36,7 @@ struct Device {
     {
         SettingsSeams seams;
         seams.chooseFolder = [folder](QWidget*, const QString&) { return folder; };
-        screen = new SettingsScreen(providers, navigator, {}, seams);
+        screen = new SettingsScreen(providers, navigator, seams);
         navigator.setRoot(screen);
         navigator.resize(800, 700);
         navigator.show();
@@ -49,7 +50,7 @@ struct Device {
     }
     void click(const char* row)
     {
-        SettingsRow* found = screen->row(QString::fromLatin1(row));
+        auto* found = screen->findChild<SettingsRow*>(QString::fromLatin1(row));
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isEnabled()) << row;
         QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(20, found->height() / 2));
@@ -68,7 +69,7 @@ struct Device {
     void syncNow()
     {
         click("syncNowRow");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
     }
     // Opens the manage devices page from the settings screen; it has read the manifest when it returns.
     ManageDevicesScreen* openDevices()
@@ -158,14 +159,14 @@ TEST_F(ManageDevicesTest, TwoDevicesSetUpThroughTheScreens)
     Device b(folder.path());
 
     // A founds the group from its settings and shares two clients.
-    a.joinFolder("front desk");
+    a.joinFolder("Front Desk");
     EXPECT_TRUE(a.sync().isAdmin());
     a.providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100", ClientType::residential);
     a.providers.clientListProvider().add("Grace", "Hopper", "grace@example.com", "555-0101", ClientType::commercial);
     a.syncNow();
 
     // B chooses the same folder and waits as pending.
-    b.joinFolder("laptop");
+    b.joinFolder("Laptop");
     EXPECT_FALSE(b.sync().isApproved());
     EXPECT_FALSE(b.sync().isAdmin());
 

@@ -16,11 +16,11 @@
 #include "support/temp_store.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/properties_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/value_menu.h"
 #include "views/property_views.h"
 
@@ -36,7 +36,7 @@ protected:
     }
     PropertiesScreen* showScreen()
     {
-        auto* screen = new PropertiesScreen(providers);
+        auto* screen = new PropertiesScreen(providers, navigator);
         screen->resize(700, 600);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen));

@@ -1,7 +1,8 @@
 // The settings screen over a real store in a temporary documents folder and a temporary sync folder:
 // the sync rows, the name dialog before the folder chooser, "Sync Now", the scale label, backups through
-// the screen, clearing and demo data with their confirmations and automatic backups, the update check
-// against a local HTTP server and the calendar card with a scripted bridge.
+// the screen, clearing and demo data with their confirmations (what will go, of every kind) and automatic
+// backups, the update check against a local HTTP server and the calendar card with a scripted bridge.
+// Rows are reached through the sections' typed members.
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,21 +19,33 @@
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
 #include "services/calendar_service.h"
+#include "services/export_service.h"
+#include "services/seed_service.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/fake_calendar_bridge.h"
 #include "support/fake_url_opener.h"
 #include "support/http_test_server.h"
+#include "support/io_faults.h"
+#include "support/manual_timer_gui.h"
 #include "support/sync_devices.h"
 #include "support/temp_store.h"
 #include "ui/dialogs/device_name_dialog.h"
+#include "ui/dialogs/select_calendar_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/screens/settings/appearance_section.h"
+#include "ui/screens/settings/calendar_section.h"
+#include "ui/screens/settings/data_section.h"
+#include "ui/screens/settings/sync_section.h"
+#include "ui/screens/settings/updates_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/settings_rows.h"
+#include "ui/widgets/theme_text.h"
+#include "ui/widgets/timer_source.h"
 
 namespace brightwick {
 namespace {
@@ -41,7 +54,11 @@ using namespace std::chrono_literals;
 
 class SettingsScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
+    void SetUp() override
+    {
+        applyTallowTheme(buildTallowTheme(ThemeState{}));
+        TimerSource::install(&navigator, &timers); // message bars stay until a test moves this clock
+    }
 
     SettingsScreen* showScreen(QUrl updateBase = {})
     {
@@ -59,7 +76,8 @@ protected:
             return fileAnswer;
         };
         seams.calendar = &calendar;
-        auto* screen = new SettingsScreen(providers, navigator, platform, seams);
+        seams.platform = platform;
+        auto* screen = new SettingsScreen(providers, navigator, seams);
         navigator.setRoot(screen);
         navigator.resize(800, 700);
         navigator.show();
@@ -90,25 +108,47 @@ protected:
         (void)QTest::qWaitFor([&] { return navigator.findChild<ConfirmDialog*>() == nullptr; }, 5000);
         return message;
     }
-    void click(SettingsScreen* screen, const char* row)
+    // A row by its objectName, as tests and screen readers find it.
+    static SettingsRow* rowNamed(SettingsScreen* screen, const char* name)
     {
-        SettingsRow* found = screen->row(QString::fromLatin1(row));
-        ASSERT_NE(found, nullptr) << row;
-        QTest::mouseClick(found, Qt::LeftButton, {}, QPoint(20, found->height() / 2));
+        auto* row = screen->findChild<SettingsRow*>(QString::fromLatin1(name));
+        EXPECT_NE(row, nullptr) << name;
+        return row;
     }
-    void addClient(const QString& first)
+    static void click(SettingsRow* row) { QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2)); }
+    Client addClient(const QString& first)
     {
-        providers.clientListProvider().add(first, "Lovelace", first + "@example.com", "555-0100",
-                                           ClientType::residential);
+        return providers.clientListProvider().add(first, "Lovelace", first + "@example.com", "555-0100",
+                                                  ClientType::residential);
+    }
+    // One record of each kind but jobs and invoices, two notes, and the seven default catalog entries.
+    void storeOneOfEachKind()
+    {
+        const Client client = addClient("Ada");
+        providers.propertyListProvider().add(client.id, "Home", "1 Main St", "Portland", "ME", "04101",
+                                             PropertyType::house);
+        providers.cleanerListProvider().add("Rosa", "Diaz");
+        providers.noteListProvider().add(client.id, "Gate code 4471");
+        providers.noteListProvider().add(client.id, "Cat inside");
+        providers.serviceCatalogServiceProvider().seedDefaults();
+        providers.serviceCatalogProvider().refresh();
     }
     QStringList backups() const
     {
         return QDir(temp.path()).entryList({QStringLiteral("Brightwick-backup-*.json")}, QDir::Files);
     }
+    // The path of the one backup written since `before`; empty unless there is exactly one.
+    QString newBackup(const QStringList& before) const
+    {
+        QStringList added = backups();
+        added.removeIf([&](const QString& name) { return before.contains(name); });
+        return added.size() == 1 ? QDir(temp.path()).filePath(added.front()) : QString();
+    }
 
     test::TempStore temp;
     ProviderContainer providers{temp.store()};
     Navigator navigator;
+    test::ManualTimerSource timers;
     test::FakeUrlOpener opener;
     test::FakeCalendarBridge* bridge = new test::FakeCalendarBridge;
     CalendarService calendar{std::unique_ptr<CalendarBridge>(bridge)};
@@ -122,18 +162,19 @@ protected:
 TEST_F(SettingsScreenTest, WithoutAFolderTheSyncRowsAreDisabledAndSayWhatIsMissing)
 {
     SettingsScreen* screen = showScreen();
-    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), QString::fromUtf8("Not set — tap to name this device"));
-    EXPECT_EQ(screen->row("syncDirectoryRow")->subtitle(),
+    EXPECT_EQ(screen->syncSection()->deviceNameRow()->subtitle(),
+              QString::fromUtf8("Not set — tap to name this device"));
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(),
               QString::fromUtf8("Not configured — tap to choose a shared folder"));
-    EXPECT_EQ(screen->row("lastSyncedRow")->subtitle(), "Never");
+    EXPECT_EQ(screen->syncSection()->lastSyncedRow()->subtitle(), "Never");
     for (const char* disabled : {"enableSyncRow", "syncNowRow", "syncLogRow", "manageDevicesRow"})
-        EXPECT_FALSE(screen->row(disabled)->isEnabled()) << disabled;
+        EXPECT_FALSE(rowNamed(screen, disabled)->isEnabled()) << disabled;
     // A disabled row does nothing when pressed.
-    click(screen, "syncNowRow");
-    EXPECT_FALSE(screen->isSyncing());
+    click(screen->syncSection()->syncNowRow());
+    EXPECT_FALSE(screen->syncSection()->isSyncing());
     EXPECT_EQ(navigator.depth(), 0);
     for (const char* enabled : {"deviceNameRow", "syncDirectoryRow", "exportDataRow", "checkUpdatesRow"})
-        EXPECT_TRUE(screen->row(enabled)->isEnabled()) << enabled;
+        EXPECT_TRUE(rowNamed(screen, enabled)->isEnabled()) << enabled;
     // Every row can be reached and read: it has an accessible name.
     for (SettingsRow* row : screen->findChildren<SettingsRow*>())
         EXPECT_FALSE(row->accessibleName().isEmpty());
@@ -146,7 +187,7 @@ TEST_F(SettingsScreenTest, TheNameDialogComesBeforeTheFolderChooserAndBlankNames
     SyncService& sync = providers.syncServiceProvider();
 
     // Cancelled: the folder chooser does not open.
-    click(screen, "syncDirectoryRow");
+    click(screen->syncSection()->syncDirectoryRow());
     auto* dialog = openDialog<DeviceNameDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->focusWidget(), dialog->field());
@@ -155,7 +196,7 @@ TEST_F(SettingsScreenTest, TheNameDialogComesBeforeTheFolderChooserAndBlankNames
     EXPECT_EQ(folderChooserOpened, 0);
 
     // Only blanks: nothing stored, no chooser.
-    click(screen, "syncDirectoryRow");
+    click(screen->syncSection()->syncDirectoryRow());
     dialog = openDialog<DeviceNameDialog>();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->field(), "   ");
@@ -164,28 +205,30 @@ TEST_F(SettingsScreenTest, TheNameDialogComesBeforeTheFolderChooserAndBlankNames
     EXPECT_FALSE(sync.hasDeviceName());
     EXPECT_EQ(folderChooserOpened, 0);
 
-    // A name, submitted with Enter: each word capitalised and trimmed; then the folder chooser, starting in
-    // the documents folder; the group is founded with this device as its administrator.
-    click(screen, "syncDirectoryRow");
+    // A name, submitted with Enter: kept letter for letter as typed ("iPad", not "IPad") and trimmed; then
+    // the folder chooser, starting in the documents folder; the group is founded with this device as its
+    // administrator.
+    click(screen->syncSection()->syncDirectoryRow());
     dialog = openDialog<DeviceNameDialog>();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->field(), " front desk ");
+    QTest::keyClicks(dialog->field(), " iPad at the front desk ");
+    EXPECT_EQ(dialog->field()->text(), " iPad at the front desk ");
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return folderChooserOpened == 1; }, 5000));
-    EXPECT_EQ(sync.deviceName(), QStringLiteral("Front Desk"));
+    EXPECT_EQ(sync.deviceName(), QStringLiteral("iPad at the front desk"));
     EXPECT_EQ(chooserStart, temp.path());
     EXPECT_EQ(sync.syncDirectory(), syncFolder.path());
     EXPECT_TRUE(sync.isAdmin());
     EXPECT_TRUE(QFile::exists(syncFolder.file("sync-manifest.json")));
     EXPECT_EQ(barText(), "Sync directory set to " + syncFolder.path());
-    EXPECT_EQ(screen->row("deviceNameRow")->subtitle(), "Front Desk");
-    EXPECT_EQ(screen->row("syncDirectoryRow")->subtitle(), syncFolder.path());
+    EXPECT_EQ(screen->syncSection()->deviceNameRow()->subtitle(), "iPad at the front desk");
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), syncFolder.path());
     for (const char* enabled : {"enableSyncRow", "syncNowRow", "syncLogRow", "manageDevicesRow"})
-        EXPECT_TRUE(screen->row(enabled)->isEnabled()) << enabled;
+        EXPECT_TRUE(rowNamed(screen, enabled)->isEnabled()) << enabled;
 
     // With a name, the folder chooser opens at once; cancelling it changes nothing.
     folderAnswer.clear();
-    click(screen, "syncDirectoryRow");
+    click(screen->syncSection()->syncDirectoryRow());
     EXPECT_EQ(folderChooserOpened, 2);
     EXPECT_EQ(sync.syncDirectory(), syncFolder.path());
     const auto* stale = navigator.findChild<DeviceNameDialog*>();
@@ -199,18 +242,18 @@ TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFai
     sync.setSyncDirectory(syncFolder.path());
     sync.ensureManifest();
     SettingsScreen* screen = showScreen();
-    SyncRunner& runner = SettingsScreen::runnerFor(sync, providers);
+    SyncRunner& runner = providers.syncRunnerProvider();
 
     // Nothing from other devices.
-    click(screen, "syncNowRow");
-    EXPECT_TRUE(screen->isSyncing());
-    EXPECT_TRUE(screen->row("syncNowRow")->isBusy());
-    EXPECT_FALSE(screen->row("syncNowRow")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    click(screen->syncSection()->syncNowRow());
+    EXPECT_TRUE(screen->syncSection()->isSyncing());
+    EXPECT_TRUE(screen->syncSection()->syncNowRow()->isBusy());
+    EXPECT_FALSE(screen->syncSection()->syncNowRow()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
     EXPECT_EQ(barText(), QString::fromUtf8("Synced — everything is up to date"));
-    EXPECT_FALSE(screen->row("syncNowRow")->isBusy());
-    EXPECT_TRUE(screen->row("syncNowRow")->isEnabled());
-    EXPECT_EQ(screen->row("lastSyncedRow")->subtitle(), "Just now");
+    EXPECT_FALSE(screen->syncSection()->syncNowRow()->isBusy());
+    EXPECT_TRUE(screen->syncSection()->syncNowRow()->isEnabled());
+    EXPECT_EQ(screen->syncSection()->lastSyncedRow()->subtitle(), "Just now");
 
     // Another approved device's snapshot with two clients: both arrive and the clients list shows them.
     test::SyncDevice peer(syncFolder.path(), "Van");
@@ -220,8 +263,8 @@ TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFai
     ASSERT_TRUE(sync.approveDevice(peer.id()));
     peer.sync().exportData();
     QSignalSpy clientsChanged(&providers.clientListProvider(), &ListNotifier::changed);
-    click(screen, "syncNowRow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    click(screen->syncSection()->syncNowRow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
     EXPECT_EQ(barText(), QString::fromUtf8("Synced — 2 record(s) updated from other devices"));
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
     EXPECT_GE(clientsChanged.size(), 1);
@@ -233,8 +276,8 @@ TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFai
     blocker.close();
     sync.setSyncDirectory(syncFolder.file("plain") + "/inside");
     screen->refresh();
-    click(screen, "syncNowRow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isSyncing(); }, 10000));
+    click(screen->syncSection()->syncNowRow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
     EXPECT_TRUE(barText().startsWith("Sync failed: ")) << barText().toStdString();
     EXPECT_GT(barText().size(), QStringLiteral("Sync failed: ").size());
 }
@@ -244,12 +287,12 @@ TEST_F(SettingsScreenTest, EnableSyncWatchesTheFolderAndSetsTheReload)
     SyncService& sync = providers.syncServiceProvider();
     sync.setSyncDirectory(syncFolder.path());
     SettingsScreen* screen = showScreen();
-    click(screen, "enableSyncRow");
+    click(screen->syncSection()->enableSyncRow());
     EXPECT_TRUE(sync.syncEnabled());
-    EXPECT_TRUE(screen->row("enableSyncRow")->toggle()->isChecked());
+    EXPECT_TRUE(screen->syncSection()->enableSyncRow()->toggle()->isChecked());
     EXPECT_TRUE(sync.isWatching());
     ASSERT_TRUE(static_cast<bool>(sync.onDataChanged()));
-    click(screen, "enableSyncRow");
+    click(screen->syncSection()->enableSyncRow());
     EXPECT_FALSE(sync.syncEnabled());
     EXPECT_FALSE(sync.isWatching());
 }
@@ -258,37 +301,38 @@ TEST_F(SettingsScreenTest, AppearanceControlsChangeTheThemeStateAndTheScaleLabel
 {
     SettingsScreen* screen = showScreen();
     ThemeNotifier& theme = providers.themeProvider();
-    EXPECT_EQ(screen->scaleLabel()->text(), "100%");
-    screen->scaleSlider()->setValue(screen->scaleSlider()->minimum());
-    EXPECT_EQ(screen->scaleLabel()->text(), "50%");
+    EXPECT_EQ(screen->appearanceSection()->scaleLabel()->text(), "100%");
+    screen->appearanceSection()->scaleSlider()->setValue(screen->appearanceSection()->scaleSlider()->minimum());
+    EXPECT_EQ(screen->appearanceSection()->scaleLabel()->text(), "50%");
     EXPECT_DOUBLE_EQ(theme.state().uiScale, 0.5);
-    screen->scaleSlider()->setValue(screen->scaleSlider()->maximum());
-    EXPECT_EQ(screen->scaleLabel()->text(), "200%");
-    screen->scaleSlider()->setFocus();
-    QTest::keyClick(screen->scaleSlider(), Qt::Key_Left); // one step
-    EXPECT_EQ(screen->scaleLabel()->text(), "195%");
+    screen->appearanceSection()->scaleSlider()->setValue(screen->appearanceSection()->scaleSlider()->maximum());
+    EXPECT_EQ(screen->appearanceSection()->scaleLabel()->text(), "200%");
+    screen->appearanceSection()->scaleSlider()->setFocus();
+    QTest::keyClick(screen->appearanceSection()->scaleSlider(), Qt::Key_Left); // one step
+    EXPECT_EQ(screen->appearanceSection()->scaleLabel()->text(), "195%");
 
     const QString other = themeFamilies().back().id;
-    QTest::mouseClick(screen->themeChip(other), Qt::LeftButton);
+    QTest::mouseClick(screen->appearanceSection()->themeChip(other), Qt::LeftButton);
     EXPECT_EQ(theme.state().familyId, other);
-    EXPECT_TRUE(screen->themeChip(other)->isChecked());
-    EXPECT_FALSE(screen->themeChip(themeFamilies().front().id)->isChecked());
-    QTest::mouseClick(screen->variantControl()->segment(2), Qt::LeftButton);
+    EXPECT_TRUE(screen->appearanceSection()->themeChip(other)->isChecked());
+    EXPECT_FALSE(screen->appearanceSection()->themeChip(themeFamilies().front().id)->isChecked());
+    QTest::mouseClick(screen->appearanceSection()->variantControl()->segment(2), Qt::LeftButton);
     EXPECT_EQ(theme.state().variant, ThemeVariant::highContrast);
-    click(screen, "dyslexiaRow");
+    click(screen->appearanceSection()->dyslexiaRow());
     EXPECT_TRUE(theme.state().dyslexiaFont);
     // The screen follows changes made elsewhere.
     theme.setVariant(ThemeVariant::light);
-    EXPECT_EQ(screen->variantControl()->currentIndex(), 1);
+    EXPECT_EQ(screen->appearanceSection()->variantControl()->currentIndex(), 1);
 }
 
 TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnAutomaticBackup)
 {
-    addClient("Ada");
+    storeOneOfEachKind(); // Ada, her property and two notes, a cleaner, the catalog
     addClient("Grace");
+    providers.syncServiceProvider().setDeviceName("Front desk");
     SettingsScreen* screen = showScreen();
 
-    click(screen, "exportDataRow");
+    click(screen->dataSection()->exportRow());
     MessageBar* bar = MessageBar::current(&navigator);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->text().startsWith("Exported to " + temp.path() + "/Brightwick-backup-"));
@@ -301,71 +345,81 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
 
     // Cancelling the chooser: no message, nothing asked.
     fileAnswer.clear();
-    click(screen, "importDataRow");
+    click(screen->dataSection()->importRow());
     EXPECT_EQ(MessageBar::current(&navigator), nullptr);
     EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
 
-    // A file that is not JSON: refused at once, nothing changed.
-    const QString junk = temp.path() + "/junk.json";
-    test::writeFileBytes(junk.toStdString(), "not json at all");
-    fileAnswer = junk;
-    click(screen, "importDataRow");
-    EXPECT_TRUE(barText().startsWith("Import failed: ")) << barText().toStdString();
-    EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
+    // A file that cannot be read, one that is not JSON and one that is no object: refused at once.
+    for (const auto& [name, bytes] : std::vector<std::pair<QString, std::string>>{
+             {"missing.json", {}}, {"junk.json", "not json at all"}, {"list.json", "[1, 2]"}}) {
+        fileAnswer = temp.path() + "/" + name;
+        if (!bytes.empty())
+            test::writeFileBytes(fileAnswer.toStdString(), bytes);
+        click(screen->dataSection()->importRow());
+        EXPECT_TRUE(barText().startsWith("Import failed: ")) << barText().toStdString();
+        EXPECT_GT(barText().size(), QStringLiteral("Import failed: ").size());
+        EXPECT_EQ(navigator.findChild<ConfirmDialog*>(), nullptr);
+    }
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
 
-    // The data changes after the export; importing the backup asks, naming what is replaced.
+    // The data changes after the export; importing the backup asks, naming what is stored now and what the
+    // backup holds, of every kind it replaces (the service catalog is never part of a backup).
     addClient("Hedy");
+    providers.syncServiceProvider().setDeviceName("Van");
+    screen->refresh();
     const QStringList before = backups();
     fileAnswer = exported;
-    click(screen, "importDataRow");
+    click(screen->dataSection()->importRow());
     const QString question = answerConfirm(false);
-    EXPECT_TRUE(question.contains("3 clients, 0 jobs and 0 invoices")) << question.toStdString();
-    EXPECT_TRUE(question.contains("2 clients, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(question, "The records stored now (3 clients, 1 property, 1 cleaner and 2 notes) will be replaced by "
+                        "those of the backup (2 clients, 1 property, 1 cleaner and 2 notes).\n\nA backup of the "
+                        "current data is saved to the documents folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 3u); // "Cancel" changed nothing
     EXPECT_EQ(backups(), before);
 
-    click(screen, "importDataRow");
+    click(screen->dataSection()->importRow());
     answerConfirm(true);
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u); // the list reloaded
-    const QStringList after = backups();
-    ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_TRUE(barText().startsWith("Imported 2 records. The earlier data was saved to ")) << barText().toStdString();
+    const QString automatic = newBackup(before);
+    ASSERT_FALSE(automatic.isEmpty());
+    EXPECT_EQ(barText(), "Imported 6 records. The earlier data was saved to " + automatic);
+    // The backup's settings came along, and the sync card shows them.
+    EXPECT_EQ(screen->syncSection()->deviceNameRow()->subtitle(), "Front desk");
     // The automatic backup holds the three clients that were replaced.
-    QString automatic;
-    for (const QString& name : after)
-        if (!before.contains(name))
-            automatic = temp.path() + "/" + name;
     const RecordMap kept = RecordMap::parse(test::readFileBytes(automatic.toStdString()));
     EXPECT_EQ(kept["clients"].size(), 3u);
 }
 
-TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataAskWithCountsAndBackUpFirst)
+TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBackUpFirst)
 {
-    addClient("Ada");
+    const QString clearText = "This will permanently delete all clients, properties, jobs, invoices, and cleaners. "
+                              "Your app will be empty. This cannot be undone.";
+    const QString demoText = "This will delete all existing data and replace it with sample demo data. Use this for "
+                             "testing only.";
+    storeOneOfEachKind();
     SettingsScreen* screen = showScreen();
 
-    click(screen, "clearDataRow");
+    click(screen->dataSection()->clearRow());
     QString question = answerConfirm(false);
-    EXPECT_TRUE(question.startsWith("This will permanently delete all clients, properties, jobs, invoices, and "
-                                    "cleaners. Your app will be empty. This cannot be undone."));
-    EXPECT_TRUE(question.contains("1 client, 0 jobs and 0 invoices")) << question.toStdString();
+    EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner, 2 notes and 7 services. A "
+                                    "backup is saved to the documents folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
     EXPECT_TRUE(backups().isEmpty());
 
-    click(screen, "clearDataRow");
+    click(screen->dataSection()->clearRow());
     answerConfirm(true);
     EXPECT_TRUE(providers.clientListProvider().state().empty());
+    EXPECT_TRUE(providers.noteListProvider().state().empty());
+    EXPECT_TRUE(providers.serviceCatalogProvider().state().empty());
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
 
-    // Demo data over an empty store: nothing to back up.
-    click(screen, "demoDataRow");
+    // Demo data over an empty store: nothing goes, nothing to back up.
+    click(screen->dataSection()->demoRow());
     question = answerConfirm(false);
-    EXPECT_EQ(question, "This will delete all existing data and replace it with sample demo data. Use this for "
-                        "testing only.");
+    EXPECT_EQ(question, demoText);
     EXPECT_TRUE(providers.clientListProvider().state().empty());
-    click(screen, "demoDataRow");
+    click(screen->dataSection()->demoRow());
     answerConfirm(true);
     EXPECT_EQ(barText(), "Demo data loaded");
     EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
@@ -373,12 +427,66 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataAskWithCountsAndBackUpFirst)
     EXPECT_EQ(backups().size(), 1);
 
     // Again over the demo data: the demo records are backed up, then replaced.
-    click(screen, "demoDataRow");
+    click(screen->dataSection()->demoRow());
     question = answerConfirm(true);
-    EXPECT_TRUE(question.contains("15 clients")) << question.toStdString();
+    EXPECT_EQ(question, demoText + "\n\nWill be removed: 15 clients, 15 properties, 15 jobs and 5 invoices. A backup "
+                                   "is saved to the documents folder first.");
     EXPECT_EQ(backups().size(), 2);
     EXPECT_TRUE(barText().startsWith("Demo data loaded. A backup was saved to "));
     EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
+}
+
+TEST_F(SettingsScreenTest, NotesAndServicesAloneAreStillBackedUpBeforeTheyGo)
+{
+    struct Case {
+        const char* row;
+        const char* done;
+    };
+    for (const Case& c : {Case{"clearDataRow", "All data cleared"}, Case{"demoDataRow", "Demo data loaded"}}) {
+        SCOPED_TRACE(c.row);
+        providers.noteListProvider().add(QStringLiteral("client-gone"), QStringLiteral("Keys under the mat"));
+        providers.serviceCatalogServiceProvider().seedDefaults();
+        providers.serviceCatalogProvider().refresh();
+        SettingsScreen* screen = showScreen();
+        const QStringList before = backups();
+
+        click(rowNamed(screen, c.row));
+        const QString question = answerConfirm(true);
+        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 7 services. A backup is saved to the documents "
+                                      "folder first."))
+            << question.toStdString();
+        const QString backup = newBackup(before);
+        ASSERT_FALSE(backup.isEmpty());
+        EXPECT_EQ(barText(), QString::fromLatin1(c.done) + ". A backup was saved to " + backup);
+        EXPECT_TRUE(providers.noteListProvider().state().empty());
+        const RecordMap kept = RecordMap::parse(test::readFileBytes(backup.toStdString()));
+        EXPECT_EQ(kept["notes"].size(), 1u);
+        providers.seedServiceProvider().clearAll();
+        providers.refreshAllLists();
+    }
+}
+
+TEST_F(SettingsScreenTest, ABackupThatCannotBeWrittenStopsTheChange)
+{
+    const Client grace = addClient("Grace");
+    fileAnswer = providers.exportServiceProvider().exportToFile(); // a backup of Grace to import
+    providers.clientListProvider().remove(grace.id);
+    addClient("Ada");
+    SettingsScreen* screen = showScreen();
+    for (SettingsRow* row :
+         {screen->dataSection()->clearRow(), screen->dataSection()->demoRow(), screen->dataSection()->importRow()}) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        const QStringList before = backups();
+        test::IoFaults faults;
+        faults.failNth(io::Call::Write, 1, ENOSPC); // the automatic backup's first write
+        click(row);
+        answerConfirm(true);
+        EXPECT_TRUE(barText().startsWith("Nothing was changed: the automatic backup failed: "))
+            << barText().toStdString();
+        EXPECT_EQ(backups(), before);
+        ASSERT_EQ(providers.clientListProvider().state().size(), 1u);
+        EXPECT_EQ(providers.clientListProvider().state().front()->firstName, "Ada");
+    }
 }
 
 TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOtherwise)
@@ -387,13 +495,13 @@ TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOth
     SettingsScreen* screen = showScreen(server.baseUrl());
 
     server.answerJson(R"({"update_available": false})");
-    click(screen, "checkUpdatesRow");
+    click(screen->updatesSection()->checkRow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No updates available"; }, 10000));
-    EXPECT_TRUE(screen->row("checkUpdatesRow")->isEnabled());
+    EXPECT_TRUE(screen->updatesSection()->checkRow()->isEnabled());
 
     server.answerJson(R"({"update_available": true, "latest_version": "1.0.9",
                           "download_url": "https://example.com/brightwick.dmg", "release_notes": "Faster sync"})");
-    click(screen, "checkUpdatesRow");
+    click(screen->updatesSection()->checkRow());
     auto* dialog = openDialog<UpdateDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("updateLatest")->text(), "Brightwick v1.0.9");
@@ -407,7 +515,7 @@ TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOth
 
     // An offer without notes has no notes box; Escape closes the dialog as "Later".
     server.answerJson(R"({"update_available": true, "latest_version": "1.1.0"})");
-    click(screen, "checkUpdatesRow");
+    click(screen->updatesSection()->checkRow());
     dialog = openDialog<UpdateDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->notesBox(), nullptr);
@@ -417,19 +525,20 @@ TEST_F(SettingsScreenTest, CheckForUpdatesShowsTheDialogForAnOfferAndAMessageOth
 
     // An endpoint that is not there: "No updates available".
     SettingsScreen* offline = nullptr;
-    navigator.setRoot(offline =
-                          new SettingsScreen(providers, navigator, {&opener, test::HttpTestServer::closedPortUrl()}));
+    SettingsSeams offlineSeams;
+    offlineSeams.platform = {&opener, test::HttpTestServer::closedPortUrl()};
+    navigator.setRoot(offline = new SettingsScreen(providers, navigator, offlineSeams));
     (void)QTest::qWaitForWindowExposed(&navigator);
-    click(offline, "checkUpdatesRow");
+    click(offline->updatesSection()->checkRow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No updates available"; }, 15000));
 }
 
 TEST_F(SettingsScreenTest, TheAutoCheckSwitchCannotBeTurnedOff)
 {
     SettingsScreen* screen = showScreen();
-    SettingsRow* automatic = screen->row("autoUpdateRow");
+    SettingsRow* automatic = screen->updatesSection()->autoCheckRow();
     EXPECT_TRUE(automatic->toggle()->isChecked());
-    click(screen, "autoUpdateRow");
+    click(screen->updatesSection()->autoCheckRow());
     EXPECT_TRUE(automatic->toggle()->isChecked());
 }
 
@@ -437,47 +546,47 @@ TEST_F(SettingsScreenTest, CalendarCardWithTheScriptedBridge)
 {
     SyncService& sync = providers.syncServiceProvider();
     SettingsScreen* screen = showScreen();
-    EXPECT_FALSE(screen->row("calendarRow")->isVisible());
+    EXPECT_FALSE(screen->calendarSection()->calendarRow()->isVisible());
 
     // Refused: the message, and the switch stays off.
     bridge->checkAccessAnswer = BridgeResult<bool>::ok(false);
     bridge->requestAccessAnswer = BridgeResult<bool>::ok(false);
-    click(screen, "calendarSyncRow");
+    click(screen->calendarSection()->syncRow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "Calendar permission denied"; }, 5000));
     EXPECT_FALSE(sync.calendarSyncEnabled());
-    EXPECT_FALSE(screen->row("calendarSyncRow")->toggle()->isChecked());
+    EXPECT_FALSE(screen->calendarSection()->syncRow()->toggle()->isChecked());
 
     // Granted: on, and the calendar row appears.
     bridge->checkAccessAnswer = BridgeResult<bool>::ok(true);
-    click(screen, "calendarSyncRow");
+    click(screen->calendarSection()->syncRow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sync.calendarSyncEnabled(); }, 5000));
-    EXPECT_TRUE(screen->row("calendarRow")->isVisible());
-    EXPECT_EQ(screen->row("calendarRow")->subtitle(), "Tap to choose a calendar");
+    EXPECT_TRUE(screen->calendarSection()->calendarRow()->isVisible());
+    EXPECT_EQ(screen->calendarSection()->calendarRow()->subtitle(), "Tap to choose a calendar");
 
     // No writable calendar.
     bridge->listCalendarsAnswer = BridgeResult<QList<DeviceCalendar>>::ok({test::makeCalendar("ro", true)});
-    click(screen, "calendarRow");
+    click(screen->calendarSection()->calendarRow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return barText() == "No writable calendars found"; }, 5000));
 
     // Two calendars: the dialog offers both; choosing the second stores its id.
     bridge->listCalendarsAnswer = BridgeResult<QList<DeviceCalendar>>::ok(
         {test::makeCalendar("work", false, QStringLiteral("Work"), 0xFFFF0000), test::makeCalendar("home", false)});
-    click(screen, "calendarRow");
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (dialog = navigator.findChild<QDialog*>("selectCalendarDialog")) != nullptr; }, 5000));
-    const auto options = dialog->findChildren<QPushButton*>("calendarOption");
+    click(screen->calendarSection()->calendarRow());
+    SelectCalendarDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = navigator.findChild<SelectCalendarDialog*>()) != nullptr; }, 5000));
+    const QList<QPushButton*> options = dialog->options();
     ASSERT_EQ(options.size(), 2);
     EXPECT_EQ(options[0]->text(), "Work");
     EXPECT_EQ(options[1]->text(), "Unnamed Calendar");
     QTest::mouseClick(options[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sync.calendarId() == QStringLiteral("home"); }, 5000));
-    EXPECT_EQ(screen->row("calendarRow")->subtitle(), "Calendar selected");
+    EXPECT_EQ(screen->calendarSection()->calendarRow()->subtitle(), "Calendar selected");
 
     // Off again: always allowed, the row goes.
-    click(screen, "calendarSyncRow");
+    click(screen->calendarSection()->syncRow());
     EXPECT_FALSE(sync.calendarSyncEnabled());
-    EXPECT_FALSE(screen->row("calendarRow")->isVisible());
+    EXPECT_FALSE(screen->calendarSection()->calendarRow()->isVisible());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/theme/kit_colors.h"
 #include "core/theme/theme_families.h"
 #include "support/manual_timer_gui.h"
+#include "ui/widgets/calendar_view.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -271,6 +272,13 @@ TEST(PickerDialogs, TheDatePickerTakesItsDayColoursFromTheRolesAndDimsTheWindow)
     EXPECT_EQ(calendar->weekdayTextFormat(Qt::Saturday).foreground().color().rgba(), colors.weekend);
     EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground().color().rgba(), colors.weekend);
     EXPECT_EQ(calendar->weekdayTextFormat(Qt::Wednesday).foreground().color().rgba(), colors.weekday);
+    // Its weeks begin on the day the calendar's rows begin with (Sunday), whatever the system's locale says.
+    EXPECT_EQ(calendar->firstDayOfWeek(), kFirstDayOfWeek);
+    CalendarView view;
+    view.setRange(QDate(2025, 1, 1), QDate(2025, 12, 31));
+    view.setFocusedDay(QDate(2025, 3, 14));
+    EXPECT_EQ(view.model()->data(view.model()->index(0, 0), CalendarDayModel::DateRole).toDate().dayOfWeek(),
+              kFirstDayOfWeek);
     // Days before the first pickable one are struck through in the unavailable colour.
     EXPECT_TRUE(calendar->dateTextFormat(QDate(2025, 3, 9)).fontStrikeOut());
     EXPECT_EQ(calendar->dateTextFormat(QDate(2025, 3, 9)).foreground().color().rgba(), colors.unavailable);

@@ -1,6 +1,6 @@
 #pragma once
 // Failures injected at exact file system calls of the store and the atomic-file helper (the fault hook
-// of core/storage/file_io.h), and a record of the calls made, for as long as the object lives.
+// of core/io/file_io.h), and a record of the calls made, for as long as the object lives.
 //
 //   IoFaults faults;
 //   faults.failNth(io::Call::SyncFolder, 1, EIO);       // the first folder flush fails
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 
 namespace brightwick::test {
 

@@ -18,6 +18,26 @@
 namespace brightwick::test {
 
 class ScreenFixture : public ::testing::Test {
+public:
+    // Picks the entry of an open menu by its value.
+    static void choose(QWidget* owner, const QString& menuName, const QString& value)
+    {
+        auto* menu = owner->findChild<ValueMenu*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
+        ASSERT_NE(action, nullptr) << value.toStdString();
+        action->trigger();
+        menu->close();
+    }
+    static QStringList menuTexts(QWidget* owner, const QString& menuName)
+    {
+        QStringList texts;
+        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
+            for (QAction* action : menu->actions())
+                texts << action->text();
+        return texts;
+    }
+
 protected:
     void SetUp() override { applyTallowTheme(buildTallowTheme(ThemeState{})); }
     void TearDown() override
@@ -52,25 +72,6 @@ protected:
                 return d;
         return nullptr;
     }
-    // Picks the entry of an open menu by its value.
-    static void choose(QWidget* owner, const QString& menuName, const QString& value)
-    {
-        auto* menu = owner->findChild<ValueMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName.toStdString();
-        auto* action = menu->findChild<QAction*>("valueMenuEntry_" + value);
-        ASSERT_NE(action, nullptr) << value.toStdString();
-        action->trigger();
-        menu->close();
-    }
-    static QStringList menuTexts(QWidget* owner, const QString& menuName)
-    {
-        QStringList texts;
-        if (auto* menu = owner->findChild<ValueMenu*>(menuName))
-            for (QAction* action : menu->actions())
-                texts << action->text();
-        return texts;
-    }
-
     TempStore temp;
     ProviderContainer providers{temp.store()};
     Navigator navigator;

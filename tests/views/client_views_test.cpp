@@ -147,7 +147,6 @@ TEST(ClientViews, TabTextsAndInvoiceColours)
                 .scheduledDate = DateTime::fromLocal(2025, 1, 5),
                 .scheduledTime = "09:00-11:00"};
     EXPECT_EQ(clientJobTitle(j), "JOB-2025-000001 - deepClean");
-    EXPECT_EQ(clientJobSchedule(j), "Jan 5, 2025 at 09:00-11:00");
     const Invoice inv{.total = 150, .dueDate = DateTime::fromLocal(2025, 1, 5)};
     EXPECT_EQ(clientInvoiceSubtitle(inv), "Due: Jan 5, 2025 | $150.00");
     EXPECT_EQ(clientInvoiceColor(InvoiceStatus::paid), ColorRole::success);

@@ -124,12 +124,8 @@ TEST(DashboardViewsTest, UpcomingKeepsTheSevenEarliestInListOrder)
     EXPECT_TRUE(upcomingJobs({}, kNow).empty());
 }
 
-TEST(DashboardViewsTest, RowTextsAndFallbacks)
+TEST(DashboardViewsTest, DevLogText)
 {
-    const Client ada{.id = "c1", .firstName = "Ada", .lastName = "Lovelace"};
-    EXPECT_EQ(upcomingJobTitle(&ada), "Ada Lovelace");
-    EXPECT_EQ(upcomingJobTitle(nullptr), "Unknown Client");
-    EXPECT_EQ(upcomingJobSubtitle(*job("j", DateTime::fromLocal(2025, 1, 5, 10))), "Jan 5, 2025 at 09:00-11:00");
     EXPECT_EQ(devLogText(), "Brightwick v1.0.0\nLog viewer placeholder.");
 }
 

@@ -51,7 +51,6 @@ TEST(InvoiceViewsTest, RowTextsAndTheOutstandingLine)
     const Invoice inv = invoice(InvoiceStatus::sent, 105.5, {50.0, 25.5});
     EXPECT_EQ(invoiceDueLine(inv), "Due: Jan 5, 2025 | Total: $105.50");
     EXPECT_EQ(invoiceOutstandingLine(inv), QString("Outstanding: $30.00"));
-    EXPECT_EQ(invoiceClientName(nullptr), "Unknown");
     // Covered to the cent (0.1 + 0.2 is not 0.3 in binary): no line. Cancelled: never.
     EXPECT_FALSE(invoiceOutstandingLine(invoice(InvoiceStatus::paid, 0.3, {0.1, 0.2})).has_value());
     EXPECT_FALSE(invoiceOutstandingLine(invoice(InvoiceStatus::cancelled, 100)).has_value());

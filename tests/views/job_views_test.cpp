@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "views/job_views.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 namespace {
@@ -85,7 +86,19 @@ TEST(JobViewsTest, NamesInitialsAndTexts)
     EXPECT_EQ(jobRowTitle(j, &client), "Ada Lovelace - Turnover Clean");
     EXPECT_EQ(jobRowTitle(j, nullptr), "Unknown - Turnover Clean");
     EXPECT_EQ(jobRowAddress(nullptr), "No address");
-    EXPECT_EQ(jobRowSchedule(j), "Jan 5, 2025 at late");
+    EXPECT_EQ(jobScheduleText(j), "Jan 5, 2025 at late");
+}
+
+TEST(JobViewsTest, ARecordThatIsGoneIsNamedTheSameEverywhere)
+{
+    const Client ada{.firstName = "Ada", .lastName = "Lovelace"};
+    const Property home{.name = "Home"};
+    EXPECT_EQ(clientNameOrUnknown(&ada), "Ada Lovelace");
+    EXPECT_EQ(clientNameOrUnknown(nullptr), "Unknown");
+    EXPECT_EQ(clientNameOrUnknownClient(nullptr), "Unknown Client");
+    EXPECT_EQ(propertyNameOrUnknown(&home), "Home");
+    EXPECT_EQ(propertyNameOrUnknown(nullptr), "Unknown");
+    EXPECT_EQ(deletedRecordText(), "Unknown (deleted)");
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST(SettingsViews, ScaleLabelAndSliderSteps)
     EXPECT_EQ(uiScaleStep(9.0), kUiScaleSteps);
 }
 
-TEST(SettingsViews, SyncMessagesAndCounts)
+TEST(SettingsViews, SyncMessages)
 {
     EXPECT_EQ(syncResultMessage(0), QString::fromUtf8("Synced — everything is up to date"));
     EXPECT_EQ(syncResultMessage(2), QString::fromUtf8("Synced — 2 record(s) updated from other devices"));
@@ -67,7 +67,73 @@ TEST(SettingsViews, SyncMessagesAndCounts)
               QString::fromUtf8("Synced — everything is up to date. 3 record(s) dated more than a day ahead were "
                                 "passed over"));
     EXPECT_EQ(syncFailedMessage("disk full"), "Sync failed: disk full");
-    EXPECT_EQ(recordCountsText(1, 0, 12), "1 client, 0 jobs and 12 invoices");
+}
+
+RecordCounts countsOf(std::initializer_list<std::pair<RecordKind, int>> counts)
+{
+    RecordCounts result;
+    for (const auto& [kind, count] : counts)
+        result[kind] = count;
+    return result;
+}
+
+TEST(SettingsViews, RecordCountsNameTheKindsThatHaveRecordsInKindOrder)
+{
+    using enum RecordKind;
+    struct Case {
+        RecordCounts counts;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "none"},
+        {countsOf({{properties, 1}}), "1 property"},
+        {countsOf({{services, 7}, {clients, 2}}), "2 clients and 7 services"},
+        {countsOf({{clients, 1}, {properties, 2}, {jobs, 3}, {invoices, 1}, {cleaners, 2}, {notes, 1}, {services, 1}}),
+         "1 client, 2 properties, 3 jobs, 1 invoice, 2 cleaners, 1 note and 1 service"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordCountsText(c.counts), c.text);
+        EXPECT_EQ(c.counts.empty(), std::string_view(c.text) == "none");
+    }
+}
+
+TEST(SettingsViews, ConfirmationsSayWhatWillGoAndPromiseABackupOnlyWhenAnythingDoes)
+{
+    const RecordCounts notesOnly = countsOf({{RecordKind::notes, 2}});
+    EXPECT_EQ(clearDataQuestion(notesOnly),
+              "This will permanently delete all clients, properties, jobs, invoices, and cleaners. Your app will be "
+              "empty. This cannot be undone.\n\nWill be removed: 2 notes. A backup is saved to the documents folder "
+              "first.");
+    EXPECT_EQ(clearDataQuestion({}), "This will permanently delete all clients, properties, jobs, invoices, and "
+                                     "cleaners. Your app will be empty. This cannot be undone.");
+    EXPECT_EQ(demoDataQuestion(countsOf({{RecordKind::services, 1}})),
+              "This will delete all existing data and replace it with sample demo data. Use this for testing only."
+              "\n\nWill be removed: 1 service. A backup is saved to the documents folder first.");
+    EXPECT_EQ(demoDataQuestion({}),
+              "This will delete all existing data and replace it with sample demo data. Use this for testing only.");
+
+    const RecordCounts incoming = countsOf({{RecordKind::clients, 2}});
+    EXPECT_EQ(importBackupQuestion(notesOnly, incoming),
+              "The records stored now (2 notes) will be replaced by those of the backup (2 clients).\n\nA backup of "
+              "the current data is saved to the documents folder first.");
+    EXPECT_EQ(importBackupQuestion({}, incoming), "The records of the backup (2 clients) will be imported.");
+}
+
+TEST(SettingsViews, ABackupReplacesTheKindsItNamesAndNeverTheServiceCatalog)
+{
+    using enum RecordKind;
+    const RecordCounts stored =
+        countsOf({{clients, 3}, {properties, 1}, {jobs, 4}, {notes, 2}, {cleaners, 1}, {services, 7}});
+    // Named as empty lists, the notes are replaced all the same; jobs, invoices and cleaners are not named
+    // and stay; the service catalog is no part of a backup even when a file has one.
+    const BackupCounts backup = backupCounts(RecordMap::parse(R"({
+        "clients": [{"id": "a"}, {"id": "b"}], "properties": [{"id": "p"}], "notes": [],
+        "service_catalog": [{"id": "s"}], "settings": {"taxRate": "0.055"}
+    })"));
+    EXPECT_EQ(backup.records, countsOf({{clients, 2}, {properties, 1}}));
+    EXPECT_EQ(backup.replacedOf(stored), countsOf({{clients, 3}, {properties, 1}, {notes, 2}}));
+    // What is no object replaces nothing.
+    EXPECT_TRUE(backupCounts(RecordMap::parse("[1, 2]")).replacedOf(stored).empty());
 }
 
 TEST(SettingsViews, DeviceAndPendingRowsFollowTheManifest)

@@ -33,4 +33,22 @@ RecordMap CatalogService::toJson() const
     return w.take();
 }
 
+ServiceType serviceTypeForName(const QString& name)
+{
+    const QString lower = name.toLower();
+    static const std::pair<const char*, ServiceType> kWords[] = {
+        {"deep", ServiceType::deepClean},
+        {"move", ServiceType::moveInOut},
+        {"window", ServiceType::windowCleaning},
+        {"post", ServiceType::postConstruction},
+        {"construction", ServiceType::postConstruction},
+        {"carpet", ServiceType::carpetCleaning},
+        {"turnover", ServiceType::turnoverClean},
+    };
+    for (const auto& [word, type] : kWords)
+        if (lower.contains(QLatin1String(word)))
+            return type;
+    return ServiceType::standardClean;
+}
+
 } // namespace brightwick

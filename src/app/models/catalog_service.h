@@ -6,6 +6,7 @@
 
 #include "core/json/record_reader.h"
 #include "core/time/date_time.h"
+#include "models/enums.h"
 
 namespace brightwick {
 
@@ -26,5 +27,10 @@ struct CatalogService {
 
     friend bool operator==(const CatalogService&, const CatalogService&) = default;
 };
+
+// The service type a catalog entry's name stands for: the first of the words deep, move, window, post,
+// construction, carpet, turnover found in the lower-cased name; a standard clean otherwise. Bookings store
+// it on their job, and an invoice made from a job finds the job's price by it.
+ServiceType serviceTypeForName(const QString& name);
 
 } // namespace brightwick

@@ -6,6 +6,7 @@
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
+#include "services/sync_runner.h"
 #include "services/sync_service.h"
 
 namespace brightwick {
@@ -91,6 +92,11 @@ SyncService& ProviderContainer::syncServiceProvider()
     if (!m_sync)
         m_sync = &lazy(m_ownSync, m_store);
     return *m_sync;
+}
+
+SyncRunner& ProviderContainer::syncRunnerProvider()
+{
+    return syncServiceProvider().runner();
 }
 
 CalendarService& ProviderContainer::calendarServiceProvider()

@@ -1,7 +1,7 @@
 #pragma once
 // The one container of the process: it owns the services, the list holders and the theme state, makes
-// each on first use and keeps it until the container goes. Start-up hands it the opened store and the
-// app's one sync service; tests build their own over a temporary store.
+// each on first use and keeps it until the container goes. Start-up hands it the
+// opened store and the app's one sync service; tests build their own over a temporary store.
 
 #include <functional>
 #include <memory>
@@ -18,6 +18,7 @@ class ListLoader;
 class ExportService;
 class SeedService;
 class StorageService;
+class SyncRunner;
 class SyncService;
 class ThemeNotifier;
 
@@ -38,6 +39,10 @@ public:
     CleanerService& cleanerServiceProvider();
     ServiceCatalogService& serviceCatalogServiceProvider();
     SyncService& syncServiceProvider();
+    // The one runner of imports and "Sync Now": the sync service's own, which runs the folder watch's
+    // imports too. It lives as long as the service, so a sync goes on when the screen that started it is
+    // gone; its signals reach whoever listens.
+    SyncRunner& syncRunnerProvider();
     CalendarService& calendarServiceProvider();
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/io/atomic_file.h"
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
-#include "core/storage/atomic_file.h"
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 #include "services/sync_service.h"

@@ -30,7 +30,8 @@ public:
 
 class ExportService final {
 public:
-    static constexpr const char* kAppVersion = "1.0.8";
+    // The version written into backups: the project's (CMake's PROJECT_VERSION).
+    static constexpr const char* kAppVersion = BRIGHTWICK_VERSION;
     // The collections a backup carries, in document order.
     static const QStringList& collections();
 

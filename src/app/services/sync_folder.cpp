@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/io/atomic_file.h"
+#include "core/io/file_io.h"
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/content_hash.h"
-#include "core/storage/file_io.h"
 #include "services/deletions.h"
 #include "services/snapshot_merger.h"
 

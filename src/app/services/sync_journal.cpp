@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 #include "services/snapshot_merger.h"
 #include "services/sync_folder.h"
 

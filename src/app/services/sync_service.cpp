@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 #include "services/deletions.h"
 #include "services/sync_publisher.h"
 #include "services/sync_runner.h"

@@ -148,24 +148,6 @@ QString bookingTimeSlot(QTime start, double hours)
     return windowText(start.hour() * 60 + start.minute(), durationMinutes(hours));
 }
 
-ServiceType serviceTypeForName(const QString& name)
-{
-    const QString lower = name.toLower();
-    static const std::pair<const char*, ServiceType> kWords[] = {
-        {"deep", ServiceType::deepClean},
-        {"move", ServiceType::moveInOut},
-        {"window", ServiceType::windowCleaning},
-        {"post", ServiceType::postConstruction},
-        {"construction", ServiceType::postConstruction},
-        {"carpet", ServiceType::carpetCleaning},
-        {"turnover", ServiceType::turnoverClean},
-    };
-    for (const auto& [word, type] : kWords)
-        if (lower.contains(QLatin1String(word)))
-            return type;
-    return ServiceType::standardClean;
-}
-
 DateTime bookingInitialDate(const DateTime& now)
 {
     return now.addSecs(24 * 60 * 60);

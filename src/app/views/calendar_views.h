@@ -69,9 +69,6 @@ int durationMinutes(double hours);
 // The time window of a job starting at `start` and lasting `hours`: "09:00-12:30". An end past midnight
 // keeps counting hours ("22:00-25:00"), so the window always reads as start, then its own end.
 QString bookingTimeSlot(QTime start, double hours);
-// The service type of a catalog entry, from words in its name (lower case): deep, move, window, post,
-// construction, carpet, turnover; anything else is a standard clean.
-ServiceType serviceTypeForName(const QString& name);
 // The booking form's first date: exactly 24 hours after `now`, the time of day kept.
 DateTime bookingInitialDate(const DateTime& now);
 

@@ -288,11 +288,6 @@ QString clientJobTitle(const Job& job)
     return job.jobNumber + QStringLiteral(" - ") + enumName(job.serviceType);
 }
 
-QString clientJobSchedule(const Job& job)
-{
-    return DateFormat::format(skeleton::yMMMd, job.scheduledDate) + QStringLiteral(" at ") + job.scheduledTime;
-}
-
 QString clientInvoiceSubtitle(const Invoice& invoice)
 {
     return QStringLiteral("Due: ") + DateFormat::format(skeleton::yMMMd, invoice.dueDate) + QStringLiteral(" | ") +

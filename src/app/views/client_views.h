@@ -105,8 +105,6 @@ std::vector<InvoicePtr> invoicesOfClient(const std::vector<InvoicePtr>& invoices
 // Texts of the detail page's tabs.
 // "JOB-2025-123456 - deepClean".
 QString clientJobTitle(const Job& job);
-// "Jan 5, 2025 at 09:00-11:00".
-QString clientJobSchedule(const Job& job);
 // "Due: Jan 5, 2025 | $150.00".
 QString clientInvoiceSubtitle(const Invoice& invoice);
 // paid success, overdue danger, draft textMuted, every other status accent.

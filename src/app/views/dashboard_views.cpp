@@ -117,16 +117,6 @@ int statGridColumns(int availableWidth)
     return availableWidth >= kStatGridWideFrom ? 4 : 2;
 }
 
-QString upcomingJobTitle(const Client* client)
-{
-    return client ? client->fullName() : QStringLiteral("Unknown Client");
-}
-
-QString upcomingJobSubtitle(const Job& job)
-{
-    return DateFormat::format(skeleton::yMMMd, job.scheduledDate) + QStringLiteral(" at ") + job.scheduledTime;
-}
-
 DateTime nextLocalMidnight(const DateTime& now)
 {
     return now.toLocal().dateOnly().addDays(1);

@@ -87,10 +87,6 @@ QString dashboardMoneyText(double amount);
 inline constexpr int kStatGridWideFrom = 601;
 int statGridColumns(int availableWidth);
 
-// An upcoming job's row: the client's full name or "Unknown Client"; "Jan 5, 2025 at 09:00-11:00".
-QString upcomingJobTitle(const Client* client);
-QString upcomingJobSubtitle(const Job& job);
-
 // The first local midnight after `now` (the start of the next calendar day, whatever its length), and
 // how long until then (at least 1 ms).
 DateTime nextLocalMidnight(const DateTime& now);

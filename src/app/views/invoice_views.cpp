@@ -33,11 +33,6 @@ InvoiceIcon invoiceIcon(InvoiceStatus status, bool overdue)
     return {QStringLiteral("receipt"), ColorRole::accent};
 }
 
-QString invoiceClientName(const Client* client)
-{
-    return client ? client->fullName() : QStringLiteral("Unknown");
-}
-
 QString invoiceDueLine(const Invoice& invoice)
 {
     return QStringLiteral("Due: ") + DateFormat::format(skeleton::yMMMd, invoice.dueDate) +
@@ -120,32 +115,10 @@ bool canRecordPayment(const Invoice& invoice)
     return invoice.status != InvoiceStatus::cancelled && cents(invoice.amountDue()) > 0;
 }
 
-ServiceType serviceTypeOfCatalogName(const QString& name)
-{
-    const QString lower = name.toLower();
-    struct Word {
-        const char* text;
-        ServiceType type;
-    };
-    static constexpr Word kWords[] = {
-        {"deep", ServiceType::deepClean},
-        {"move", ServiceType::moveInOut},
-        {"window", ServiceType::windowCleaning},
-        {"post", ServiceType::postConstruction},
-        {"construction", ServiceType::postConstruction},
-        {"carpet", ServiceType::carpetCleaning},
-        {"turnover", ServiceType::turnoverClean},
-    };
-    for (const Word& word : kWords)
-        if (lower.contains(QLatin1String(word.text)))
-            return word.type;
-    return ServiceType::standardClean;
-}
-
 std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog)
 {
     for (const auto& entry : catalog)
-        if (entry->active && serviceTypeOfCatalogName(entry->name) == type)
+        if (entry->active && serviceTypeForName(entry->name) == type)
             return entry->basePrice;
     return std::nullopt;
 }

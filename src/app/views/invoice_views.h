@@ -29,9 +29,8 @@ struct InvoiceIcon {
 };
 InvoiceIcon invoiceIcon(InvoiceStatus status, bool overdue);
 
-// Row texts: the client's full name or "Unknown"; "Due: Jan 5, 2025 | Total: $105.50"; and
+// Row texts (the client's name: clientNameOrUnknown): "Due: Jan 5, 2025 | Total: $105.50"; and
 // "Outstanding: $24.50" when the total less the payments is above 0 and the invoice is not cancelled.
-QString invoiceClientName(const Client* client);
 QString invoiceDueLine(const Invoice& invoice);
 std::optional<QString> invoiceOutstandingLine(const Invoice& invoice);
 
@@ -49,12 +48,12 @@ InvoiceAmounts invoiceAmounts(const QString& amountText, double taxRate = kInvoi
 QString invoiceTaxText(const InvoiceAmounts& amounts);
 QString invoiceTotalText(const InvoiceAmounts& amounts);
 
-// "Cash", "Check", "Credit Card", "Debit Card", "Bank Transfer", "Venmo", "PayPal", "Zelle", "Other".
-QString paymentMethodLabel(PaymentMethod method);
-
 // What the invoice page offers: "Mark as Sent" for a draft; "Cancel Invoice" and "Back to Draft" while no
 // payment is recorded (cancel unless cancelled, back to draft unless a draft); recording a payment while
 // the invoice is not cancelled and something is still due.
+// "Cash", "Check", "Credit Card", "Debit Card", "Bank Transfer", "Venmo", "PayPal", "Zelle", "Other".
+QString paymentMethodLabel(PaymentMethod method);
+
 bool canMarkSent(const Invoice& invoice);
 bool canCancel(const Invoice& invoice);
 bool canReturnToDraft(const Invoice& invoice);
@@ -64,9 +63,6 @@ bool canRecordPayment(const Invoice& invoice);
 // stands for the job's service type ("deep" for a deep clean, "window" for window cleaning ...); nothing
 // when no entry does.
 std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog);
-// The service type a catalog entry's name stands for (the first of "deep", "move", "window", "post",
-// "construction", "carpet", "turnover" in the lower-cased name; a standard clean otherwise).
-ServiceType serviceTypeOfCatalogName(const QString& name);
 
 // The business's own details from the settings ("businessName", "businessAddress", "businessPhone",
 // "businessEmail"); empty texts for absent keys.

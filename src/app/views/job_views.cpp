@@ -4,6 +4,7 @@
 
 #include "core/time/date_format.h"
 #include "core/time/money.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
@@ -20,8 +21,7 @@ std::vector<JobPtr> filterJobs(const std::vector<JobPtr>& jobs, std::optional<Jo
 
 QString jobRowTitle(const Job& job, const Client* client)
 {
-    return (client ? client->fullName() : QStringLiteral("Unknown")) + QStringLiteral(" - ") +
-           enumLabel(job.serviceType);
+    return clientNameOrUnknown(client) + QStringLiteral(" - ") + enumLabel(job.serviceType);
 }
 
 QString jobRowAddress(const Property* property)
@@ -29,7 +29,7 @@ QString jobRowAddress(const Property* property)
     return property ? property->fullAddress() : QStringLiteral("No address");
 }
 
-QString jobRowSchedule(const Job& job)
+QString jobScheduleText(const Job& job)
 {
     return DateFormat::format(skeleton::yMMMd, job.scheduledDate) + QStringLiteral(" at ") + job.scheduledTime;
 }

@@ -21,10 +21,13 @@ using CleanerPtr = RecordPtr<Cleaner>;
 std::vector<JobPtr> filterJobs(const std::vector<JobPtr>& jobs, std::optional<JobStatus> status);
 
 // Texts of a job row: "<client full name or Unknown> - <service label>", the property's address or
-// "No address", and "<yMMMd date> at <time slot as stored>".
+// "No address".
 QString jobRowTitle(const Job& job, const Client* client);
 QString jobRowAddress(const Property* property);
-QString jobRowSchedule(const Job& job);
+
+// When a job is, on the jobs list, the dashboard and a client's page: "<yMMMd date> at <time slot as
+// stored>" ("Jan 5, 2025 at 09:00-11:00").
+QString jobScheduleText(const Job& job);
 
 // Cleaners with status active, in list order.
 std::vector<CleanerPtr> activeCleaners(const std::vector<CleanerPtr>& cleaners);

@@ -1,7 +1,9 @@
 #include "views/settings_views.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "services/export_service.h"
 #include "services/sync_service.h"
 
 namespace brightwick {
@@ -56,6 +58,30 @@ QString plain(const RecordMap& value)
 QString counted(int count, const char* one, const char* many)
 {
     return QString::number(count) + ' ' + QString::fromLatin1(count == 1 ? one : many);
+}
+
+// Per record kind, in RecordKind order: its collection in the store and its names for one and many.
+struct KindNames {
+    const char* collection;
+    const char* one;
+    const char* many;
+};
+constexpr std::array<KindNames, kRecordKindCount> kKinds{{
+    {"clients", "client", "clients"},
+    {"properties", "property", "properties"},
+    {"jobs", "job", "jobs"},
+    {"invoices", "invoice", "invoices"},
+    {"cleaners", "cleaner", "cleaners"},
+    {"notes", "note", "notes"},
+    {"service_catalog", "service", "services"},
+}};
+
+QString removalQuestion(const QString& lead, const RecordCounts& removed)
+{
+    if (removed.empty())
+        return lead;
+    return lead + QStringLiteral("\n\nWill be removed: ") + recordCountsText(removed) +
+           QStringLiteral(". A backup is saved to the documents folder first.");
 }
 
 } // namespace
@@ -122,10 +148,69 @@ QString syncFailedMessage(const QString& reason)
     return QStringLiteral("Sync failed: ") + reason;
 }
 
-QString recordCountsText(int clients, int jobs, int invoices)
+bool RecordCounts::empty() const
 {
-    return counted(clients, "client", "clients") + QStringLiteral(", ") + counted(jobs, "job", "jobs") +
-           QStringLiteral(" and ") + counted(invoices, "invoice", "invoices");
+    return std::all_of(counts.begin(), counts.end(), [](int count) { return count == 0; });
+}
+
+QString recordCountsText(const RecordCounts& counts)
+{
+    QStringList parts;
+    for (std::size_t kind = 0; kind < kRecordKindCount; ++kind)
+        if (counts.counts[kind] != 0)
+            parts << counted(counts.counts[kind], kKinds[kind].one, kKinds[kind].many);
+    if (parts.isEmpty())
+        return QStringLiteral("none");
+    const QString last = parts.takeLast();
+    return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+RecordCounts BackupCounts::replacedOf(const RecordCounts& stored) const
+{
+    RecordCounts replaced;
+    for (std::size_t kind = 0; kind < kRecordKindCount; ++kind)
+        replaced.counts[kind] = replaces[kind] ? stored.counts[kind] : 0;
+    return replaced;
+}
+
+BackupCounts backupCounts(const RecordMap& document)
+{
+    BackupCounts counts;
+    if (!document.is_object())
+        return counts;
+    for (std::size_t kind = 0; kind < kRecordKindCount; ++kind) {
+        const char* collection = kKinds[kind].collection;
+        const auto list = document.find(collection);
+        if (list == document.end() || !ExportService::collections().contains(QLatin1String(collection)))
+            continue;
+        counts.replaces[kind] = true;
+        counts.records.counts[kind] = list->is_array() ? static_cast<int>(list->size()) : 0;
+    }
+    return counts;
+}
+
+QString clearDataQuestion(const RecordCounts& removed)
+{
+    return removalQuestion(QStringLiteral("This will permanently delete all clients, properties, jobs, invoices, and "
+                                          "cleaners. Your app will be empty. This cannot be undone."),
+                           removed);
+}
+
+QString demoDataQuestion(const RecordCounts& removed)
+{
+    return removalQuestion(QStringLiteral("This will delete all existing data and replace it with sample demo data. "
+                                          "Use this for testing only."),
+                           removed);
+}
+
+QString importBackupQuestion(const RecordCounts& replaced, const RecordCounts& incoming)
+{
+    if (replaced.empty())
+        return QStringLiteral("The records of the backup (") + recordCountsText(incoming) +
+               QStringLiteral(") will be imported.");
+    return QStringLiteral("The records stored now (") + recordCountsText(replaced) +
+           QStringLiteral(") will be replaced by those of the backup (") + recordCountsText(incoming) +
+           QStringLiteral(").\n\nA backup of the current data is saved to the documents folder first.");
 }
 
 // ---------------------------------------------------------------------------------------------------------

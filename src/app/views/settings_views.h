@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -37,8 +39,43 @@ QString syncResultMessage(int count, int futureRecords = 0);
 QString syncResultMessage(int count, const ImportReport& report);
 QString syncFailedMessage(const QString& reason);
 
-// "12 clients, 30 jobs and 5 invoices" (singular for one).
-QString recordCountsText(int clients, int jobs, int invoices);
+// The kinds of record that clearing all data, loading demo data and importing a backup remove or bring,
+// in the order the texts name them. `services` are the entries of the service catalog.
+enum class RecordKind { clients, properties, jobs, invoices, cleaners, notes, services };
+inline constexpr std::size_t kRecordKindCount = 7;
+
+// How many records of each kind.
+struct RecordCounts {
+    std::array<int, kRecordKindCount> counts{};
+
+    int& operator[](RecordKind kind) { return counts[static_cast<std::size_t>(kind)]; }
+    int operator[](RecordKind kind) const { return counts[static_cast<std::size_t>(kind)]; }
+    // No record of any kind.
+    bool empty() const;
+    bool operator==(const RecordCounts&) const = default;
+};
+
+// "3 clients, 1 property and 2 notes": the kinds that have records, in kind order, singular for one;
+// "none" when there is no record at all.
+QString recordCountsText(const RecordCounts& counts);
+
+// What a backup document holds: the length of each record list it names, and the kinds whose stored
+// records importing it replaces (the collections it names; the service catalog is never part of a backup).
+struct BackupCounts {
+    RecordCounts records;
+    std::array<bool, kRecordKindCount> replaces{};
+
+    // Of the records stored now, those that the import replaces.
+    RecordCounts replacedOf(const RecordCounts& stored) const;
+};
+BackupCounts backupCounts(const RecordMap& document);
+
+// The confirmations before data goes. When anything is stored, they say what will be removed and that a
+// backup is written first; with nothing stored they say neither.
+QString clearDataQuestion(const RecordCounts& removed);
+QString demoDataQuestion(const RecordCounts& removed);
+// What the import replaces and what the backup brings, and, when anything is replaced, the backup first.
+QString importBackupQuestion(const RecordCounts& replaced, const RecordCounts& incoming);
 
 // ---- Manage devices page
 

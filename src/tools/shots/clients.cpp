@@ -1,4 +1,4 @@
-// The clients list, the add-client dialog, a client's detail page (overview and jobs), the properties
+// The clients list, the add-client dialog, a client's detail page (overview, jobs and notes), the properties
 // list and the add-property dialog.
 #include <QTabBar>
 
@@ -45,6 +45,16 @@ void clientShots(ShotContext& shot)
         shot.save(window, "client-detail");
         detail->tabBar()->setCurrentIndex(ClientDetailScreen::jobsTab);
         shot.save(window, "client-detail-jobs");
+        // Two notes, one of several lines, on the notes tab.
+        NoteListNotifier& notes = container.noteListProvider();
+        notes.add(busiest,
+                  QStringLiteral("Gate code 4417. The side door sticks: lift the handle before turning the key."));
+        notes.add(busiest, QStringLiteral("Prefers fragrance-free products in the bedrooms.\nThe cat hides under the "
+                                          "stairs; keep the basement door closed.\nInvoices go to the office e-mail."));
+        detail->tabBar()->setCurrentIndex(ClientDetailScreen::notesTab);
+        shot.save(window, "client-detail-notes");
+        for (const NotePtr& note : notesOfClient(notes.state(), busiest))
+            notes.remove(note->id);
         shot.app.navigator()->pop();
     }
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs/update_dialog.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/manage_devices_screen.h"
+#include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/sync_log_screen.h"
 #include "ui/widgets/navigator.h"
@@ -58,10 +59,9 @@ void settingsShots(ShotContext& shot)
     auto* screen = qobject_cast<SettingsScreen*>(shot.app.shell()->currentScreen());
     shot.save(shot.window, "settings-top");
     if (screen) {
-        if (QWidget* card = screen->findChild<QWidget*>(QStringLiteral("syncCard"))) {
-            const int y = card->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
-            screen->scrollArea()->verticalScrollBar()->setValue(y - 60);
-        }
+        // The sync card opens the sync section.
+        const int y = screen->syncSection()->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
+        screen->scrollArea()->verticalScrollBar()->setValue(y - 60);
         shot.save(shot.window, "settings-scrolled");
     }
 
@@ -74,7 +74,7 @@ void settingsShots(ShotContext& shot)
 
     UpdateOffer offer{{QStringLiteral("1.0.9"), QStringLiteral("https://example.com/brightwick-1.0.9.dmg"),
                        QStringLiteral("Sync Now keeps the window responsive.\nBackups before clearing data.")},
-                      QStringLiteral("1.0.8"),
+                      QStringLiteral(BRIGHTWICK_VERSION),
                       {}};
     auto* update = new UpdateDialog(offer, &shot.window);
     update->show();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json/fast_json_simd.h"
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 
 namespace brightwick::json {
 

@@ -14,10 +14,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
+#include "core/io/file_io.h"
 #include "core/storage/box_format.h"
 #include "core/storage/box_index.h"
-#include "core/storage/file_io.h"
 
 namespace brightwick::box {
 

@@ -225,6 +225,11 @@ Argb iconOnSurface(const TallowThemeExtension& colors, ColorRole role)
     return readableRole(colors, roleArgb(colors, role), {colors.surface}, kNonTextContrast);
 }
 
+Argb textOnSurface(const TallowThemeExtension& colors, ColorRole role)
+{
+    return readableOn(roleArgb(colors, role), {colors.surface}, colors.text, kTextContrast, kTextContrast);
+}
+
 CalendarColors calendarColors(const TallowThemeExtension& colors)
 {
     return {
@@ -310,6 +315,8 @@ std::vector<ColorPair> kitColorPairs(const TallowThemeExtension& c)
     for (const ColorRole role : statusRoles)
         part(QStringLiteral("Status icon on card, ") + roleName(role), iconOnSurface(c, role), c.surface);
     part(QStringLiteral("Card menu button icon"), c.textMuted, c.surface);
+    pairs.push_back({QStringLiteral("Invoice card, outstanding line"), textOnSurface(c, ColorRole::warning), c.surface,
+                     kTextContrast, true, false});
     text(QStringLiteral("Message bar text"), c.text, c.surface);
     text(QStringLiteral("Menu entry, highlighted"), c.text, over(withOpacity(c.accent, kHoverWash), c.surface));
     const Argb railWash = over(withOpacity(c.accent, kHoverWash), c.surface);

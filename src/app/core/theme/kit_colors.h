@@ -82,6 +82,9 @@ TintColors statusChipColors(const TallowThemeExtension& colors, ColorRole role);
 TintColors statusBannerColors(const TallowThemeExtension& colors, ColorRole role);
 // A role-coloured icon on a card (`surface`): the role, or mixed towards `text` below 3:1.
 Argb iconOnSurface(const TallowThemeExtension& colors, ColorRole role);
+// Role-coloured body text on a card (the outstanding line of an invoice): the role where it reaches 4.5:1 on
+// `surface`, else mixed towards `text` until it does.
+Argb textOnSurface(const TallowThemeExtension& colors, ColorRole role);
 
 // Days of the date picker on `surface`.
 struct CalendarColors {

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "models/client.h"
-#include "ui/widgets/metrics.h"
 
 class QComboBox;
 class QLineEdit;
@@ -64,34 +63,5 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_save;
 };
-
-// A caption above a field and a message under it in `danger`, shown only while the field fails its check.
-// The form dialogs lay out their fields with it.
-class FormField final : public QWidget {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FormField)
-
-public:
-    FormField(const QString& caption, QWidget* input, QWidget* parent = nullptr);
-    QWidget* input() const { return m_input; }
-    void setError(const QString& message);
-    QString error() const;
-
-private:
-    QWidget* m_input;
-    ThemedLabel* m_error;
-};
-
-// The caption above a field, in small muted text; its buddy is the field.
-ThemedLabel* fieldCaption(const QString& text, QWidget* buddy);
-// The frame of a form dialog: the title as window title, accessible name and a heading of the object name
-// `headingName`; returns the dialog's layout (`spacing` between its rows), the heading in it.
-QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName,
-                              metrics::Length spacing = metrics::m);
-// A column of the dialogs' content width added to `layout`, for the fields (`spacing` between them).
-QVBoxLayout* addFormColumn(QVBoxLayout* layout, metrics::Length spacing = metrics::s);
-// At the bottom right: Cancel (a text button) and the default button that Enter in any field presses.
-void addFormButtons(QVBoxLayout* layout, QPushButton* cancel, const QString& cancelName, QPushButton* accept,
-                    const QString& acceptName);
 
 } // namespace brightwick

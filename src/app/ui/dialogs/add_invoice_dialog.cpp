@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
@@ -28,10 +28,7 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
 
     m_client->setObjectName(QStringLiteral("addInvoiceClient"));
     m_client->setAccessibleName(QStringLiteral("Client"));
-    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
-    for (const ClientPtr& client : m_clients)
-        m_client->addItem(client->fullName(), client->id);
-    m_client->setCurrentIndex(-1);
+    fillClientCombo(m_client, m_clients);
     column->addWidget(fieldCaption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
     metrics::addSpacing(column, metrics::sm);

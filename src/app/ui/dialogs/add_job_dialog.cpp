@@ -16,7 +16,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
-#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
@@ -58,10 +58,7 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
 
     m_client->setObjectName(QStringLiteral("addJobClient"));
     m_client->setAccessibleName(QStringLiteral("Client"));
-    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
-    for (const ClientPtr& client : m_clients)
-        m_client->addItem(client->fullName(), client->id);
-    m_client->setCurrentIndex(-1);
+    fillClientCombo(m_client, m_clients);
     column->addWidget(fieldCaption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
     metrics::addSpacing(column, metrics::sm);
@@ -146,19 +143,11 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     content->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    // Buttons.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel->setObjectName(QStringLiteral("addJobCancel"));
+    // Buttons: Enter anywhere in the form schedules (the date button is no default of its own).
+    m_date->setAutoDefault(false);
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
-    m_cancel->setProperty(kButtonKindProperty, "text");
-    m_cancel->setAutoDefault(false);
-    m_schedule->setObjectName(QStringLiteral("addJobSchedule"));
     m_schedule->setAccessibleName(QStringLiteral("Schedule"));
-    m_schedule->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_schedule);
-    layout->addLayout(buttons);
+    addFormButtons(layout, m_cancel, QStringLiteral("addJobCancel"), m_schedule, QStringLiteral("addJobSchedule"));
 
     connect(m_client, &QComboBox::currentIndexChanged, this, &AddJobDialog::chooseClient);
     connect(m_property, &QComboBox::currentIndexChanged, this, &AddJobDialog::chooseProperty);

@@ -8,7 +8,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/time/money.h"
-#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
@@ -55,10 +55,7 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
 
     // The clients by their person's name, in the order given; none chosen at first.
     m_client->setObjectName(QStringLiteral("propertyClient"));
-    m_client->setPlaceholderText(QStringLiteral("Choose a client"));
-    for (const ClientPtr& client : m_clients)
-        m_client->addItem(client->fullName(), client->id);
-    m_client->setCurrentIndex(editing ? m_client->findData(editing->clientId) : -1);
+    fillClientCombo(m_client, m_clients, editing ? std::optional<QString>(editing->clientId) : std::nullopt);
     column->addWidget(new FormField(QStringLiteral("Client"), m_client));
     column->addWidget(new FormField(QStringLiteral("Property Name"), m_name));
     column->addWidget(new FormField(QStringLiteral("Address"), m_address));
@@ -71,10 +68,8 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
     column->addLayout(place);
 
     m_type->setObjectName(QStringLiteral("propertyType"));
-    QList<ValueEntry> types;
-    for (const PropertyType type : enumValues<PropertyType>())
-        types.append({enumName(type), enumName(type)});
-    fillValueCombo(m_type, types, enumName(editing ? editing->propertyType : PropertyType::house));
+    fillValueCombo(m_type, enumEntries<PropertyType>(),
+                   enumName(editing ? editing->propertyType : PropertyType::house));
     m_type->setMaxVisibleItems(m_type->count());
     column->addWidget(new FormField(QStringLiteral("Property Type"), m_type));
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"

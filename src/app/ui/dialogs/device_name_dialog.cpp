@@ -35,14 +35,7 @@ DeviceNameDialog::DeviceNameDialog(const QString& current, QWidget* parent)
     m_field->setPlaceholderText(QStringLiteral("e.g., Maria's Phone, Office Computer"));
     text->setBuddy(m_field);
     layout->addWidget(m_field);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const QString capitalised = capitaliseWords(typed);
-        if (capitalised != typed) {
-            const int cursor = m_field->cursorPosition();
-            m_field->setText(capitalised);
-            m_field->setCursorPosition(cursor);
-        }
-    });
+    m_field->setInputMethodHints(Qt::ImhNoPredictiveText);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -66,22 +59,6 @@ DeviceNameDialog::DeviceNameDialog(const QString& current, QWidget* parent)
 QString DeviceNameDialog::result() const
 {
     return m_field->text().trimmed();
-}
-
-QString DeviceNameDialog::capitaliseWords(const QString& text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar& c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-            continue;
-        }
-        if (wordStart)
-            c = c.toUpper();
-        wordStart = false;
-    }
-    return out;
 }
 
 DeviceNameDialog* DeviceNameDialog::ask(QWidget* parent, const QString& current,

@@ -1,7 +1,8 @@
 #pragma once
 // "Name This Device": a text field with the stored device name, "Cancel" and "Save". Saving (or Enter in
 // the field) answers the text trimmed of blanks at both ends; "Cancel", Escape or closing answer nothing.
-// Capitalises the first letter of each word as it is typed.
+// The field keeps every letter as typed ("iPad"): capitals are left to the input method, which may
+// suggest one at the start, and predictive text, which would "correct" such names, is asked to stay off.
 
 #include <QDialog>
 
@@ -24,9 +25,6 @@ public:
     // on "Save" and nothing on "Cancel".
     static DeviceNameDialog* ask(QWidget* parent, const QString& current,
                                  std::function<void(std::optional<QString>)> done);
-
-    // Each word's first letter in upper case, the rest as typed.
-    static QString capitaliseWords(const QString& text);
 
     QLineEdit* field() const { return m_field; }           // objectName "deviceNameField"
     QPushButton* saveButton() const { return m_save; }     // objectName "deviceNameSave"

@@ -11,7 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
-#include "ui/dialogs/add_client_dialog.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
@@ -62,10 +62,7 @@ PaymentDialog::PaymentDialog(const Invoice& invoice, OnSave onSave, const DateTi
 
     m_method->setObjectName(QStringLiteral("paymentMethod"));
     m_method->setAccessibleName(QStringLiteral("Method"));
-    QList<ValueEntry> methods;
-    for (const PaymentMethod method : enumValues<PaymentMethod>())
-        methods.append({paymentMethodLabel(method), enumName(method)});
-    fillValueCombo(m_method, methods, enumName(PaymentMethod::cash));
+    fillValueCombo(m_method, enumEntries<PaymentMethod>(&paymentMethodLabel), enumName(PaymentMethod::cash));
     m_method->setMaxVisibleItems(m_method->count());
     column->addWidget(fieldCaption(QStringLiteral("Method"), m_method));
     column->addWidget(m_method);

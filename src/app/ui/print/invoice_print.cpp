@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
 #include "providers/providers.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
@@ -141,7 +142,7 @@ InvoicePrintData invoicePrintData(ProviderContainer& providers, const Invoice& i
     data.business = businessDetails(providers.storageProvider());
     data.invoice = invoice;
     const auto client = providers.clientListProvider().find(invoice.clientId);
-    data.clientName = invoiceClientName(client.get());
+    data.clientName = clientNameOrUnknown(client.get());
     if (client) {
         data.clientEmail = client->email;
         data.clientPhone = client->phone;

@@ -4,6 +4,7 @@
 
 #include "providers/providers.h"
 #include "ui/dialogs/add_client_dialog.h"
+#include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/dialogs/add_job_dialog.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/widgets/message_bar.h"
@@ -64,6 +65,26 @@ void openAddJob(ProviderContainer& providers, QWidget* origin)
             });
         },
         origin));
+}
+
+void openAddInvoice(ProviderContainer& providers, QWidget* origin, const InvoicePreset& preset)
+{
+    if (!haveClients(providers, origin))
+        return;
+    openModal(new AddInvoiceDialog(
+        providers.clientListProvider().state(),
+        [&providers, origin](const NewInvoice& invoice) {
+            guarded(origin, QStringLiteral("Create"), [&] {
+                providers.invoiceListProvider().add(invoice.clientId, invoice.dueDate, invoice.lineItems,
+                                                    invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
+            });
+        },
+        preset, origin));
+}
+
+void openAddInvoice(ProviderContainer& providers, QWidget* origin)
+{
+    openAddInvoice(providers, origin, InvoicePreset{});
 }
 
 } // namespace brightwick

@@ -22,6 +22,7 @@
 #include "ui/widgets/navigation_bars.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/value_menu.h"
 
 namespace brightwick {
 
@@ -112,11 +113,12 @@ AppShell::AppShell(ProviderContainer& container, Navigator& navigator, PlatformS
     QList<NavDestination> all;
     for (int i = 0; i < kDestinationCount; ++i)
         all.append(navDestination(i));
-    QList<NavDestination> five;
+    QList<NavDestination> barItems;
     for (int index : kBottomBarDestinations)
-        five.append(navDestination(index));
+        barItems.append(navDestination(index));
+    barItems.append({QStringLiteral("More"), QStringLiteral("more_horiz")});
     m_rail = new NavigationRail(all);
-    m_bar = new BottomNavBar(five);
+    m_bar = new BottomNavBar(barItems);
 
     auto* divider = static_cast<QFrame*>(m_divider);
     divider->setObjectName(QStringLiteral("railDivider"));
@@ -142,8 +144,12 @@ AppShell::AppShell(ProviderContainer& container, Navigator& navigator, PlatformS
     layout->addLayout(body, 1);
 
     connect(m_rail, &NavigationRail::destinationSelected, this, &AppShell::setCurrentIndex);
-    connect(m_bar, &BottomNavBar::itemSelected, this,
-            [this](int item) { setCurrentIndex(kBottomBarDestinations[static_cast<std::size_t>(item)]); });
+    connect(m_bar, &BottomNavBar::itemSelected, this, [this](int item) {
+        if (item == kMoreItem)
+            showMoreMenu();
+        else
+            setCurrentIndex(kBottomBarDestinations[static_cast<std::size_t>(item)]);
+    });
 
     chooseLayout();
     showScreen();
@@ -183,27 +189,33 @@ QWidget* AppShell::makeScreen(int index)
     switch (index) {
     case dashboard:
     default: {
-        auto* screen = new DashboardScreen(m_container, m_navigator, m_screenHost);
+        auto* screen = new DashboardScreen(m_container, m_navigator, {}, m_screenHost);
         connect(screen, &DashboardScreen::figureActivated, this,
                 [this](DashboardScreen::Figure figure, const DateTime& now) { openFigureList(*this, figure, now); });
         return screen;
     }
     case jobs:
-        return new JobsScreen(m_container, m_navigator, m_screenHost);
-    case settings:
-        return new SettingsScreen(m_container, m_navigator, m_platform, {}, m_screenHost);
+        return new JobsScreen(m_container, m_navigator, {}, m_screenHost);
+    case settings: {
+        SettingsSeams seams;
+        seams.platform = m_platform;
+        return new SettingsScreen(m_container, m_navigator, seams, m_screenHost);
+    }
     case calendar:
-        return new CalendarScreen(m_container, m_navigator, m_screenHost);
-    case book:
-        return new BookingScreen(m_container, m_navigator, m_screenHost);
+        return new CalendarScreen(m_container, m_navigator, {}, m_screenHost);
+    case book: {
+        auto* screen = new BookingScreen(m_container, m_navigator, {}, m_screenHost);
+        connect(screen, &BookingScreen::dashboardRequested, this, [this] { setCurrentIndex(dashboard); });
+        return screen;
+    }
     case invoices:
-        return new InvoicesScreen(m_container, m_navigator, m_screenHost);
+        return new InvoicesScreen(m_container, m_navigator, {}, m_screenHost);
     case clients:
-        return new ClientsScreen(m_container, m_navigator, m_screenHost);
+        return new ClientsScreen(m_container, m_navigator, {}, m_screenHost);
     case properties:
-        return new PropertiesScreen(m_container, m_screenHost);
+        return new PropertiesScreen(m_container, m_navigator, {}, m_screenHost);
     case cleaners:
-        return new CleanersScreen(m_container, m_navigator, m_screenHost);
+        return new CleanersScreen(m_container, m_navigator, {}, m_screenHost);
     }
 }
 
@@ -227,13 +239,26 @@ void AppShell::showScreen()
 void AppShell::syncSelection()
 {
     m_rail->setSelectedIndex(m_index);
-    // A destination that is not in the bar leaves the bar on its first item, Dashboard.
-    int item = 0;
+    // A destination that is not in the bar is reached through "More", which then stays highlighted.
+    int item = kMoreItem;
     for (std::size_t i = 0; i < kBottomBarDestinations.size(); ++i) {
         if (kBottomBarDestinations[i] == m_index)
             item = static_cast<int>(i);
     }
     m_bar->setSelectedIndex(item);
+}
+
+void AppShell::showMoreMenu()
+{
+    // The bar goes on showing where the user is until a destination is chosen.
+    syncSelection();
+    QList<ValueEntry> entries;
+    for (const int index : kMoreDestinations) {
+        const DestinationSpec& spec = kDestinations[static_cast<std::size_t>(index)];
+        entries.append({QString::fromLatin1(spec.label), index, QString::fromLatin1(spec.icon)});
+    }
+    ValueMenu::popup(m_bar->item(kMoreItem), entries, [this](const QVariant& value) { setCurrentIndex(value.toInt()); },
+                     {QStringLiteral("moreMenu"), QStringLiteral("More destinations")});
 }
 
 void AppShell::chooseLayout()

@@ -1,9 +1,10 @@
 #pragma once
 // The navigation shell: nine destinations, one shown at a time. From 840 logical pixels wide a side rail
 // offers all nine; below that a bottom bar offers the five most used (Dashboard, Book, Clients, Jobs,
-// Settings). The current index is the shell's whole state and survives a change of layout. Every change
-// of index builds the chosen screen anew. Once after its first frame the shell asks the update endpoint
-// quietly and offers a newer version in a persistent message bar.
+// Settings) and "More", a menu of the other four (Calendar, Cleaners, Properties, Invoices); the bar
+// highlights "More" while one of those is shown. The current index is the shell's whole state and survives
+// a change of layout. Every change of index builds the chosen screen anew. Once after its first frame the shell asks
+// the update endpoint quietly and offers a newer version in a persistent message bar.
 
 #include <QPointer>
 #include <QWidget>
@@ -28,9 +29,11 @@ public:
     static constexpr int kWideLayoutMinWidth = 840;
     static constexpr int kDestinationCount = 9;
     enum Destination { dashboard, book, clients, jobs, calendar, cleaners, properties, invoices, settings };
-    // The destinations of the bottom bar's items, in order.
+    // The destinations of the bottom bar's items, in order; "More" follows them and offers the rest.
     static constexpr std::array<int, 5> kBottomBarDestinations{dashboard, book, clients, jobs, settings};
-    static constexpr char kCurrentVersion[] = "1.0.8";
+    static constexpr std::array<int, 4> kMoreDestinations{calendar, cleaners, properties, invoices};
+    static constexpr int kMoreItem = static_cast<int>(kBottomBarDestinations.size());
+    static constexpr char kCurrentVersion[] = BRIGHTWICK_VERSION;
 
     AppShell(ProviderContainer& container, Navigator& navigator, PlatformServices platform = {},
              QWidget* parent = nullptr);
@@ -64,6 +67,7 @@ private:
     void showScreen();
     void chooseLayout();
     void syncSelection();
+    void showMoreMenu();
     void startUpdateCheck();
 
     ProviderContainer& m_container;

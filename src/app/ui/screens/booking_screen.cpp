@@ -21,7 +21,8 @@
 #include "core/time/date_format.h"
 #include "core/time/money.h"
 #include "providers/providers.h"
-#include "ui/screens/app_shell.h"
+#include "ui/screens/booking/service_card.h"
+#include "ui/screens/booking/success_badge.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
@@ -33,6 +34,7 @@
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/tallow_style.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/tinted_panel.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
 
@@ -43,8 +45,6 @@ namespace {
 constexpr metrics::Length kFormMaxWidth{600};
 constexpr metrics::Length kConfirmationMaxWidth{500};
 constexpr metrics::Length kSubmitHeight{48};
-constexpr metrics::Length kBadgeSize{88};
-constexpr metrics::Length kBadgeIcon{48};
 constexpr metrics::Length kReferenceSize{24};
 constexpr std::chrono::milliseconds kCopiedBarDuration{2000};
 
@@ -71,36 +71,9 @@ QWidget* centred(QWidget* column, metrics::Length maxWidth)
     return host;
 }
 
-// A box painted with a role's wash and outline (or `surface` and `border`), rounded; children lay out
-// inside it.
-class TintBox final : public QWidget {
-public:
-    // `role` empty: the plain box, `surface` with a `border` outline.
-    TintBox(std::optional<ColorRole> role, double fill, double outline) : m_role(role), m_fill(fill), m_outline(outline)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (m_role)
-            paintPanel(painter, rect(),
-                       {roleColor(*m_role, m_fill), roleColor(*m_role, m_outline), metrics::cardRadius});
-        else
-            paintPanel(painter, rect(),
-                       {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    }
-
-private:
-    std::optional<ColorRole> m_role;
-    double m_fill;
-    double m_outline;
-};
-
-TintBox* messageBox(std::optional<ColorRole> role, const QString& text, const QString& objectName)
+TintedPanel* messageBox(std::optional<ColorRole> role, const QString& text, const QString& objectName)
 {
-    auto* box = new TintBox(role, 0.08, 0.30);
+    auto* box = new TintedPanel(role ? PanelTint::wash(*role, 0.08, 0.30) : PanelTint{});
     box->setObjectName(objectName);
     box->setAccessibleName(text);
     auto* layout = new QVBoxLayout(box);
@@ -137,138 +110,6 @@ QWidget* withIcon(QStringView iconName, QWidget* control)
     return row;
 }
 
-// One catalog entry: radio mark, name, two lines of description, the whole-dollar price above the hours.
-class ServiceCard final : public QAbstractButton {
-public:
-    explicit ServiceCard(const CatalogService& entry) : m_entry(entry)
-    {
-        setObjectName(QStringLiteral("serviceCard_") + entry.id);
-        setAccessibleName(entry.name + QStringLiteral(", ") + formatMoney(entry.basePrice, 0) + QStringLiteral(", ") +
-                          hoursText(entry.estimatedHours));
-        setAccessibleDescription(entry.description);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    const CatalogService& entry() const { return m_entry; }
-
-    QSize sizeHint() const override
-    {
-        const QMargins pad = metrics::cardInner.px();
-        const int name = QFontMetrics(nameFont()).height();
-        const int description = 2 * QFontMetrics(styleFont(TextStyle::bodySmall)).height();
-        return {metrics::dialogContent.px(), pad.top() + name + metrics::xxs.px() + description + pad.bottom()};
-    }
-
-protected:
-    static QFont nameFont()
-    {
-        QFont font = styleFont(TextStyle::bodyMedium);
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool chosen = isChecked();
-        if (chosen) {
-            paintPanel(painter, rect(),
-                       {roleColor(ColorRole::accent, 0.10), roleColor(ColorRole::accent), metrics::cardRadius,
-                        metrics::focusRingWidth});
-        } else {
-            paintPanel(painter, rect(),
-                       {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-        }
-        if (underMouse())
-            paintPanel(painter, rect(), {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-        if (showsFocusRing(this))
-            paintFocusRing(painter, rect(), metrics::cardRadius);
-
-        const QRect inner = rect().marginsRemoved(metrics::cardInner.px());
-        const TallowThemeExtension colors = currentTallowColors();
-        // Radio mark.
-        const int mark = metrics::iconMedium.px();
-        const QRect markRect(inner.left(), inner.top(), mark, QFontMetrics(nameFont()).height());
-        painter.setFont(icons::font(mark));
-        painter.setPen(chosen ? kitColor(iconOnSurface(colors, ColorRole::accent)) : roleColor(ColorRole::textMuted));
-        painter.drawText(markRect, Qt::AlignCenter,
-                         icons::glyph(chosen ? u"radio_button_checked" : u"radio_button_unchecked"));
-
-        // Price and hours at the right.
-        const QFont priceFont = nameFont();
-        const QFont smallFont = styleFont(TextStyle::bodySmall);
-        const QString price = formatMoney(m_entry.basePrice, 0);
-        const QString hours = hoursText(m_entry.estimatedHours);
-        const int priceWidth = std::max(QFontMetrics(priceFont).horizontalAdvance(price),
-                                        QFontMetrics(smallFont).horizontalAdvance(hours));
-        const QRect priceRect(inner.right() + 1 - priceWidth, inner.top(), priceWidth,
-                              QFontMetrics(priceFont).height());
-        painter.setFont(priceFont);
-        painter.setPen(chosen ? kitColor(iconOnSurface(colors, ColorRole::accent)) : roleColor(ColorRole::text));
-        painter.drawText(priceRect, Qt::AlignRight | Qt::AlignVCenter, price);
-        painter.setFont(smallFont);
-        painter.setPen(roleColor(ColorRole::textMuted));
-        painter.drawText(QRect(priceRect.left(), priceRect.bottom() + 1, priceWidth, QFontMetrics(smallFont).height()),
-                         Qt::AlignRight | Qt::AlignVCenter, hours);
-
-        // Name and the description's first two lines.
-        const int left = markRect.right() + 1 + metrics::m.px();
-        const int width = std::max(0, priceRect.left() - metrics::m.px() - left);
-        const QFontMetrics nameMetrics(priceFont);
-        painter.setFont(priceFont);
-        painter.setPen(roleColor(ColorRole::text));
-        painter.drawText(QRect(left, inner.top(), width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         nameMetrics.elidedText(m_entry.name, Qt::ElideRight, width));
-        painter.setFont(smallFont);
-        painter.setPen(roleColor(ColorRole::textMuted));
-        const QFontMetrics small(smallFont);
-        int y = inner.top() + nameMetrics.height() + metrics::xxs.px();
-        for (const QString& line : twoLines(m_entry.description, smallFont, width)) {
-            painter.drawText(QRect(left, y, width, small.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += small.height();
-        }
-    }
-
-private:
-    // The text wrapped into at most two lines of `width`, the second cut with an ellipsis.
-    static QStringList twoLines(const QString& text, const QFont& font, int width)
-    {
-        QStringList lines;
-        if (text.isEmpty() || width <= 0)
-            return lines;
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (!first.isValid()) {
-            layout.endLayout();
-            return lines;
-        }
-        first.setLineWidth(width);
-        layout.endLayout();
-        lines << text.mid(first.textStart(), first.textLength()).trimmed();
-        const QString rest = text.mid(first.textStart() + first.textLength()).trimmed();
-        if (!rest.isEmpty())
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-        return lines;
-    }
-
-    CatalogService m_entry;
-};
-
 // A summary row: the label in `textMuted` at the left, the value in `text` at the right.
 QWidget* summaryRow(const QString& label, const QString& value, bool large = false)
 {
@@ -290,34 +131,6 @@ QWidget* summaryRow(const QString& label, const QString& value, bool large = fal
     return row;
 }
 
-// The round success badge of the confirmation page.
-class SuccessBadge final : public QWidget {
-public:
-    SuccessBadge()
-    {
-        setObjectName(QStringLiteral("bookingSuccessBadge"));
-        setFixedSize(kBadgeSize.size());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintPanel(painter, rect(), {roleColor(ColorRole::success, 0.12), Qt::transparent, metrics::pillRadius});
-        painter.setFont(icons::font(kBadgeIcon.px()));
-        painter.setPen(kitColor(iconOnSurface(currentTallowColors(), ColorRole::success)));
-        painter.drawText(rect(), Qt::AlignCenter, icons::glyph(u"check_circle"));
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::ThemeChange)
-            setFixedSize(kBadgeSize.size());
-    }
-};
-
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -337,9 +150,9 @@ void clearLayout(QLayout* layout)
 // ---------------------------------------------------------------------------------------------------
 // BookingScreen
 
-BookingScreen::BookingScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)
-    : QWidget(parent), m_providers(providers), m_navigator(navigator),
-      m_clock(clock ? std::move(clock) : Clock(&DateTime::now)), m_stack(new QStackedWidget)
+BookingScreen::BookingScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_clock(seams.clockOrSystem()),
+      m_stack(new QStackedWidget)
 {
     setObjectName(QStringLiteral("bookingScreen"));
     setAccessibleName(QStringLiteral("Book a Cleaning"));
@@ -408,7 +221,7 @@ QWidget* BookingScreen::buildForm()
     metrics::setLayoutMetrics(column, metrics::Insets::all(metrics::none), metrics::m);
 
     // Header box.
-    auto* header = new TintBox(ColorRole::accent, 0.08, 0.20);
+    auto* header = new TintedPanel(PanelTint::wash(ColorRole::accent, 0.08, 0.20));
     header->setObjectName(QStringLiteral("bookingHeader"));
     auto* headerLayout = new QVBoxLayout(header);
     metrics::setLayoutMetrics(headerLayout, metrics::Insets::all(metrics::xl), metrics::s);
@@ -595,13 +408,8 @@ void BookingScreen::submit()
 void BookingScreen::backToDashboard()
 {
     m_navigator.popToRoot();
-    // The shell that holds this screen shows the dashboard (this screen goes with the change).
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (auto* shell = qobject_cast<AppShell*>(widget)) {
-            shell->setCurrentIndex(AppShell::dashboard);
-            return;
-        }
-    }
+    // Whoever shows this screen (the shell) goes to the dashboard; this screen may go with the change.
+    Q_EMIT dashboardRequested();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -784,7 +592,7 @@ BookingConfirmationScreen::BookingConfirmationScreen(const Job& job, const QStri
     layout->addWidget(message);
 
     // The reference number and its copy button.
-    auto* reference = new TintBox(ColorRole::accent, 0.08, 0.20);
+    auto* reference = new TintedPanel(PanelTint::wash(ColorRole::accent, 0.08, 0.20));
     reference->setObjectName(QStringLiteral("bookingReferenceBox"));
     auto* referenceRow = new QHBoxLayout(reference);
     metrics::setLayoutMetrics(referenceRow, metrics::Insets::all(metrics::l), metrics::m);
@@ -828,7 +636,7 @@ BookingConfirmationScreen::BookingConfirmationScreen(const Job& job, const QStri
     layout->addWidget(details);
 
     // The pending note.
-    auto* pending = new TintBox(ColorRole::warning, 0.08, 0.20);
+    auto* pending = new TintedPanel(PanelTint::wash(ColorRole::warning, 0.08, 0.20));
     pending->setObjectName(QStringLiteral("bookingPendingBox"));
     auto* pendingRow = new QHBoxLayout(pending);
     metrics::setLayoutMetrics(pendingRow, metrics::Insets::all(metrics::l), metrics::m);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "models/models.h"
+#include "ui/screens/screen_seams.h"
 
 class QComboBox;
 class QLabel;
@@ -35,10 +36,11 @@ class BookingScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(BookingScreen)
 
 public:
-    using Clock = std::function<DateTime()>;
+    using Clock = ScreenSeams::Clock;
 
     // `clock` gives "now" (the system clock when empty); tests pass a fixed one.
-    BookingScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr, Clock clock = {});
+    BookingScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                  QWidget* parent = nullptr);
 
     // The form's state.
     const std::optional<QString>& clientId() const { return m_clientId; }
@@ -69,6 +71,8 @@ public:
 Q_SIGNALS:
     // The confirmation page was pushed for the stored job.
     void booked(const brightwick::Job& job, brightwick::NavigatorPage* page);
+    // "Back to Dashboard" on the confirmation page: the confirmation is gone, the dashboard is wanted.
+    void dashboardRequested();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -11,12 +11,14 @@
 #include "core/theme/kit_colors.h"
 #include "core/time/date_format.h"
 #include "providers/providers.h"
+#include "ui/screens/calendar/no_jobs_view.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
@@ -25,41 +27,11 @@ namespace {
 constexpr metrics::Length kStatusBarWidth{4};
 constexpr metrics::Length kStatusBarHeight{56};
 constexpr metrics::Length kLineGap = metrics::xxs;
-constexpr metrics::Length kNoJobsIcon{48};
 
 QRect innerRect(const QRect& card)
 {
     return card.marginsRemoved(metrics::cardInner.px());
 }
-
-// The empty day: a calendar-with-check icon at 40 % and "No jobs scheduled", centred, in `textMuted`.
-class NoJobsView final : public QWidget {
-public:
-    NoJobsView()
-    {
-        setObjectName(QStringLiteral("calendarNoJobs"));
-        setAccessibleName(text());
-    }
-    static QString text() { return QStringLiteral("No jobs scheduled"); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const int iconSize = kNoJobsIcon.px();
-        const QFont font = styleFont(TextStyle::bodyMedium);
-        const int textHeight = QFontMetrics(font).height();
-        const int total = iconSize + metrics::s.px() + textHeight;
-        int y = (height() - total) / 2;
-        painter.setFont(icons::font(iconSize));
-        painter.setPen(roleColor(ColorRole::textMuted, 0.4));
-        painter.drawText(QRect(0, y, width(), iconSize), Qt::AlignCenter, icons::glyph(u"event_available"));
-        y += iconSize + metrics::s.px();
-        painter.setFont(font);
-        painter.setPen(roleColor(ColorRole::textMuted));
-        painter.drawText(QRect(0, y, width(), textHeight), Qt::AlignCenter, text());
-    }
-};
 
 } // namespace
 
@@ -95,8 +67,7 @@ QVariant DayJobListModel::data(const QModelIndex& index, int role) const
         return {};
     const Job& job = *rowAt(index.row())->job;
     const auto clientName = [&] {
-        const ClientPtr client = m_clients ? m_clients->find(job.clientId) : nullptr;
-        return client ? client->fullName() : QStringLiteral("Unknown Client");
+        return clientNameOrUnknownClient(m_clients ? m_clients->find(job.clientId).get() : nullptr);
     };
     const auto propertyName = [&] {
         const PropertyPtr property = m_properties ? m_properties->find(job.propertyId) : nullptr;
@@ -213,10 +184,10 @@ void DayJobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 // ---------------------------------------------------------------------------------------------------
 // CalendarScreen
 
-CalendarScreen::CalendarScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)
-    : QWidget(parent), m_providers(providers), m_navigator(navigator),
-      m_clock(clock ? std::move(clock) : Clock(&DateTime::now)), m_todayButton(new QToolButton),
-      m_calendar(new CalendarView), m_dayTitle(new ThemedLabel(QString(), TextStyle::bodyLarge, ColorRole::text)),
+CalendarScreen::CalendarScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_clock(seams.clockOrSystem()),
+      m_todayButton(new QToolButton), m_calendar(new CalendarView),
+      m_dayTitle(new ThemedLabel(QString(), TextStyle::bodyLarge, ColorRole::text)),
       m_dayCount(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::textMuted)), m_stack(new QStackedWidget),
       m_dayList(new CardListView), m_noJobs(new NoJobsView), m_dayModel(new DayJobListModel(this))
 {

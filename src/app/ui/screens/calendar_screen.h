@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/calendar_view.h"
 #include "ui/widgets/card_list.h"
 #include "views/calendar_views.h"
@@ -22,6 +23,7 @@ namespace brightwick {
 
 class ClientListNotifier;
 class Navigator;
+class NoJobsView;
 class PropertyListNotifier;
 class ProviderContainer;
 class ThemedLabel;
@@ -81,10 +83,11 @@ class CalendarScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(CalendarScreen)
 
 public:
-    using Clock = std::function<DateTime()>;
+    using Clock = ScreenSeams::Clock;
 
     // `clock` gives "now" (the system clock when empty); tests pass a fixed one.
-    CalendarScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr, Clock clock = {});
+    CalendarScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                   QWidget* parent = nullptr);
 
     CalendarView* calendar() const { return m_calendar; }
     QDate selectedDay() const { return m_selected; }
@@ -125,7 +128,7 @@ private:
     ThemedLabel* m_dayCount;
     QStackedWidget* m_stack;
     CardListView* m_dayList;
-    QWidget* m_noJobs;
+    NoJobsView* m_noJobs;
     DayJobListModel* m_dayModel;
 };
 

@@ -7,44 +7,43 @@
 // lists it shows; once the cleaner is gone it shows "Cleaner not found". Job rows open the job's page.
 
 #include <QString>
-#include <QWidget>
 
 #include <vector>
 
 #include "models/cleaner.h"
+#include "ui/widgets/detail_page.h"
 
 class QComboBox;
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace brightwick {
 
 class CardListView;
 class CardRowModel;
+class CleanerStatusBanner;
 class Navigator;
 class NavigatorPage;
+class PanelButton;
 class ProviderContainer;
+class FlatRowDelegate;
 class SectionCard;
 class ThemedLabel;
 
-class CleanerDetailScreen final : public QWidget {
+class CleanerDetailScreen final : public DetailPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CleanerDetailScreen)
 
 public:
-    CleanerDetailScreen(ProviderContainer& providers, const QString& cleanerId, QWidget* parent = nullptr);
+    CleanerDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId,
+                        QWidget* parent = nullptr);
 
     // Pushes the page for `cleanerId` above the shell, with its title and actions in the top bar.
     static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId);
 
     const QString& cleanerId() const { return m_cleanerId; }
-    // The full name, "Cleaner Details" when it is empty, "Cleaner" when the cleaner is not found.
-    QString title() const { return m_title; }
+    // The title: the full name, "Cleaner Details" when it is empty, "Cleaner" when the cleaner is not found.
     bool isEditing() const { return m_editing; }
-    bool isShowingNotFound() const;
 
     // Top bar: "Edit" in viewing mode, "Cancel" and "Save" in editing mode.
     QToolButton* editButton() const { return m_editButton; }
@@ -60,6 +59,10 @@ public:
     // The slots as edited so far (editing mode).
     const std::vector<CleanerAvailability>& slotDraft() const { return m_draft; }
 
+    // The weekly slots shown (the draft while editing); in editing mode each card has a change (part 1)
+    // and a remove button (part 2).
+    CardRowModel* slotsModel() const { return m_slotsModel; }
+    CardListView* slotsList() const { return m_slotsList; }
     CardRowModel* activeJobsModel() const { return m_activeModel; }
     CardRowModel* completedJobsModel() const { return m_completedModel; }
     CardListView* activeJobsList() const { return m_activeList; }
@@ -74,14 +77,11 @@ public:
     void showEditSlotDialog(int index);
     void removeSlot(int index);
 
-Q_SIGNALS:
-    void titleChanged(const QString& title);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void rebuild() override;
 
 private:
-    void rebuild();
     void setEditing(bool editing);
     // Back to viewing mode after "Save" or "Cancel": the draft dropped, the page rebuilt, focus on "Edit".
     void leaveEditing();
@@ -90,24 +90,19 @@ private:
     void rebuildAvailability(const Cleaner& cleaner);
     void rebuildJobs(const Cleaner& cleaner);
     void openJob(const QString& jobId);
-    void fixTabOrder();
-    void refreshIcons();
 
     ProviderContainer& m_providers;
+    Navigator& m_navigator;
     QString m_cleanerId;
-    QString m_title;
     bool m_editing = false;
     std::vector<CleanerAvailability> m_draft;
 
     QToolButton* m_editButton;
     QToolButton* m_cancelButton;
     QToolButton* m_saveButton;
-    QStackedWidget* m_stack;
-    ThemedLabel* m_notFound;
-    QScrollArea* m_scroll;
-    QWidget* m_banner;
+    CleanerStatusBanner* m_banner;
     SectionCard* m_contactCard;
-    QWidget* m_contactRows = nullptr;
+    RebuiltPart m_contactRows;
     SectionCard* m_editCard;
     QLineEdit* m_firstName;
     QLineEdit* m_lastName;
@@ -116,7 +111,11 @@ private:
     QLineEdit* m_rate;
     QComboBox* m_status;
     SectionCard* m_availabilityCard;
-    QWidget* m_availabilityRows = nullptr;
+    CardRowModel* m_slotsModel;
+    FlatRowDelegate* m_slotsDelegate;
+    CardListView* m_slotsList;
+    ThemedLabel* m_noSlots;
+    PanelButton* m_addSlot;
     SectionCard* m_activeCard;
     ThemedLabel* m_activeCount;
     CardRowModel* m_activeModel;

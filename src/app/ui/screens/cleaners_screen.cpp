@@ -1,6 +1,5 @@
 #include "ui/screens/cleaners_screen.h"
 
-#include <QShortcut>
 #include <QToolButton>
 
 #include "providers/providers.h"
@@ -20,11 +19,6 @@ namespace brightwick {
 namespace {
 
 constexpr int kSubtitleLines = 3; // phone, e-mail, open jobs
-
-QString filterValue(std::optional<CleanerStatus> status)
-{
-    return status ? enumName(*status) : QStringLiteral("all");
-}
 
 } // namespace
 
@@ -109,7 +103,8 @@ QHash<int, QByteArray> CleanerListModel::roleNames() const
 // ---------------------------------------------------------------------------------------------------
 // CleanersScreen
 
-CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/,
+                               QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new CleanerListModel(this)),
       m_delegate(new RecordCardDelegate(kSubtitleLines, QStringLiteral("Cleaner actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("cleaners"),
@@ -131,8 +126,8 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
     m_frame->followLoading(m_providers.cleanerListProvider()); // "Loading cleaners…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
-    connect(m_frame->menuButton(), &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
+    connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &CleanersScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &CleanersScreen::showAddDialog);
     connect(list, &CardListView::partActivated, this, &CleanersScreen::activate);
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
         showRowMenu(index.data(CleanerListModel::IdRole).toString(), pos);
@@ -140,14 +135,9 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
     connect(&m_providers.cleanerListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
     connect(&m_providers.jobListProvider(), &ListNotifier::changed, this, &CleanersScreen::rebuild);
 
-    // Keys: Ctrl+N adds, Delete on a card asks to delete it (Enter opens it: the list's own).
-    auto* add = new QShortcut(QKeySequence::New, this, this, &CleanersScreen::showAddDialog);
-    add->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [this, list] {
-        if (const QModelIndex current = list->currentIndex(); current.isValid())
-            askDelete(current.data(CleanerListModel::IdRole).toString());
-    });
-    remove->setContext(Qt::WidgetShortcut);
+    // Keys: Ctrl+N adds (the frame's), Delete on a card asks to delete it (Enter opens it: the list's own).
+    connect(m_frame, &ListScreenFrame::rowDeleteRequested, this,
+            [this](const QModelIndex& index) { askDelete(index.data(CleanerListModel::IdRole).toString()); });
 
     rebuild();
 }
@@ -211,10 +201,8 @@ void CleanersScreen::activate(const QModelIndex& index, int part, const QPoint& 
 void CleanersScreen::showFilterMenu()
 {
     // No mark on the current choice: the list itself shows what is filtered.
-    QList<ValueEntry> entries{{QStringLiteral("All"), filterValue(std::nullopt)}};
-    for (const CleanerStatus status : enumValues<CleanerStatus>())
-        entries.append({enumLabel(status), filterValue(status)});
-    ValueMenu::popup(m_frame->menuButton(), entries,
+    ValueMenu::popup(m_frame->menuButton(),
+                     QList<ValueEntry>{{QStringLiteral("All"), QStringLiteral("all")}} + enumEntries<CleanerStatus>(),
                      [this](const QVariant& value) { setStatusFilter(enumFromName<CleanerStatus>(value.toString())); },
                      {QStringLiteral("cleanersFilterMenu"), QStringLiteral("Filter by status")});
 }

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "ui/screens/record_cards.h"
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/card_list.h"
+#include "ui/widgets/record_cards.h"
 #include "views/cleaner_views.h"
 #include "views/row_list_model.h"
 
@@ -63,7 +64,8 @@ class CleanersScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(CleanersScreen)
 
 public:
-    CleanersScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+    CleanersScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                   QWidget* parent = nullptr);
 
     CleanerListModel* model() const { return m_model; }
     CardListView* listView() const;

@@ -6,10 +6,11 @@
 // gone it shows "Client not found".
 
 #include <QString>
-#include <QWidget>
 
+#include <array>
 #include <functional>
 
+#include "ui/widgets/detail_page.h"
 #include "views/client_views.h"
 
 class QDialog;
@@ -22,6 +23,8 @@ namespace brightwick {
 
 class CardListView;
 class CardRowModel;
+class DetailTabBar;
+class InfoCard;
 class Navigator;
 class NavigatorPage;
 class ProviderContainer;
@@ -37,22 +40,22 @@ QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QW
 void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin,
                      std::function<void()> deleted = {});
 
-class ClientDetailScreen final : public QWidget {
+class ClientDetailScreen final : public DetailPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClientDetailScreen)
 
 public:
     enum Tab { overviewTab, propertiesTab, jobsTab, invoicesTab, notesTab };
 
-    ClientDetailScreen(ProviderContainer& providers, const QString& clientId, QWidget* parent = nullptr);
+    ClientDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& clientId,
+                       QWidget* parent = nullptr);
 
     // Pushes the page for `clientId` above the shell, with its title and actions in the top bar.
     static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& clientId);
 
     const QString& clientId() const { return m_clientId; }
-    // The business name or full name; "Client" when the client is not found.
-    QString title() const { return m_title; }
-    QTabBar* tabBar() const { return m_tabs; }
+    // The title is the business name or full name; "Client" when the client is not found.
+    QTabBar* tabBar() const;
     StatusChip* statusChip() const { return m_chip; }
     QToolButton* statusButton() const { return m_statusButton; }
     QToolButton* editButton() const { return m_editButton; }
@@ -60,43 +63,44 @@ public:
     CardRowModel* propertiesModel() const { return m_propertiesModel; }
     CardRowModel* jobsModel() const { return m_jobsModel; }
     CardRowModel* invoicesModel() const { return m_invoicesModel; }
-    bool isShowingNotFound() const;
+    // The notes tab's cards: the date line (DisplayRole) and the text; part 1 changes a note, part 2 deletes
+    // it.
+    CardRowModel* notesModel() const { return m_notesModel; }
+    CardListView* notesList() const { return m_notesList; }
 
     void showStatusMenu();
     void showEditDialog();
     void askDelete();
     void showAddNoteDialog();
+    void showEditNoteDialog(const QString& noteId);
+    void askDeleteNote(const QString& noteId);
 
-Q_SIGNALS:
-    void titleChanged(const QString& title);
+protected:
+    void rebuild() override;
 
 private:
-    void rebuild();
     QWidget* buildOverview(const Client& client, const ClientFigures& figures);
-    void rebuildNotes(const QString& clientId);
-    void refreshIcons();
 
     ProviderContainer& m_providers;
+    Navigator& m_navigator;
     QString m_clientId;
-    QString m_title;
     StatusChip* m_chip;
     QToolButton* m_statusButton;
     QToolButton* m_editButton;
     QToolButton* m_deleteButton;
-    QStackedWidget* m_stack;
-    ThemedLabel* m_notFound;
-    QWidget* m_content;
-    QWidget* m_infoCards[4];
-    QTabBar* m_tabs;
+    std::array<InfoCard*, 4> m_infoCards{};
+    DetailTabBar* m_tabs;
     QStackedWidget* m_pages;
     QScrollArea* m_overview;
     CardRowModel* m_propertiesModel;
     CardRowModel* m_jobsModel;
     CardRowModel* m_invoicesModel;
+    CardRowModel* m_notesModel;
     QStackedWidget* m_propertiesPage;
     QStackedWidget* m_jobsPage;
     QStackedWidget* m_invoicesPage;
-    QScrollArea* m_notes;
+    CardListView* m_notesList;
+    QStackedWidget* m_notesPage;
 };
 
 } // namespace brightwick

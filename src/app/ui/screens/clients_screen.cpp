@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,7 +13,6 @@
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/screens/add_records.h"
 #include "ui/screens/client_detail_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -22,6 +20,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
@@ -79,7 +78,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------------------
 // ClientsScreen
 
-ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new ClientListModel(this)),
       m_delegate(new RecordCardDelegate(1, QStringLiteral("Client actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("clients"),
@@ -91,7 +90,7 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
                                    .addObjectName = QStringLiteral("addClientButton"),
                                    .menuName = QStringLiteral("Filter")},
                                   this)),
-      m_search(new QLineEdit), m_searchIcon(nullptr), m_clear(nullptr), m_chip(new QToolButton)
+      m_search(new QLineEdit), m_searchIcon(nullptr), m_clear(nullptr)
 {
     setObjectName(QStringLiteral("clientsScreen"));
     setAccessibleName(QStringLiteral("Clients"));
@@ -100,7 +99,7 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     m_frame->followLoading(m_providers.clientListProvider()); // "Loading clients…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
-    // The search field, and the chip of the status filter while one is set.
+    // The search field; the chip of the status filter goes under it while one is set.
     auto* searchRow = new QVBoxLayout;
     metrics::setLayoutMetrics(searchRow, metrics::Insets::symmetric(metrics::l, metrics::xs), metrics::s);
     m_search->setObjectName(QStringLiteral("clientsSearch"));
@@ -112,20 +111,13 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     m_clear->setToolTip(QStringLiteral("Clear search"));
     m_clear->setVisible(false);
     searchRow->addWidget(m_search);
-    m_chip->setObjectName(QStringLiteral("clientsStatusChip"));
-    m_chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_chip->setLayoutDirection(Qt::RightToLeft); // the remove cross after the label
-    m_chip->setToolTip(QStringLiteral("Remove the status filter"));
-    m_chip->hide();
-    searchRow->addWidget(m_chip, 0, Qt::AlignLeft);
     m_frame->addHeaderLayout(searchRow);
 
     setTabOrder(m_frame->menuButton(), m_search);
-    setTabOrder(m_search, m_chip);
-    setTabOrder(m_chip, list);
+    setTabOrder(m_search, list);
 
-    connect(m_frame->menuButton(), &QToolButton::clicked, this, &ClientsScreen::showFilterMenu);
-    connect(m_chip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
+    connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &ClientsScreen::showFilterMenu);
+    connect(m_frame, &ListScreenFrame::filterChipPressed, this, [this] { setStatusFilter(std::nullopt); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         rebuild();
@@ -134,26 +126,17 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
         m_search->clear();
         m_search->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &ClientsScreen::showAddDialog);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &ClientsScreen::showAddDialog);
     connect(list, &CardListView::partActivated, this, &ClientsScreen::activate);
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
         showRowMenu(index.data(cardrole::RecordId).toString(), pos);
     });
     connect(&m_providers.clientListProvider(), &ListNotifier::changed, this, &ClientsScreen::listChanged);
 
-    // Keys: Ctrl+N adds, Ctrl+F searches, Delete on a card asks to delete it.
-    auto* add = new QShortcut(QKeySequence::New, this, this, &ClientsScreen::showAddDialog);
-    add->setContext(Qt::WindowShortcut);
-    auto* find = new QShortcut(QKeySequence::Find, this, this, [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
-    find->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [list, this] {
-        if (const QModelIndex current = list->currentIndex(); current.isValid())
-            askDelete(current.data(cardrole::RecordId).toString());
-    });
-    remove->setContext(Qt::WidgetShortcut);
+    // Keys: Ctrl+N adds, Ctrl+F searches, Escape clears the search, Delete on a card asks to delete it.
+    m_frame->setSearchField(m_search);
+    connect(m_frame, &ListScreenFrame::rowDeleteRequested, this,
+            [this](const QModelIndex& index) { askDelete(index.data(cardrole::RecordId).toString()); });
 
     refreshIcons();
     listChanged();
@@ -162,12 +145,10 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
 void ClientsScreen::setStatusFilter(std::optional<ClientStatus> status)
 {
     m_filter = status;
-    if (status) {
-        const QString label = QStringLiteral("Status: ") + enumName(*status);
-        m_chip->setText(label);
-        m_chip->setAccessibleName(label + QStringLiteral(", remove"));
-    }
-    m_chip->setVisible(status.has_value());
+    if (status)
+        m_frame->showFilterChip(QStringLiteral("Status: ") + enumName(*status), QStringLiteral("clientsStatusChip"));
+    else
+        m_frame->hideFilterChip();
     rebuild();
 }
 
@@ -262,7 +243,6 @@ void ClientsScreen::refreshIcons()
 {
     m_searchIcon->setIcon(icons::icon(u"search", roleColor(ColorRole::textMuted)));
     m_clear->setIcon(icons::icon(u"close", roleColor(ColorRole::textMuted)));
-    m_chip->setIcon(icons::icon(u"close", roleColor(ColorRole::accent)));
 }
 
 } // namespace brightwick

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "views/client_views.h"
@@ -22,6 +23,7 @@ namespace brightwick {
 
 class EmptyState;
 class FloatingActionButton;
+class ListFilterChip;
 class Navigator;
 class ProviderContainer;
 class RecordCardDelegate;
@@ -49,14 +51,16 @@ class ClientsScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(ClientsScreen)
 
 public:
-    ClientsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+    ClientsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                  QWidget* parent = nullptr);
 
     ClientListModel* model() const { return m_model; }
     CardListView* listView() const { return m_frame->list(); }
     QLineEdit* searchField() const { return m_search; }
     QAction* clearSearchAction() const { return m_clear; }
     QToolButton* filterButton() const { return m_frame->menuButton(); }
-    QToolButton* statusChip() const { return m_chip; }
+    // Null until a status filter was first set.
+    ListFilterChip* statusChip() const { return m_frame->filterChip(); }
     FloatingActionButton* addButton() const { return m_frame->addButton(); }
     EmptyState* emptyState() const { return m_frame->emptyState(); }
     std::optional<ClientStatus> statusFilter() const { return m_filter; }
@@ -91,7 +95,6 @@ private:
     QLineEdit* m_search;
     QAction* m_searchIcon;
     QAction* m_clear;
-    QToolButton* m_chip;
 };
 
 } // namespace brightwick

@@ -1,16 +1,11 @@
 #include "ui/screens/dashboard_screen.h"
 
-#include <QDialog>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -18,7 +13,10 @@
 
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
+#include "ui/dialogs/dev_log_dialog.h"
 #include "ui/screens/add_records.h"
+#include "ui/screens/dashboard/stat_card.h"
+#include "ui/screens/dashboard/stat_grid.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icons.h"
@@ -32,6 +30,8 @@
 #include "ui/widgets/tallow_style.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/timer_source.h"
+#include "views/job_views.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
@@ -41,111 +41,6 @@ constexpr metrics::Length kUpcomingIcon{28};
 constexpr metrics::Length kEmptyIcon{48};
 constexpr double kEmptyIconOpacity = 0.5;
 constexpr double kHeadlinePixels = 28;
-constexpr double kFigurePixels = 28;
-constexpr metrics::Length kStatCardMinWidth{120};
-constexpr metrics::Length kDevLogWidth{500};
-constexpr metrics::Length kDevLogHeight{400};
-
-QFont figureFont()
-{
-    return scaledFont(kFigurePixels, QFont::Bold);
-}
-
-// The "Dev Log" dialog: the fixed two lines in a scrollable monospace box, and "Close".
-class DevLogDialog final : public QDialog {
-public:
-    explicit DevLogDialog(QWidget* parent) : QDialog(parent), m_text(new QPlainTextEdit(devLogText()))
-    {
-        setObjectName(QStringLiteral("devLogDialog"));
-        setWindowTitle(QStringLiteral("Dev Log"));
-        setAccessibleName(QStringLiteral("Dev Log"));
-        auto* layout = new QVBoxLayout(this);
-        metrics::setLayoutMetrics(layout, metrics::dialogPadding, metrics::m);
-        auto* heading = new ThemedLabel(QStringLiteral("Dev Log"), TextStyle::titleLarge, ColorRole::text);
-        heading->setObjectName(QStringLiteral("devLogTitle"));
-        layout->addWidget(heading);
-
-        m_text->setObjectName(QStringLiteral("devLogText"));
-        m_text->setAccessibleName(QStringLiteral("Log"));
-        m_text->setReadOnly(true);
-        m_text->setTabChangesFocus(true);
-        QFont mono = scaledFont(textStyleSize(TextStyle::bodySmall));
-        mono.setFamilies({QStringLiteral("JetBrains Mono"), QStringLiteral("monospace")});
-        mono.setStyleHint(QFont::Monospace);
-        m_text->setFont(mono);
-        m_text->setFixedSize(kDevLogWidth.px(), kDevLogHeight.px());
-        layout->addWidget(m_text);
-
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* close = new QPushButton(QStringLiteral("Close"));
-        close->setObjectName(QStringLiteral("devLogClose"));
-        close->setDefault(true);
-        buttons->addWidget(close);
-        layout->addLayout(buttons);
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        refreshColors();
-        close->setFocus();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QDialog::changeEvent(event);
-        if (event->type() == QEvent::ThemeChange)
-            refreshColors();
-    }
-
-private:
-    void refreshColors()
-    {
-        QPalette palette = m_text->palette();
-        palette.setColor(QPalette::Text, roleColor(ColorRole::textMuted));
-        m_text->setPalette(palette);
-    }
-
-    QPlainTextEdit* m_text;
-};
-
-// Holds the four figure cards in a grid of four columns when it is wider than 600 logical pixels, else
-// two.
-class StatGrid final : public QWidget {
-public:
-    explicit StatGrid(const std::array<StatCard*, 4>& cards) : m_cards(cards), m_layout(new QGridLayout(this))
-    {
-        setObjectName(QStringLiteral("dashboardStatGrid"));
-        metrics::setLayoutMetrics(m_layout, metrics::Insets::all(metrics::none), metrics::m);
-        arrange(2);
-    }
-
-    int columns() const { return m_columns; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(statGridColumns(event->size().width()));
-    }
-
-private:
-    void arrange(int columns)
-    {
-        if (columns == m_columns)
-            return;
-        m_columns = columns;
-        for (StatCard* card : m_cards)
-            m_layout->removeWidget(card);
-        for (int i = 0; i < static_cast<int>(m_cards.size()); ++i)
-            m_layout->addWidget(m_cards[static_cast<std::size_t>(i)], i / columns, i % columns);
-        for (int column = 0; column < 4; ++column)
-            m_layout->setColumnStretch(column, column < columns ? 1 : 0);
-    }
-
-    std::array<StatCard*, 4> m_cards;
-    QGridLayout* m_layout;
-    int m_columns = 0;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -242,131 +137,11 @@ void UpcomingJobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 // ---------------------------------------------------------------------------------------------------
-// StatCard
-
-StatCard::StatCard(const QString& title, const QString& iconName, ColorRole role, const QString& opensText,
-                   QWidget* parent)
-    : QAbstractButton(parent), m_title(title), m_iconName(iconName), m_role(role), m_opensText(opensText)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(opensText);
-    setAccessibleDescription(opensText);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    refreshAccessibleName();
-}
-
-void StatCard::setValue(const QString& value)
-{
-    if (value == text())
-        return;
-    setText(value);
-    refreshAccessibleName();
-    update();
-}
-
-void StatCard::refreshAccessibleName()
-{
-    setAccessibleName(m_title + QStringLiteral(": ") + text());
-}
-
-QSize StatCard::sizeHint() const
-{
-    const QMargins padding = metrics::cardPadding.px();
-    const int header = std::max(metrics::icon.px(), QFontMetrics(styleFont(TextStyle::bodySmall)).height());
-    const int height =
-        padding.top() + header + metrics::s.px() + QFontMetrics(figureFont()).height() + padding.bottom();
-    return {2 * kStatCardMinWidth.px(), height};
-}
-
-QSize StatCard::minimumSizeHint() const
-{
-    return {kStatCardMinWidth.px(), sizeHint().height()};
-}
-
-void StatCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void StatCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = rect();
-    paintPanel(painter, card, {roleColor(ColorRole::surface), roleColor(ColorRole::border), metrics::cardRadius});
-    if (isDown())
-        paintPanel(painter, card, {roleColor(ColorRole::text, 0.08), Qt::transparent, metrics::cardRadius});
-    else if (underMouse())
-        paintPanel(painter, card, {roleColor(ColorRole::text, 0.04), Qt::transparent, metrics::cardRadius});
-    if (showsFocusRing(this))
-        paintFocusRing(painter, card, metrics::cardRadius);
-
-    const QRect inner = card.marginsRemoved(metrics::cardPadding.px());
-    const int iconSize = metrics::icon.px();
-    const QFont titleFont = styleFont(TextStyle::bodySmall);
-    const QFontMetrics titleMetrics(titleFont);
-    const int header = std::max(iconSize, titleMetrics.height());
-    const QRect iconRect(inner.right() + 1 - iconSize, inner.top() + (header - iconSize) / 2, iconSize, iconSize);
-    painter.setFont(icons::font(iconSize));
-    painter.setPen(kitColor(iconOnSurface(colors, m_role)));
-    painter.drawText(iconRect, Qt::AlignCenter, icons::glyph(m_iconName));
-
-    const int titleWidth = std::max(0, iconRect.left() - metrics::s.px() - inner.left());
-    painter.setFont(titleFont);
-    painter.setPen(roleColor(ColorRole::textMuted));
-    painter.drawText(QRect(inner.left(), inner.top(), titleWidth, header), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_title, Qt::ElideRight, titleWidth));
-
-    const QFont valueFont = figureFont();
-    const QFontMetrics valueMetrics(valueFont);
-    painter.setFont(valueFont);
-    painter.setPen(roleColor(ColorRole::text));
-    painter.drawText(QRect(inner.left(), inner.top() + header + metrics::s.px(), inner.width(), valueMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, valueMetrics.elidedText(text(), Qt::ElideRight, inner.width()));
-}
-
-// ---------------------------------------------------------------------------------------------------
-// ListFilterChip
-
-ListFilterChip::ListFilterChip(QWidget* parent) : QToolButton(parent)
-{
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setLayoutDirection(Qt::RightToLeft); // the remove cross after the label
-    setToolTip(QStringLiteral("Remove the filter"));
-    refreshIcon();
-}
-
-void ListFilterChip::setLabel(const QString& label)
-{
-    setText(label);
-    setAccessibleName(label + QStringLiteral(", remove"));
-}
-
-void ListFilterChip::changeEvent(QEvent* event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::ThemeChange)
-        refreshIcon();
-}
-
-void ListFilterChip::refreshIcon()
-{
-    setIcon(icons::icon(u"close", roleColor(ColorRole::accent)));
-}
-
-// ---------------------------------------------------------------------------------------------------
 // DashboardScreen
 
-DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent, Clock clock)
-    : QWidget(parent), m_providers(providers), m_navigator(navigator),
-      m_clock(clock ? std::move(clock) : Clock(&DateTime::now)), m_upcoming(new UpcomingJobModel(this))
+DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_clock(seams.clockOrSystem()),
+      m_upcoming(new UpcomingJobModel(this))
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     setAccessibleName(QStringLiteral("Dashboard"));
@@ -435,7 +210,7 @@ DashboardScreen::~DashboardScreen() = default;
 
 int DashboardScreen::statColumns() const
 {
-    return static_cast<const StatGrid*>(m_grid)->columns();
+    return m_grid->columns();
 }
 
 QWidget* DashboardScreen::buildTitleBar()
@@ -605,7 +380,7 @@ void DashboardScreen::rebuild()
 
     std::vector<UpcomingJobRow> rows;
     for (const JobPtr& job : upcomingJobs(jobs.state(), m_times.now))
-        rows.push_back({job, upcomingJobTitle(clients.find(job->clientId).get()), upcomingJobSubtitle(*job)});
+        rows.push_back({job, clientNameOrUnknownClient(clients.find(job->clientId).get()), jobScheduleText(*job)});
     const int count = static_cast<int>(rows.size());
     m_upcoming->setJobs(std::move(rows));
     m_upcomingList->setFixedHeight(count * UpcomingJobDelegate::rowHeight());

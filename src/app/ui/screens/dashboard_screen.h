@@ -11,9 +11,7 @@
 //     auto* dashboard = new DashboardScreen(container, navigator, parent, [] { return fixedNow; });
 //     connect(dashboard, &DashboardScreen::figureActivated, shell, &openTheListBehindIt);
 
-#include <QAbstractButton>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QWidget>
 
 #include <array>
@@ -21,10 +19,12 @@
 #include <memory>
 
 #include "models/color_role.h"
+#include "ui/screens/screen_seams.h"
 #include "views/dashboard_views.h"
 #include "views/row_list_model.h"
 
 class QListView;
+class QToolButton;
 class QPushButton;
 class QStackedWidget;
 
@@ -32,6 +32,8 @@ namespace brightwick {
 
 class Navigator;
 class ProviderContainer;
+class StatCard;
+class StatGrid;
 class ThemedLabel;
 class UiTimer;
 
@@ -80,66 +82,18 @@ public:
     static int rowHeight();
 };
 
-// A figure card: its title at the top left (muted, one line, elided), an icon in the card's colour at the
-// top right and the value below, large and bold. It is a button: a click, Enter or Space opens the list
-// behind the figure.
-class StatCard final : public QAbstractButton {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(StatCard)
-
-public:
-    StatCard(const QString& title, const QString& iconName, ColorRole role, const QString& opensText,
-             QWidget* parent = nullptr);
-
-    QString title() const { return m_title; }
-    QString value() const { return text(); }
-    // Repaints only when the value changed.
-    void setValue(const QString& value);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void refreshAccessibleName();
-
-    QString m_title;
-    QString m_iconName;
-    ColorRole m_role;
-    QString m_opensText;
-};
-
-// The chip a list shows while a dashboard figure narrowed it ("Today's jobs", "Overdue"): its text and a
-// remove cross after it; pressing it asks the list to show everything again.
-class ListFilterChip final : public QToolButton {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ListFilterChip)
-
-public:
-    explicit ListFilterChip(QWidget* parent = nullptr);
-    void setLabel(const QString& label);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void refreshIcon();
-};
-
 class DashboardScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardScreen)
 
 public:
-    using Clock = std::function<DateTime()>;
+    using Clock = ScreenSeams::Clock;
     enum class Figure { todaysJobs, activeClients, outstanding, overdue };
     Q_ENUM(Figure)
 
     // An empty clock is the system clock.
-    DashboardScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr, Clock clock = {});
+    DashboardScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                    QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
     // What the cards show since the last rebuild, and the reference times it used.
@@ -191,7 +145,7 @@ private:
     InvoiceSummary m_invoiceSummary;
 
     QToolButton* m_devLogButton = nullptr;
-    QWidget* m_grid = nullptr;
+    StatGrid* m_grid = nullptr;
     std::array<StatCard*, 4> m_cards{};
     UpcomingJobModel* m_upcoming;
     QStackedWidget* m_upcomingStack = nullptr;

@@ -7,11 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,60 +19,28 @@
 #include "providers/providers.h"
 #include "ui/dialogs/payment_dialog.h"
 #include "ui/print/invoice_print.h"
-#include "ui/screens/detail_page.h"
+#include "ui/screens/invoice_detail/value_row.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/focus_memo.h"
+#include "ui/widgets/detail_page.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel_button.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
-#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
+#include "views/card_rows.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
 namespace {
 
-// A label at the left and its value beside it (wrapping) or at the right end (amounts).
-class ValueRow final : public QWidget {
-public:
-    ValueRow(const QString& label, const QString& value, bool amount = false, bool strong = false)
-    {
-        setObjectName(QStringLiteral("invoiceRow"));
-        setAccessibleName(label);
-        setAccessibleDescription(value);
-        auto* layout = new QHBoxLayout(this);
-        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
-        auto* labelText = new ThemedLabel(label, strong ? TextStyle::titleMedium : TextStyle::bodyMedium,
-                                          strong ? ColorRole::text : ColorRole::textMuted);
-        labelText->setObjectName(QStringLiteral("invoiceRowLabel"));
-        labelText->setWordWrap(true);
-        auto* valueText =
-            new ThemedLabel(value, strong ? TextStyle::titleMedium : TextStyle::bodyMedium, ColorRole::text);
-        valueText->setObjectName(QStringLiteral("invoiceRowValue"));
-        valueText->setTextFormat(Qt::PlainText);
-        valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        valueText->setBold(strong);
-        if (amount) {
-            labelText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            layout->addWidget(labelText, 1);
-            layout->addWidget(valueText);
-        } else {
-            labelText->setFixedWidth(metrics::labelColumn.px());
-            labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            valueText->setWordWrap(true);
-            valueText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            layout->addWidget(labelText, 0, Qt::AlignTop);
-            layout->addWidget(valueText, 1);
-        }
-    }
-};
+constexpr int kDeletePaymentPart = 1;
 
 SectionCard* section(const QString& title, const QString& objectName)
 {
@@ -103,58 +67,94 @@ QString ensurePdfSuffix(QString path)
     return path;
 }
 
+// The rows of a section, made anew at each rebuild, spaced as a card spaces its content.
+QWidget* rowColumn(const QList<QWidget*>& rows)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::none), metrics::s);
+    for (QWidget* row : rows)
+        layout->addWidget(row);
+    return column;
+}
+
 } // namespace
 
-InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, const QString& invoiceId, QWidget* parent)
-    : QWidget(parent), m_providers(providers), m_invoiceId(invoiceId), m_clock([] { return DateTime::now(); }),
-      m_printButton(new QToolButton), m_pdfButton(new QToolButton), m_stack(new QStackedWidget),
-      m_scroll(new QScrollArea),
-      m_notFound(new ThemedLabel(QStringLiteral("Invoice not found"), TextStyle::bodyLarge, ColorRole::text))
+InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& invoiceId,
+                                         QWidget* parent)
+    : DetailPage(QStringLiteral("invoice"), QStringLiteral("Invoice not found"), parent), m_providers(providers),
+      m_navigator(navigator), m_invoiceId(invoiceId), m_clock([] { return DateTime::now(); }),
+      m_printButton(
+          new TopBarButton(QStringLiteral("invoicePrintButton"), QStringLiteral("print"), QStringLiteral("Print"))),
+      m_pdfButton(new TopBarButton(QStringLiteral("invoicePdfButton"), QStringLiteral("picture_as_pdf"),
+                                   QStringLiteral("Save as PDF"))),
+      m_summaryCard(new Card), m_linesCard(section(QStringLiteral("Lines"), QStringLiteral("invoiceLinesSection"))),
+      m_paymentsCard(section(QStringLiteral("Payments"), QStringLiteral("invoicePaymentsSection"))),
+      m_paymentsModel(new CardRowModel(this)),
+      m_paymentsList(
+          makeEmbeddedRecordList(m_paymentsModel,
+                                 new FlatRowDelegate({}, {{kDeletePaymentPart, QStringLiteral("delete_outline"),
+                                                           QStringLiteral("Delete payment"), ColorRole::danger}}),
+                                 QStringLiteral("invoicePaymentsList"), QStringLiteral("Payments"))),
+      m_noPayments(new ThemedLabel(QStringLiteral("No payments yet"), TextStyle::bodyMedium, ColorRole::textMuted)),
+      m_amountPaid(new ValueRow(QStringLiteral("Amount Paid"), QString(), ValueRow::Kind::amount)),
+      m_amountDueRow(new ValueRow(QStringLiteral("Amount Due"), QString(), ValueRow::Kind::strongAmount)),
+      m_clientCard(section(QStringLiteral("Client"), QStringLiteral("invoiceClientSection"))),
+      m_jobCard(section(QStringLiteral("Job"), QStringLiteral("invoiceJobSection"))),
+      m_detailsCard(section(QStringLiteral("Invoice Details"), QStringLiteral("invoiceDetailsSection"))),
+      m_notesCard(section(QStringLiteral("Notes"), QStringLiteral("invoiceNotesSection")))
 {
     setObjectName(QStringLiteral("invoiceDetailScreen"));
     setAccessibleName(QStringLiteral("Invoice"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setObjectName(QStringLiteral("invoiceDetailScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_notFound->setObjectName(QStringLiteral("invoiceNotFound"));
-    m_notFound->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_scroll);
-    m_stack->addWidget(m_notFound);
-    layout->addWidget(m_stack);
 
-    const auto setUp = [](QToolButton* button, const QString& name, const QString& text) {
-        button->setObjectName(name);
-        button->setAccessibleName(text);
-        button->setToolTip(text);
-        button->setAutoRaise(true);
-        button->setIconSize(metrics::icon.size());
-    };
-    setUp(m_printButton, QStringLiteral("invoicePrintButton"), QStringLiteral("Print"));
-    setUp(m_pdfButton, QStringLiteral("invoicePdfButton"), QStringLiteral("Save as PDF"));
-    refreshIcons();
-    new ThemeFollower(
-        this, [this] { refreshIcons(); }, [this] { rebuild(); });
+    addTopBarAction(m_printButton);
+    addTopBarAction(m_pdfButton);
     connect(m_printButton, &QToolButton::clicked, this, &InvoiceDetailScreen::print);
     connect(m_pdfButton, &QToolButton::clicked, this, &InvoiceDetailScreen::saveAsPdf);
-
     m_choosePdfPath = [](QWidget* owner, const QString& suggested) {
         return QFileDialog::getSaveFileName(owner, QStringLiteral("Save as PDF"), suggested,
                                             QStringLiteral("PDF files (*.pdf)"));
     };
 
-    for (ListNotifier* notifier : std::initializer_list<ListNotifier*>{
-             &m_providers.invoiceListProvider(), &m_providers.clientListProvider(), &m_providers.jobListProvider()})
-        connect(notifier, &ListNotifier::changed, this, &InvoiceDetailScreen::rebuild);
+    // The body, top to bottom: summary, lines, payments, client, job, details, notes. Each card stays; its
+    // rows are made anew at each rebuild, and the payments are a list updated in place.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("invoiceDetailBody"));
+    auto* column = new QVBoxLayout(body);
+    metrics::setLayoutMetrics(column, metrics::pageBody, metrics::l);
+    m_summaryCard->setObjectName(QStringLiteral("invoiceSummary"));
+    m_summaryCard->setAccessibleName(QStringLiteral("Summary"));
+    m_summary = RebuiltPart(m_summaryCard->contentLayout());
+    m_lines = RebuiltPart(m_linesCard->contentLayout());
+    m_noPayments->setObjectName(QStringLiteral("noPayments"));
+    m_paymentsCard->addWidget(m_paymentsList);
+    m_paymentsCard->addWidget(m_noPayments);
+    metrics::addSpacing(m_paymentsCard->contentLayout(), metrics::xs);
+    m_paymentsCard->addWidget(m_amountPaid);
+    m_paymentsCard->addWidget(m_amountDueRow);
+    connect(m_paymentsList, &CardListView::partActivated, this, [this](const QModelIndex& index, int part) {
+        if (part == kDeletePaymentPart)
+            confirmDeletePayment(index.data(cardrole::RecordId).toString());
+    });
+    m_client = RebuiltPart(m_clientCard->contentLayout());
+    m_job = RebuiltPart(m_jobCard->contentLayout());
+    m_details = RebuiltPart(m_detailsCard->contentLayout());
+    m_notes = RebuiltPart(m_notesCard->contentLayout());
+    for (QWidget* card :
+         {static_cast<QWidget*>(m_summaryCard), static_cast<QWidget*>(m_linesCard),
+          static_cast<QWidget*>(m_paymentsCard), static_cast<QWidget*>(m_clientCard), static_cast<QWidget*>(m_jobCard),
+          static_cast<QWidget*>(m_detailsCard), static_cast<QWidget*>(m_notesCard)})
+        column->addWidget(card);
+    column->addStretch(1);
+    setBody(body);
+
+    watch({&m_providers.invoiceListProvider(), &m_providers.clientListProvider(), &m_providers.jobListProvider()});
     rebuild();
 }
 
 NavigatorPage* InvoiceDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& invoiceId)
 {
-    auto* screen = new InvoiceDetailScreen(providers, invoiceId);
-    return pushDetailPage(navigator, screen, {screen->printButton(), screen->pdfButton()});
+    return pushDetailPage(navigator, new InvoiceDetailScreen(providers, navigator, invoiceId));
 }
 
 void InvoiceDetailScreen::setClock(std::function<DateTime()> clock)
@@ -169,29 +169,28 @@ void InvoiceDetailScreen::setClock(std::function<DateTime()> clock)
 void InvoiceDetailScreen::rebuild()
 {
     const InvoicePtr invoice = m_providers.invoiceListProvider().find(m_invoiceId);
-    const QString title = invoice ? invoice->invoiceNumber : QStringLiteral("Invoice");
-    if (title != m_title) {
-        m_title = title;
-        Q_EMIT titleChanged(m_title);
-    }
-    m_printButton->setVisible(invoice != nullptr);
-    m_pdfButton->setVisible(invoice != nullptr);
-
-    const FocusMemo focus = FocusMemo::take(m_scroll);
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
+    setTitle(invoice ? invoice->invoiceNumber : QStringLiteral("Invoice"));
     if (!invoice) {
-        m_stack->setCurrentWidget(m_notFound);
+        showNotFound();
         return;
     }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    m_scroll->setWidget(buildBody(*invoice));
-    m_stack->setCurrentWidget(m_scroll);
-    focus.restore(m_scroll->widget(), m_scroll);
-    if (scrolled > 0)
-        QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+    showFound();
+    m_summary.replace(buildSummary(*invoice));
+    m_lines.replace(buildLines(*invoice));
+    m_paymentsModel->setCards(paymentRows(*invoice));
+    m_paymentsList->setVisible(!invoice->payments.empty());
+    m_noPayments->setVisible(invoice->payments.empty());
+    m_amountPaid->setValue(formatMoney(invoice->amountPaid()));
+    m_amountDueRow->setValue(formatMoney(invoice->amountDue()));
+    m_client.replace(buildClient(*invoice));
+    m_jobCard->setVisible(invoice->jobId.has_value());
+    if (invoice->jobId)
+        m_job.replace(buildJob(*invoice->jobId));
+    m_details.replace(buildDetails(*invoice));
+    const bool hasNotes = invoice->notes && !invoice->notes->isEmpty();
+    m_notesCard->setVisible(hasNotes);
+    if (hasNotes)
+        m_notes.replace(buildNotes(*invoice->notes));
 }
 
 void InvoiceDetailScreen::changeStatus(InvoiceStatus status)
@@ -224,9 +223,16 @@ void InvoiceDetailScreen::showPaymentDialog()
     openModal(dialog);
 }
 
-void InvoiceDetailScreen::confirmDeletePayment(const Payment& payment)
+void InvoiceDetailScreen::confirmDeletePayment(const QString& paymentId)
 {
-    const QString paymentId = payment.id;
+    const InvoicePtr invoice = m_providers.invoiceListProvider().find(m_invoiceId);
+    if (!invoice)
+        return;
+    const auto found = std::find_if(invoice->payments.begin(), invoice->payments.end(),
+                                    [&](const Payment& p) { return p.id == paymentId; });
+    if (found == invoice->payments.end())
+        return;
+    const Payment& payment = *found;
     ConfirmDialog::ask(
         this, QStringLiteral("Delete Payment?"),
         QStringLiteral("Delete the payment of ") + formatMoney(payment.amount) + QStringLiteral(" received ") +
@@ -275,32 +281,13 @@ void InvoiceDetailScreen::print()
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The body, top to bottom
-
-QWidget* InvoiceDetailScreen::buildBody(const Invoice& invoice)
-{
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("invoiceDetailBody"));
-    auto* column = new QVBoxLayout(body);
-    metrics::setLayoutMetrics(column, metrics::pageBody, metrics::l);
-    column->addWidget(buildSummary(invoice));
-    column->addWidget(buildLinesSection(invoice));
-    column->addWidget(buildPaymentsSection(invoice));
-    column->addWidget(buildClientSection(invoice));
-    if (invoice.jobId)
-        column->addWidget(buildJobSection(*invoice.jobId));
-    column->addWidget(buildDetailsSection(invoice));
-    if (invoice.notes && !invoice.notes->isEmpty())
-        column->addWidget(buildNotesSection(*invoice.notes));
-    column->addStretch(1);
-    return body;
-}
+// The sections' rows
 
 QWidget* InvoiceDetailScreen::buildSummary(const Invoice& invoice)
 {
-    auto* card = new Card;
-    card->setObjectName(QStringLiteral("invoiceSummary"));
-    card->setAccessibleName(QStringLiteral("Summary"));
+    auto* card = new QWidget;
+    auto* layout = new QVBoxLayout(card);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::none), metrics::s);
 
     auto* top = new QHBoxLayout;
     metrics::setLayoutSpacing(top, metrics::s);
@@ -316,21 +303,21 @@ QWidget* InvoiceDetailScreen::buildSummary(const Invoice& invoice)
         top->addWidget(overdue);
     }
     top->addStretch(1);
-    card->contentLayout()->addLayout(top);
+    layout->addLayout(top);
 
     auto* dueCaption = new ThemedLabel(QStringLiteral("Amount Due"), TextStyle::bodySmall, ColorRole::textMuted);
-    card->addWidget(dueCaption);
+    layout->addWidget(dueCaption);
     auto* due = new ThemedLabel(formatMoney(invoice.amountDue()), TextStyle::titleLarge, ColorRole::text);
     due->setLogicalPixelSize(28);
     due->setObjectName(QStringLiteral("invoiceAmountDue"));
     due->setBold(true);
     due->setAccessibleName(QStringLiteral("Amount Due ") + due->text());
-    card->addWidget(due);
+    layout->addWidget(due);
     auto* figures = new ThemedLabel(QStringLiteral("Total ") + formatMoney(invoice.total) +
                                         QStringLiteral(" \u00b7 Paid ") + formatMoney(invoice.amountPaid()),
                                     TextStyle::bodyMedium, ColorRole::textMuted);
     figures->setObjectName(QStringLiteral("invoiceFigures"));
-    card->addWidget(figures);
+    layout->addWidget(figures);
 
     // The changes this invoice offers, in one row.
     auto* actions = new QHBoxLayout;
@@ -357,147 +344,86 @@ QWidget* InvoiceDetailScreen::buildSummary(const Invoice& invoice)
     }
     actions->addStretch(1);
     if (actions->count() > 1) {
-        metrics::addSpacing(card->contentLayout(), metrics::s);
-        card->contentLayout()->addLayout(actions);
+        metrics::addSpacing(layout, metrics::s);
+        layout->addLayout(actions);
     } else {
         delete actions;
     }
     return card;
 }
 
-QWidget* InvoiceDetailScreen::buildDetailsSection(const Invoice& invoice)
+QWidget* InvoiceDetailScreen::buildDetails(const Invoice& invoice)
 {
-    SectionCard* card = section(QStringLiteral("Invoice Details"), QStringLiteral("invoiceDetailsSection"));
-    card->addWidget(new ValueRow(QStringLiteral("Invoice Number"), invoice.invoiceNumber));
-    card->addWidget(new ValueRow(QStringLiteral("Status"), enumLabel(invoice.status)));
-    card->addWidget(new ValueRow(QStringLiteral("Due"), DateFormat::format(skeleton::yMMMMd, invoice.dueDate)));
-    card->addWidget(new ValueRow(QStringLiteral("Created"), formatDateAndTime(invoice.createdAt)));
+    QList<QWidget*> rows{
+        new ValueRow(QStringLiteral("Invoice Number"), invoice.invoiceNumber),
+        new ValueRow(QStringLiteral("Status"), enumLabel(invoice.status)),
+        new ValueRow(QStringLiteral("Due"), DateFormat::format(skeleton::yMMMMd, invoice.dueDate)),
+        new ValueRow(QStringLiteral("Created"), formatDateAndTime(invoice.createdAt)),
+    };
     if (invoice.sentAt)
-        card->addWidget(new ValueRow(QStringLiteral("Sent"), formatDateAndTime(*invoice.sentAt)));
+        rows << new ValueRow(QStringLiteral("Sent"), formatDateAndTime(*invoice.sentAt));
     if (invoice.paidAt)
-        card->addWidget(new ValueRow(QStringLiteral("Paid"), formatDateAndTime(*invoice.paidAt)));
-    card->addWidget(new ValueRow(QStringLiteral("Updated"), formatDateAndTime(invoice.updatedAt)));
-    return card;
+        rows << new ValueRow(QStringLiteral("Paid"), formatDateAndTime(*invoice.paidAt));
+    rows << new ValueRow(QStringLiteral("Updated"), formatDateAndTime(invoice.updatedAt));
+    return rowColumn(rows);
 }
 
-QWidget* InvoiceDetailScreen::buildClientSection(const Invoice& invoice)
+QWidget* InvoiceDetailScreen::buildClient(const Invoice& invoice)
 {
-    SectionCard* card = section(QStringLiteral("Client"), QStringLiteral("invoiceClientSection"));
     const ClientPtr client = m_providers.clientListProvider().find(invoice.clientId);
-    if (!client) {
-        card->addWidget(new ValueRow(QStringLiteral("Client"), QStringLiteral("Unknown (deleted)")));
-        return card;
-    }
-    card->addWidget(new ValueRow(QStringLiteral("Name"), client->fullName()));
-    card->addWidget(new ValueRow(QStringLiteral("Email"), client->email));
-    card->addWidget(new ValueRow(QStringLiteral("Phone"), client->phone));
-    return card;
+    if (!client)
+        return rowColumn({new ValueRow(QStringLiteral("Client"), deletedRecordText())});
+    return rowColumn({new ValueRow(QStringLiteral("Name"), client->fullName()),
+                      new ValueRow(QStringLiteral("Email"), client->email),
+                      new ValueRow(QStringLiteral("Phone"), client->phone)});
 }
 
-QWidget* InvoiceDetailScreen::buildJobSection(const QString& jobId)
+QWidget* InvoiceDetailScreen::buildJob(const QString& jobId)
 {
-    SectionCard* card = section(QStringLiteral("Job"), QStringLiteral("invoiceJobSection"));
     const JobPtr job = m_providers.jobListProvider().find(jobId);
-    if (!job) {
-        card->addWidget(new ValueRow(QStringLiteral("Job"), QStringLiteral("Unknown (deleted)")));
-        return card;
-    }
-    card->addWidget(new ValueRow(QStringLiteral("Job Number"), job->jobNumber));
-    card->addWidget(new ValueRow(QStringLiteral("Service Type"), enumLabel(job->serviceType)));
-    card->addWidget(
-        new ValueRow(QStringLiteral("Scheduled"), DateFormat::format(skeleton::yMMMMd, job->scheduledDate)));
+    if (!job)
+        return rowColumn({new ValueRow(QStringLiteral("Job"), deletedRecordText())});
     auto* openJob = new PanelButton(QStringLiteral("work_outline"), QStringLiteral("Open Job"));
     openJob->setObjectName(QStringLiteral("openJobButton"));
-    connect(openJob, &PanelButton::clicked, this, [this, jobId] {
-        if (Navigator* navigator = Navigator::of(this))
-            JobDetailScreen::open(m_providers, *navigator, jobId);
-    });
-    metrics::addSpacing(card->contentLayout(), metrics::xs);
-    card->addWidget(openJob);
-    return card;
+    connect(openJob, &PanelButton::clicked, this,
+            [this, jobId] { JobDetailScreen::open(m_providers, m_navigator, jobId); });
+    QWidget* rows = rowColumn(
+        {new ValueRow(QStringLiteral("Job Number"), job->jobNumber),
+         new ValueRow(QStringLiteral("Service Type"), enumLabel(job->serviceType)),
+         new ValueRow(QStringLiteral("Scheduled"), DateFormat::format(skeleton::yMMMMd, job->scheduledDate))});
+    auto* layout = static_cast<QVBoxLayout*>(rows->layout());
+    metrics::addSpacing(layout, metrics::xs);
+    layout->addWidget(openJob);
+    return rows;
 }
 
-QWidget* InvoiceDetailScreen::buildLinesSection(const Invoice& invoice)
+QWidget* InvoiceDetailScreen::buildLines(const Invoice& invoice)
 {
-    SectionCard* card = section(QStringLiteral("Lines"), QStringLiteral("invoiceLinesSection"));
+    QList<QWidget*> rows;
     std::vector<InvoiceItem> items = invoice.lineItems;
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-    for (const InvoiceItem& item : items) {
-        auto* row = new ValueRow(item.description.isEmpty() ? QStringLiteral("(no description)") : item.description,
-                                 QString::number(item.quantity) + QStringLiteral(" \u00d7 ") +
-                                     formatMoney(item.unitPrice) + QStringLiteral("   ") + formatMoney(item.total),
-                                 true);
-        card->addWidget(row);
-    }
+    for (const InvoiceItem& item : items)
+        rows << new ValueRow(item.description.isEmpty() ? QStringLiteral("(no description)") : item.description,
+                             QString::number(item.quantity) + QStringLiteral(" \u00d7 ") + formatMoney(item.unitPrice) +
+                                 QStringLiteral("   ") + formatMoney(item.total),
+                             ValueRow::Kind::amount);
     if (items.empty())
-        card->addWidget(new ThemedLabel(QStringLiteral("No lines"), TextStyle::bodyMedium, ColorRole::textMuted));
-    metrics::addSpacing(card->contentLayout(), metrics::xs);
-    card->addWidget(new ValueRow(QStringLiteral("Subtotal"), formatMoney(invoice.subtotal), true));
-    card->addWidget(new ValueRow(QStringLiteral("Tax"), formatMoney(invoice.tax), true));
-    card->addWidget(new ValueRow(QStringLiteral("Total"), formatMoney(invoice.total), true, true));
-    return card;
+        rows << new ThemedLabel(QStringLiteral("No lines"), TextStyle::bodyMedium, ColorRole::textMuted);
+    QWidget* column = rowColumn(rows);
+    auto* layout = static_cast<QVBoxLayout*>(column->layout());
+    metrics::addSpacing(layout, metrics::xs);
+    layout->addWidget(new ValueRow(QStringLiteral("Subtotal"), formatMoney(invoice.subtotal), ValueRow::Kind::amount));
+    layout->addWidget(new ValueRow(QStringLiteral("Tax"), formatMoney(invoice.tax), ValueRow::Kind::amount));
+    layout->addWidget(new ValueRow(QStringLiteral("Total"), formatMoney(invoice.total), ValueRow::Kind::strongAmount));
+    return column;
 }
 
-QWidget* InvoiceDetailScreen::buildPaymentsSection(const Invoice& invoice)
+QWidget* InvoiceDetailScreen::buildNotes(const QString& notes)
 {
-    SectionCard* card = section(QStringLiteral("Payments"), QStringLiteral("invoicePaymentsSection"));
-    for (const Payment& payment : invoice.payments) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("paymentRow"));
-        QString what = DateFormat::format(skeleton::yMMMd, payment.receivedAt) + QStringLiteral(" \u00b7 ") +
-                       paymentMethodLabel(payment.paymentMethod);
-        if (payment.transactionId && !payment.transactionId->isEmpty())
-            what += QStringLiteral(" \u00b7 Ref. ") + *payment.transactionId;
-        row->setAccessibleName(what + QStringLiteral(", ") + formatMoney(payment.amount));
-        auto* layout = new QHBoxLayout(row);
-        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::s);
-        auto* text = new ThemedLabel(what, TextStyle::bodyMedium, ColorRole::text);
-        text->setObjectName(QStringLiteral("paymentText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        layout->addWidget(text, 1);
-        auto* amount = new ThemedLabel(formatMoney(payment.amount), TextStyle::bodyMedium, ColorRole::text);
-        amount->setObjectName(QStringLiteral("paymentAmountText"));
-        layout->addWidget(amount);
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("deletePaymentButton"));
-        remove->setAccessibleName(QStringLiteral("Delete payment ") + row->accessibleName());
-        remove->setToolTip(QStringLiteral("Delete payment"));
-        remove->setAutoRaise(true);
-        remove->setIconSize(metrics::iconButton.size());
-        remove->setIcon(icons::icon(u"delete_outline", roleColor(ColorRole::danger)));
-        connect(remove, &QToolButton::clicked, this, [this, payment] { confirmDeletePayment(payment); });
-        layout->addWidget(remove);
-        card->addWidget(row);
-    }
-    if (invoice.payments.empty()) {
-        auto* none = new ThemedLabel(QStringLiteral("No payments yet"), TextStyle::bodyMedium, ColorRole::textMuted);
-        none->setObjectName(QStringLiteral("noPayments"));
-        card->addWidget(none);
-    }
-    metrics::addSpacing(card->contentLayout(), metrics::xs);
-    card->addWidget(new ValueRow(QStringLiteral("Amount Paid"), formatMoney(invoice.amountPaid()), true));
-    card->addWidget(new ValueRow(QStringLiteral("Amount Due"), formatMoney(invoice.amountDue()), true, true));
-    return card;
-}
-
-QWidget* InvoiceDetailScreen::buildNotesSection(const QString& notes)
-{
-    SectionCard* card = section(QStringLiteral("Notes"), QStringLiteral("invoiceNotesSection"));
     auto* text = new ThemedLabel(notes, TextStyle::bodyMedium, ColorRole::text);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    card->addWidget(text);
-    return card;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Helpers
-
-void InvoiceDetailScreen::refreshIcons()
-{
-    m_printButton->setIcon(icons::icon(u"print", roleColor(ColorRole::text)));
-    m_pdfButton->setIcon(icons::icon(u"picture_as_pdf", roleColor(ColorRole::text)));
+    return text;
 }
 
 } // namespace brightwick

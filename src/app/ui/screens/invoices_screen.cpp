@@ -8,9 +8,8 @@
 #include "core/theme/kit_colors.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
-#include "ui/screens/dashboard_screen.h"
+#include "ui/screens/add_records.h"
 #include "ui/screens/invoice_detail_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -19,9 +18,11 @@
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
+#include "views/record_names.h"
 
 namespace brightwick {
 
@@ -97,7 +98,7 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
     const Invoice& invoice = *row.invoice;
     const bool overdue = isOverdue(invoice, m_now);
     const auto client = [&] {
-        return invoiceClientName(m_clients ? m_clients->find(invoice.clientId).get() : nullptr);
+        return clientNameOrUnknown(m_clients ? m_clients->find(invoice.clientId).get() : nullptr);
     };
     const auto icon = [&] { return invoiceIcon(invoice.status, overdue); };
     switch (role) {
@@ -189,14 +190,8 @@ QString InvoiceCardDelegate::cardToolTip(const QRect& rowRect, const QPoint& poi
 
 void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
     const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-
-    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const QRect inner = recordcard::innerRect(card);
     const QRect iconRect = statusIconRect(card);
@@ -243,7 +238,7 @@ void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     if (!outstanding.isEmpty()) {
         painter->setFont(outstandingFont());
-        painter->setPen(kitColor(iconOnSurface(colors, ColorRole::warning)));
+        painter->setPen(kitColor(textOnSurface(colors, ColorRole::warning)));
         painter->drawText(QRect(textLeft, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(outstandingFont()).elidedText(outstanding, Qt::ElideRight, width));
     }
@@ -253,9 +248,9 @@ void InvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 // ---------------------------------------------------------------------------------------------------
 // InvoicesScreen
 
-InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new InvoiceListModel(this)),
-      m_delegate(new InvoiceCardDelegate(this)),
+InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
+    : QWidget(parent), m_providers(providers), m_navigator(navigator), m_seams(std::move(seams)),
+      m_model(new InvoiceListModel(this)), m_delegate(new InvoiceCardDelegate(this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("invoices"),
                                    .title = QStringLiteral("Invoices"),
                                    .emptyIcon = QStringLiteral("receipt_long"),
@@ -272,9 +267,10 @@ InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigato
     m_frame->list()->setItemDelegate(m_delegate);
     m_frame->list()->setUniformItemSizes(true);
 
-    connect(m_frame->menuButton(), &QToolButton::clicked, this, &InvoicesScreen::showFilterMenu);
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &InvoicesScreen::showCreateDialog);
+    connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &InvoicesScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &InvoicesScreen::showCreateDialog);
     connect(m_frame->list(), &CardListView::partActivated, this, &InvoicesScreen::activate);
+    connect(m_frame, &ListScreenFrame::filterChipPressed, this, [this] { setStatusFilter(std::nullopt); });
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &InvoicesScreen::showRowMenu);
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.invoiceListProvider(), &m_providers.clientListProvider()})
@@ -287,8 +283,7 @@ void InvoicesScreen::setStatusFilter(std::optional<InvoiceStatus> status)
 {
     m_filter = status;
     m_overdueOnly = false;
-    if (m_overdueChip)
-        m_overdueChip->hide();
+    m_frame->hideFilterChip();
     rebuild();
 }
 
@@ -296,20 +291,8 @@ void InvoicesScreen::showOverdueInvoices()
 {
     m_filter.reset();
     m_overdueOnly = true;
-    if (!m_overdueChip) {
-        // A row under the title bar, made the first time the filter is set.
-        m_overdueChip = new ListFilterChip;
-        m_overdueChip->setObjectName(QStringLiteral("invoicesOverdueChip"));
-        m_overdueChip->setLabel(QStringLiteral("Overdue: past due, not paid or cancelled"));
-        auto* row = new QHBoxLayout;
-        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
-        row->addWidget(m_overdueChip, 0, Qt::AlignLeft);
-        m_frame->addHeaderLayout(row);
-        setTabOrder(m_frame->menuButton(), m_overdueChip);
-        setTabOrder(m_overdueChip, m_frame->list());
-        connect(m_overdueChip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
-    }
-    m_overdueChip->show();
+    m_frame->showFilterChip(QStringLiteral("Overdue: past due, not paid or cancelled"),
+                            QStringLiteral("invoicesOverdueChip"));
     rebuild();
 }
 
@@ -318,7 +301,7 @@ void InvoicesScreen::showOverdueInvoices()
 
 void InvoicesScreen::rebuild()
 {
-    m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, DateTime::now(),
+    m_model->setLists(m_providers.invoiceListProvider(), m_providers.clientListProvider(), m_filter, m_seams.now(),
                       m_overdueOnly);
     m_frame->showList(m_model->rowCount() > 0);
 }
@@ -334,10 +317,9 @@ void InvoicesScreen::activate(const QModelIndex& index, int part, const QPoint& 
 
 void InvoicesScreen::showFilterMenu()
 {
-    QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
-    for (const InvoiceStatus status : enumValues<InvoiceStatus>())
-        entries.append({enumName(status), enumName(status)});
-    ValueMenu::popup(m_frame->menuButton(), entries,
+    ValueMenu::popup(m_frame->menuButton(),
+                     QList<ValueEntry>{{QStringLiteral("All"), QStringLiteral("all")}} +
+                         enumEntries<InvoiceStatus>(&enumName),
                      [this](const QVariant& value) { setStatusFilter(enumFromName<InvoiceStatus>(value.toString())); },
                      {QStringLiteral("invoicesFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -368,21 +350,7 @@ void InvoicesScreen::confirmDelete(const QString& invoiceId)
 
 void InvoicesScreen::showCreateDialog()
 {
-    auto& clients = m_providers.clientListProvider();
-    if (clients.state().empty()) {
-        MessageBar::show(this, QStringLiteral("Add a client first"));
-        return;
-    }
-    auto* dialog = new AddInvoiceDialog(
-        clients.state(),
-        [this](const NewInvoice& invoice) {
-            guarded(this, QStringLiteral("Create"), [&] {
-                m_providers.invoiceListProvider().add(invoice.clientId, invoice.dueDate, invoice.lineItems,
-                                                      invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
-            });
-        },
-        {}, this);
-    openModal(dialog);
+    openAddInvoice(m_providers, this);
 }
 
 } // namespace brightwick

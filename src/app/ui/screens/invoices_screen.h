@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "providers/list_notifiers.h"
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "views/invoice_views.h"
@@ -94,7 +95,8 @@ class InvoicesScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(InvoicesScreen)
 
 public:
-    InvoicesScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+    InvoicesScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                   QWidget* parent = nullptr);
 
     std::optional<InvoiceStatus> statusFilter() const { return m_filter; }
     InvoiceListModel* model() const { return m_model; }
@@ -109,7 +111,7 @@ public:
     // remove control lists every invoice again.
     void showOverdueInvoices();
     bool showsOverdueInvoices() const { return m_overdueOnly; }
-    ListFilterChip* overdueChip() const { return m_overdueChip; }
+    ListFilterChip* overdueChip() const { return m_frame->filterChip(); }
 
 private:
     void rebuild();
@@ -121,12 +123,12 @@ private:
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
+    ScreenSeams m_seams;
     std::optional<InvoiceStatus> m_filter;
     InvoiceListModel* m_model;
     InvoiceCardDelegate* m_delegate;
     ListScreenFrame* m_frame;
     bool m_overdueOnly = false;
-    ListFilterChip* m_overdueChip = nullptr;
 };
 
 } // namespace brightwick

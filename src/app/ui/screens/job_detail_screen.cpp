@@ -5,10 +5,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,20 +13,20 @@
 #include "core/time/money.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
-#include "ui/screens/detail_page.h"
+#include "ui/screens/add_records.h"
+#include "ui/screens/job_detail/photo_slot.h"
 #include "ui/widgets/card.h"
-#include "ui/widgets/focus_memo.h"
+#include "ui/widgets/detail_page.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/info_row.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
-#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/picker_dialogs.h"
-#include "ui/widgets/theme_follower.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/tinted_panel.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
 #include "views/cleaner_views.h"
@@ -72,73 +68,6 @@ QWidget* detailRow(const QString& label, const QString& value)
     return labelValueRow(label, value, {.name = QStringLiteral("detailRow"), .wrapLabel = true});
 }
 
-// A panel painted with a role's wash and outline, rounded; children lay out inside it.
-class TintedBox final : public QWidget {
-public:
-    TintedBox(ColorRole fill, double fillOpacity, ColorRole outline, double outlineOpacity, metrics::Length radius)
-        : m_fill(fill), m_fillOpacity(fillOpacity), m_outline(outline), m_outlineOpacity(outlineOpacity),
-          m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintPanel(painter, rect(),
-                   {roleColor(m_fill, m_fillOpacity), roleColor(m_outline, m_outlineOpacity), m_radius});
-    }
-
-private:
-    ColorRole m_fill;
-    double m_fillOpacity;
-    ColorRole m_outline;
-    double m_outlineOpacity;
-    metrics::Length m_radius;
-};
-
-// One photo slot: an empty box with a camera icon, its caption and "Tap to add". Jobs store no photos.
-class PhotoSlot final : public QWidget {
-public:
-    explicit PhotoSlot(const QString& caption) : m_caption(caption)
-    {
-        setObjectName(QStringLiteral("photoSlot"));
-        setAccessibleName(caption);
-        setFixedHeight(metrics::photoSlotHeight.px());
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintPanel(painter, rect(),
-                   {roleColor(ColorRole::background), roleColor(ColorRole::border), metrics::cardRadius});
-
-        const int iconSize = metrics::iconLarge.px();
-        const QFont captionFont = styleFont(TextStyle::bodyMedium);
-        const QFont hintFont = styleFont(TextStyle::bodySmall);
-        const int captionHeight = QFontMetrics(captionFont).height();
-        const int hintHeight = QFontMetrics(hintFont).height();
-        const int total = iconSize + metrics::xs.px() + captionHeight + hintHeight;
-        int y = (height() - total) / 2;
-        painter.setFont(icons::font(iconSize));
-        painter.setPen(roleColor(ColorRole::textMuted, 0.5));
-        painter.drawText(QRect(0, y, width(), iconSize), Qt::AlignCenter, icons::glyph(u"add_a_photo"));
-        y += iconSize + metrics::xs.px();
-        painter.setFont(captionFont);
-        painter.setPen(roleColor(ColorRole::textMuted));
-        painter.drawText(QRect(0, y, width(), captionHeight), Qt::AlignCenter, m_caption);
-        y += captionHeight;
-        painter.setFont(hintFont);
-        painter.setPen(roleColor(ColorRole::textMuted, 0.5));
-        painter.drawText(QRect(0, y, width(), hintHeight), Qt::AlignCenter, QStringLiteral("Tap to add"));
-    }
-
-private:
-    QString m_caption;
-};
-
 SectionCard* section(const QString& title, const QString& objectName)
 {
     auto* card = new SectionCard(title);
@@ -148,47 +77,26 @@ SectionCard* section(const QString& title, const QString& objectName)
 
 } // namespace
 
-JobDetailScreen::JobDetailScreen(ProviderContainer& providers, const QString& jobId, QWidget* parent)
-    : QWidget(parent), m_providers(providers), m_jobId(jobId), m_statusButton(new QToolButton),
-      m_stack(new QStackedWidget), m_scroll(new QScrollArea),
-      m_notFound(new ThemedLabel(QStringLiteral("Job not found"), TextStyle::bodyLarge, ColorRole::text))
+JobDetailScreen::JobDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& jobId,
+                                 QWidget* parent)
+    : DetailPage(QStringLiteral("job"), QStringLiteral("Job not found"), parent), m_providers(providers),
+      m_navigator(navigator), m_jobId(jobId),
+      m_statusButton(new TopBarButton(QStringLiteral("jobDetailStatusButton"), QStringLiteral("edit"),
+                                      QStringLiteral("Change status")))
 {
     setObjectName(QStringLiteral("jobDetailScreen"));
     setAccessibleName(QStringLiteral("Job"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setObjectName(QStringLiteral("jobDetailScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_notFound->setObjectName(QStringLiteral("jobNotFound"));
-    m_notFound->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_scroll);
-    m_stack->addWidget(m_notFound);
-    layout->addWidget(m_stack);
-
-    m_statusButton->setObjectName(QStringLiteral("jobDetailStatusButton"));
-    m_statusButton->setAccessibleName(QStringLiteral("Change status"));
-    m_statusButton->setToolTip(QStringLiteral("Change status"));
-    m_statusButton->setAutoRaise(true);
-    m_statusButton->setIconSize(metrics::icon.size());
-    // Icons and avatars are pixmaps in the current colours.
-    const auto refreshIcon = [this] { m_statusButton->setIcon(icons::icon(u"edit", roleColor(ColorRole::text))); };
-    refreshIcon();
-    new ThemeFollower(this, refreshIcon, [this] { rebuild(); });
+    addTopBarAction(m_statusButton);
     connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
 
-    for (ListNotifier* notifier :
-         std::initializer_list<ListNotifier*>{&m_providers.jobListProvider(), &m_providers.clientListProvider(),
-                                              &m_providers.propertyListProvider(), &m_providers.cleanerListProvider()})
-        connect(notifier, &ListNotifier::changed, this, &JobDetailScreen::rebuild);
+    watch({&m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.propertyListProvider(),
+           &m_providers.cleanerListProvider(), &m_providers.invoiceListProvider()});
     rebuild();
 }
 
 NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& jobId)
 {
-    auto* screen = new JobDetailScreen(providers, jobId);
-    return pushDetailPage(navigator, screen, {screen->statusButton()});
+    return pushDetailPage(navigator, new JobDetailScreen(providers, navigator, jobId));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -197,40 +105,17 @@ NavigatorPage* JobDetailScreen::open(ProviderContainer& providers, Navigator& na
 void JobDetailScreen::rebuild()
 {
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
-    const QString title = job ? job->jobNumber : QStringLiteral("Job");
-    if (title != m_title) {
-        m_title = title;
-        Q_EMIT titleChanged(m_title);
-    }
-    m_statusButton->setVisible(job != nullptr);
-
-    // The focus stays on the control of the same name in the new body (the assign button, a remove
-    // button), or moves to the nearest one left in its section.
-    const FocusMemo focus = FocusMemo::take(m_scroll);
-    // The old body may hold the very button whose click started this change: it goes later.
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
+    setTitle(job ? job->jobNumber : QStringLiteral("Job"));
     if (!job) {
-        m_stack->setCurrentWidget(m_notFound);
+        showNotFound();
         return;
     }
-    // The new body keeps the reader's place.
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    m_scroll->setWidget(buildBody(*job));
-    m_stack->setCurrentWidget(m_scroll);
-    focus.restore(m_scroll->widget(), m_scroll);
-    if (scrolled > 0)
-        QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
+    showBody(buildBody(*job));
 }
 
 void JobDetailScreen::showStatusMenu()
 {
-    QList<ValueEntry> entries;
-    for (const JobStatus status : enumValues<JobStatus>())
-        entries.append({enumLabel(status), enumName(status)});
-    ValueMenu::popup(this, m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())), entries,
+    ValueMenu::popup(this, m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())), enumEntries<JobStatus>(),
                      [this](const QVariant& value) {
                          if (const auto status = enumFromName<JobStatus>(value.toString()))
                              guarded(this, QStringLiteral("Status change"),
@@ -253,8 +138,7 @@ void JobDetailScreen::showAssignMenu()
         entries.append({assignEntryText(cleanerDetailName(*cleaner), fit), cleaner->id,
                         fit.marked() ? QStringLiteral("warning") : QString()});
     }
-    auto* anchor =
-        m_scroll->widget() ? m_scroll->widget()->findChild<QWidget*>(QStringLiteral("assignCleanerButton")) : nullptr;
+    QWidget* anchor = m_assignButton;
     ValueMenu::popup(this, anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos(), entries,
                      [this](const QVariant& value) {
                          guarded(this, QStringLiteral("Assigning"),
@@ -325,7 +209,7 @@ QWidget* JobDetailScreen::buildStatusBanner(const Job& job)
     // The status colour at 10 % outlined at 30 %; the status text and icon in the status colour, mixed
     // towards `text` where that colour would be unreadable on its own tint (core/theme/kit_colors.h).
     const ColorRole role = enumColor(job.status);
-    auto* banner = new TintedBox(role, 0.10, role, 0.30, metrics::bannerRadius);
+    auto* banner = new TintedPanel(PanelTint::wash(role, 0.10, 0.30, metrics::bannerRadius));
     banner->setObjectName(QStringLiteral("jobStatusBanner"));
     const QString text = statusBannerText(job.status);
     banner->setAccessibleName(QStringLiteral("Status: ") + text);
@@ -456,6 +340,7 @@ QWidget* JobDetailScreen::buildAssignedCleanersSection(const Job& job, const std
     if (!availableCleaners(job, cleaners).empty()) {
         auto* assign = new PanelButton(QStringLiteral("person_add"), QStringLiteral("Assign Cleaner"));
         assign->setObjectName(QStringLiteral("assignCleanerButton"));
+        m_assignButton = assign;
         connect(assign, &PanelButton::clicked, this, &JobDetailScreen::showAssignMenu);
         metrics::addSpacing(card->contentLayout(), metrics::xs);
         card->addWidget(assign);
@@ -480,7 +365,7 @@ QWidget* JobDetailScreen::buildNotesSection(const Job& job)
         auto* captionLabel = new ThemedLabel(caption, TextStyle::labelMedium, ColorRole::textMuted);
         captionLabel->setObjectName(QStringLiteral("noteCaption"));
         card->addWidget(captionLabel);
-        auto* box = new TintedBox(ColorRole::background, 1.0, ColorRole::border, 1.0, metrics::cardRadius);
+        auto* box = new TintedPanel({ColorRole::background, 1.0, ColorRole::border, 1.0, metrics::cardRadius});
         box->setObjectName(QStringLiteral("noteBlock"));
         box->setAccessibleName(caption);
         auto* boxLayout = new QVBoxLayout(box);
@@ -580,28 +465,14 @@ void JobDetailScreen::showCreateInvoiceDialog()
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
     if (!job)
         return;
-    auto& clients = m_providers.clientListProvider();
-    if (clients.state().empty()) {
-        MessageBar::show(this, QStringLiteral("Add a client first"));
-        return;
-    }
     InvoicePreset preset;
-    if (clients.find(job->clientId))
+    if (m_providers.clientListProvider().find(job->clientId))
         preset.clientId = job->clientId;
     preset.description = enumLabel(job->serviceType);
     if (const auto price = catalogPriceFor(job->serviceType, m_providers.serviceCatalogProvider().state()))
         preset.amount = QString::number(*price, 'f', 2);
     preset.jobId = job->id;
-    auto* dialog = new AddInvoiceDialog(
-        clients.state(),
-        [this](const NewInvoice& invoice) {
-            guarded(this, QStringLiteral("Create"), [&] {
-                m_providers.invoiceListProvider().add(invoice.clientId, invoice.dueDate, invoice.lineItems,
-                                                      invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
-            });
-        },
-        preset, this);
-    openModal(dialog);
+    openAddInvoice(m_providers, this, preset);
 }
 
 } // namespace brightwick

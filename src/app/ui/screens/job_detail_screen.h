@@ -4,13 +4,12 @@
 // lists changes, so it follows status changes, assignments and syncs; once the job is gone it shows
 // "Job not found" and stays open. The top bar carries the job number and the status menu button.
 
+#include <QPointer>
 #include <QString>
-#include <QWidget>
 
+#include "ui/widgets/detail_page.h"
 #include "views/job_views.h"
 
-class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 
 namespace brightwick {
@@ -20,27 +19,26 @@ class NavigatorPage;
 class ProviderContainer;
 class ThemedLabel;
 
-class JobDetailScreen final : public QWidget {
+class JobDetailScreen final : public DetailPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobDetailScreen)
 
 public:
-    JobDetailScreen(ProviderContainer& providers, const QString& jobId, QWidget* parent = nullptr);
+    JobDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& jobId,
+                    QWidget* parent = nullptr);
 
     // Pushes the page for `jobId` above the shell, with its title and status button in the top bar.
     static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& jobId);
 
     const QString& jobId() const { return m_jobId; }
-    // The job number, or "Job" when the job is not found.
-    QString title() const { return m_title; }
     // The top bar's "Change status" button (hidden while the job is not found).
     QToolButton* statusButton() const { return m_statusButton; }
 
-Q_SIGNALS:
-    void titleChanged(const QString& title);
+protected:
+    // The title is the job number, or "Job" when the job is not found.
+    void rebuild() override;
 
 private:
-    void rebuild();
     void showStatusMenu();
     void showAssignMenu();
     // "Reschedule": a new day, then a new start time; the window keeps its length.
@@ -61,12 +59,10 @@ private:
     void showCreateInvoiceDialog();
 
     ProviderContainer& m_providers;
+    Navigator& m_navigator;
     QString m_jobId;
-    QString m_title;
     QToolButton* m_statusButton;
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
-    ThemedLabel* m_notFound;
+    QPointer<QWidget> m_assignButton;
 };
 
 } // namespace brightwick

@@ -9,9 +9,7 @@
 #include "core/time/date_format.h"
 #include "providers/providers.h"
 #include "ui/screens/add_records.h"
-#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/job_detail_screen.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/list_screen_frame.h"
@@ -20,6 +18,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/theme_text.h"
 #include "views/cleaner_views.h"
 
@@ -28,11 +27,6 @@ namespace brightwick {
 namespace {
 
 constexpr metrics::Length kLineGap = recordcard::lineGap;
-
-QString statusName(JobStatus status)
-{
-    return enumName(status);
-}
 
 QString assignName()
 {
@@ -101,7 +95,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return title();
     case Qt::AccessibleTextRole:
-        return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobRowSchedule(job) +
+        return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobScheduleText(job) +
                        QStringLiteral(", ") + enumLabel(job.status));
     case Qt::AccessibleDescriptionRole:
         return row.canAssign ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
@@ -113,7 +107,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case AddressRole:
         return address();
     case ScheduleRole:
-        return jobRowSchedule(job);
+        return jobScheduleText(job);
     case StatusRole:
         return static_cast<int>(job.status);
     case CanAssignRole:
@@ -189,14 +183,8 @@ JobCardDelegate::Area JobCardDelegate::hitTest(const QRect& rowRect, const QPoin
 
 void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const auto [card, focused] = recordcard::beginCard(*painter, option, index, *this);
     const TallowThemeExtension colors = currentTallowColors();
-    const QRect card = cardRect(option.rect);
-    const bool hovered = option.state & QStyle::State_MouseOver;
-    const int focused = focusedPart(option, index);
-
-    recordcard::paintCard(*painter, card, hovered, focused == 0);
 
     const auto status = static_cast<JobStatus>(index.data(JobListModel::StatusRole).toInt());
     const QRect inner = recordcard::innerRect(card);
@@ -218,31 +206,16 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     // Title and the two subtitle lines.
     const int textLeft = iconRect.right() + 1 + metrics::m.px();
     const int width = std::max(0, textRight - textLeft);
-    const QFont titleFont = styleFont(TextStyle::bodyLarge);
-    const QFont smallFont = styleFont(TextStyle::bodySmall);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics smallMetrics(smallFont);
-    const int lineGap = kLineGap.px();
-    const int textHeight = titleMetrics.height() + 2 * smallMetrics.height() + 2 * lineGap;
-    int y = inner.center().y() - textHeight / 2;
-
-    painter->setFont(titleFont);
-    painter->setPen(roleColor(ColorRole::text));
-    recordcard::paintLine(*painter, titleMetrics, textLeft, y, width, index.data(Qt::DisplayRole).toString());
-    y += titleMetrics.height() + lineGap;
-    painter->setFont(smallFont);
-    painter->setPen(roleColor(ColorRole::textMuted));
-    for (const int role : {int(JobListModel::AddressRole), int(JobListModel::ScheduleRole)}) {
-        recordcard::paintLine(*painter, smallMetrics, textLeft, y, width, index.data(role).toString());
-        y += smallMetrics.height() + lineGap;
-    }
+    recordcard::paintTextBlock(
+        *painter, textLeft, inner.center().y(), width, index.data(Qt::DisplayRole).toString(),
+        {index.data(JobListModel::AddressRole).toString(), index.data(JobListModel::ScheduleRole).toString()});
     painter->restore();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // JobsScreen
 
-JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent)
+JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new JobListModel(this)),
       m_delegate(new JobCardDelegate(this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("jobs"),
@@ -260,9 +233,10 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidg
     m_frame->followLoading(m_providers.jobListProvider()); // "Loading jobs…" while start-up loads the list
     m_frame->list()->setItemDelegate(m_delegate);
 
-    connect(m_frame->menuButton(), &QToolButton::clicked, this, &JobsScreen::showFilterMenu);
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &JobsScreen::showAddDialog);
+    connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &JobsScreen::showFilterMenu);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &JobsScreen::showAddDialog);
     connect(m_frame->list(), &CardListView::partActivated, this, &JobsScreen::activate);
+    connect(m_frame, &ListScreenFrame::filterChipPressed, this, [this] { setStatusFilter(std::nullopt); });
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &JobsScreen::showStatusMenu);
     for (ListNotifier* notifier :
          std::initializer_list<ListNotifier*>{&m_providers.jobListProvider(), &m_providers.clientListProvider(),
@@ -276,8 +250,7 @@ void JobsScreen::setStatusFilter(std::optional<JobStatus> status)
 {
     m_filter = status;
     m_today.reset();
-    if (m_todayChip)
-        m_todayChip->hide();
+    m_frame->hideFilterChip();
     rebuild();
 }
 
@@ -285,20 +258,8 @@ void JobsScreen::showTodaysJobs(const DateTime& now)
 {
     m_filter.reset();
     m_today = dashboardTimes(now);
-    if (!m_todayChip) {
-        // A row under the title bar, made the first time the filter is set.
-        m_todayChip = new ListFilterChip;
-        m_todayChip->setObjectName(QStringLiteral("jobsTodayChip"));
-        auto* row = new QHBoxLayout;
-        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
-        row->addWidget(m_todayChip, 0, Qt::AlignLeft);
-        m_frame->addHeaderLayout(row);
-        setTabOrder(m_frame->menuButton(), m_todayChip);
-        setTabOrder(m_todayChip, m_frame->list());
-        connect(m_todayChip, &QToolButton::clicked, this, [this] { setStatusFilter(std::nullopt); });
-    }
-    m_todayChip->setLabel(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today));
-    m_todayChip->show();
+    m_frame->showFilterChip(QStringLiteral("Today's jobs: ") + DateFormat::format(skeleton::yMMMd, m_today->today),
+                            QStringLiteral("jobsTodayChip"));
     rebuild();
 }
 
@@ -331,10 +292,9 @@ void JobsScreen::activate(const QModelIndex& index, int part, const QPoint& glob
 
 void JobsScreen::showFilterMenu()
 {
-    QList<ValueEntry> entries{{QStringLiteral("All"), QStringLiteral("all")}};
-    for (const JobStatus status : enumValues<JobStatus>())
-        entries.append({statusName(status), statusName(status)});
-    ValueMenu::popup(m_frame->menuButton(), entries,
+    ValueMenu::popup(m_frame->menuButton(),
+                     QList<ValueEntry>{{QStringLiteral("All"), QStringLiteral("all")}} +
+                         enumEntries<JobStatus>(&enumName),
                      [this](const QVariant& value) { setStatusFilter(enumFromName<JobStatus>(value.toString())); },
                      {QStringLiteral("jobsFilterMenu"), QStringLiteral("Filter by status")});
 }
@@ -365,10 +325,7 @@ void JobsScreen::showAssignMenu(const QModelIndex& index, const QPoint& globalPo
 void JobsScreen::showStatusMenu(const QModelIndex& index, const QPoint& globalPos)
 {
     const QString jobId = index.data(JobListModel::JobIdRole).toString();
-    QList<ValueEntry> entries;
-    for (const JobStatus status : enumValues<JobStatus>())
-        entries.append({statusName(status), statusName(status)});
-    ValueMenu::popup(this, globalPos, entries,
+    ValueMenu::popup(this, globalPos, enumEntries<JobStatus>(&enumName),
                      [this, jobId](const QVariant& value) {
                          if (const auto status = enumFromName<JobStatus>(value.toString()))
                              guarded(this, QStringLiteral("Status change"),

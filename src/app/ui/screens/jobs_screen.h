@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "providers/list_notifiers.h"
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/value_menu.h"
@@ -103,7 +104,7 @@ class JobsScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(JobsScreen)
 
 public:
-    JobsScreen(ProviderContainer& providers, Navigator& navigator, QWidget* parent = nullptr);
+    JobsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {}, QWidget* parent = nullptr);
 
     std::optional<JobStatus> statusFilter() const { return m_filter; }
     JobListModel* model() const { return m_model; }
@@ -117,7 +118,7 @@ public:
     // remove control lists every job again.
     void showTodaysJobs(const DateTime& now);
     bool showsTodaysJobs() const { return m_today.has_value(); }
-    ListFilterChip* todayChip() const { return m_todayChip; }
+    ListFilterChip* todayChip() const { return m_frame->filterChip(); }
 
 private:
     void rebuild();
@@ -135,7 +136,6 @@ private:
     JobCardDelegate* m_delegate;
     ListScreenFrame* m_frame;
     std::optional<DashboardTimes> m_today;
-    ListFilterChip* m_todayChip = nullptr;
 };
 
 } // namespace brightwick

@@ -305,13 +305,8 @@ NavigatorPage* ManageDevicesScreen::open(ProviderContainer& providers, Navigator
 {
     auto* screen = new ManageDevicesScreen(providers, std::move(clock));
     NavigatorPage* page = navigator.push(screen, QStringLiteral("Manage Devices"));
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("manageDevicesRefresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setAutoRaise(true);
-    refresh->setIcon(icons::icon(u"refresh", roleColor(ColorRole::text)));
-    refresh->setIconSize(metrics::icon.size());
+    auto* refresh =
+        new TopBarButton(QStringLiteral("manageDevicesRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     QObject::connect(refresh, &QToolButton::clicked, screen, &ManageDevicesScreen::reload);
     page->addAction(refresh);
     return page;

@@ -1,17 +1,16 @@
 #include "ui/screens/properties_screen.h"
 
-#include <QShortcut>
 #include <QToolButton>
 
 #include "providers/providers.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/add_records.h"
-#include "ui/screens/record_cards.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/value_menu.h"
 #include "views/property_views.h"
 
@@ -86,7 +85,8 @@ QVariant PropertyListModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------------------
 // PropertiesScreen
 
-PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent)
+PropertiesScreen::PropertiesScreen(ProviderContainer& providers, Navigator& /*navigator*/, ScreenSeams /*seams*/,
+                                   QWidget* parent)
     : QWidget(parent), m_providers(providers), m_model(new PropertyListModel(this)),
       m_delegate(new RecordCardDelegate(2, QStringLiteral("Property actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("properties"),
@@ -105,7 +105,7 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent
     m_frame->followLoading(m_providers.propertyListProvider()); // "Loading properties…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
-    connect(m_frame->addButton(), &QToolButton::clicked, this, &PropertiesScreen::showAddDialog);
+    connect(m_frame->addButton(), &QAbstractButton::clicked, this, &PropertiesScreen::showAddDialog);
     connect(list, &CardListView::partActivated, this, &PropertiesScreen::activate);
     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, [this](const QModelIndex& index, const QPoint& pos) {
         showRowMenu(index.data(cardrole::RecordId).toString(), pos);
@@ -114,13 +114,9 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, QWidget* parent
          std::initializer_list<ListNotifier*>{&m_providers.propertyListProvider(), &m_providers.clientListProvider()})
         connect(notifier, &ListNotifier::changed, this, &PropertiesScreen::rebuild);
 
-    auto* add = new QShortcut(QKeySequence::New, this, this, &PropertiesScreen::showAddDialog);
-    add->setContext(Qt::WindowShortcut);
-    auto* remove = new QShortcut(QKeySequence::Delete, list, list, [list, this] {
-        if (const QModelIndex current = list->currentIndex(); current.isValid())
-            askDelete(current.data(cardrole::RecordId).toString());
-    });
-    remove->setContext(Qt::WidgetShortcut);
+    // Keys: Ctrl+N adds (the frame's), Delete on a card asks to delete it.
+    connect(m_frame, &ListScreenFrame::rowDeleteRequested, this,
+            [this](const QModelIndex& index) { askDelete(index.data(cardrole::RecordId).toString()); });
 
     rebuild();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "providers/list_notifiers.h"
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "views/client_views.h"
@@ -18,6 +19,7 @@ namespace brightwick {
 
 class EmptyState;
 class FloatingActionButton;
+class Navigator;
 class ProviderContainer;
 class RecordCardDelegate;
 
@@ -49,7 +51,8 @@ class PropertiesScreen final : public QWidget {
     Q_DISABLE_COPY_MOVE(PropertiesScreen)
 
 public:
-    explicit PropertiesScreen(ProviderContainer& providers, QWidget* parent = nullptr);
+    PropertiesScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams = {},
+                     QWidget* parent = nullptr);
 
     PropertyListModel* model() const { return m_model; }
     CardListView* listView() const { return m_frame->list(); }

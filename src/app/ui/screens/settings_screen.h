@@ -1,137 +1,67 @@
 #pragma once
-// The "Settings" destination: appearance, data (backup export and import, clearing, demo data), sharing
-// through a sync folder with its tools, the calendar link, the update check and the about text, in one
-// scrolling column of cards. The screen keeps no data of its own: each control calls a service and the
-// screen reads the settings again afterwards (refresh()).
+// The "Settings" destination: one scrolling column of sections under their labels, each a widget of its
+// own under ui/screens/settings/ that builds its cards, holds its rows as typed members, handles them and
+// reads what it shows again in refresh(). The screen only stacks them:
 //
-// "Sync Now" runs through the application's one SyncRunner (a child of the sync service, so a sync goes on
-// when the user leaves the screen): the window keeps painting while the snapshots are read and merged.
-// Clearing all data, loading demo data and importing a backup ask first, naming what will be removed,
-// and write an automatic backup into the documents folder before they change anything.
+//   header            the application's name and version
+//   APPEARANCE        theme family, variant, UI scale, dyslexia-friendly font   (AppearanceSection)
+//   DATA              backup export and import, clearing, demo data             (DataSection)
+//   DATA SHARING      the sync folder and its tools                             (SyncSection)
+//   CALENDAR          the calendar link                                         (CalendarSection)
+//   UPDATES           the update check                                          (UpdatesSection)
+//   ABOUT             what Brightwick is                                        (AboutSection)
+//
+// The screen keeps no data of its own: each control calls a service, and its section reads the settings
+// again afterwards.
 
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 #include "app.h"
-#include "core/time/date_time.h"
+#include "ui/screens/settings/settings_section.h"
 
-class QLabel;
 class QScrollArea;
-class QSlider;
 
 namespace brightwick {
 
-class CalendarService;
+class AppearanceSection;
+class CalendarSection;
+class DataSection;
 class Navigator;
 class ProviderContainer;
-class SegmentedControl;
-class SettingsRow;
-class SyncRunner;
-class SyncService;
-class ThemeChip;
-class ThemedLabel;
-class UpdateService;
+class SyncSection;
+class UpdatesSection;
 class UrlOpener;
-
-// What tests put in place of the system's dialogs and services.
-struct SettingsSeams {
-    // The folder chooser and the backup file chooser: the chosen path, or an empty text when cancelled.
-    // `start` is the documents folder. Without them, QFileDialog.
-    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
-    std::function<QString(QWidget* parent, const QString& start)> chooseBackupFile;
-    // The calendar service; null: the container's.
-    CalendarService* calendar = nullptr;
-    // The clock of the "Last synced" text; empty: the system clock.
-    std::function<DateTime()> clock;
-};
 
 class SettingsScreen final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsScreen)
 
 public:
-    SettingsScreen(ProviderContainer& providers, Navigator& navigator, PlatformServices platform = {},
-                   SettingsSeams seams = {}, QWidget* parent = nullptr);
+    SettingsScreen(ProviderContainer& providers, Navigator& navigator, SettingsSeams seams = {},
+                   QWidget* parent = nullptr);
     ~SettingsScreen() override;
 
-    // The application's runner of "Sync Now" for a sync service (made on first use, owned by the service).
-    static SyncRunner& runnerFor(SyncService& sync, ProviderContainer& providers);
-
-    // Reads the settings again and brings every row up to date.
+    // Reads the settings again in every section.
     void refresh();
 
-    bool isSyncing() const { return m_isSyncing; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    // A row by its objectName ("syncNowRow", "exportDataRow", ...).
-    SettingsRow* row(const QString& objectName) const;
-    QSlider* scaleSlider() const { return m_scaleSlider; }
-    QLabel* scaleLabel() const;
-    SegmentedControl* variantControl() const { return m_variant; }
-    ThemeChip* themeChip(const QString& familyId) const;
-
-protected:
-    void changeEvent(QEvent* event) override;
+    AppearanceSection* appearanceSection() const { return m_appearance; }
+    DataSection* dataSection() const { return m_data; }
+    SyncSection* syncSection() const { return m_sync; }
+    CalendarSection* calendarSection() const { return m_calendar; }
+    UpdatesSection* updatesSection() const { return m_updates; }
 
 private:
-    QWidget* buildHeaderCard();
-    void buildAppearance(QWidget* column);
-    QWidget* buildDataCard();
-    QWidget* buildSyncCard();
-    QWidget* buildSyncToolsCard();
-    QWidget* buildCalendarCard();
-    QWidget* buildUpdatesCard();
-    QWidget* buildAboutCard();
-
-    void showDeviceNameDialog(std::function<void(bool named)> then = {});
-    void chooseSyncDirectory();
-    void openFolderChooser();
-    void setSyncEnabled(bool on);
-    void syncNow();
-    void onSyncFinished(int count);
-    void onSyncFailed(const QString& reason);
-
-    void exportData();
-    void importData();
-    void importChosenFile(const QString& path);
-    void clearAllData();
-    void loadDemoData();
-    // Writes the automatic backup before data is removed: its path, or empty when there was nothing to
-    // keep. Throws when it cannot be written (the caller then changes nothing).
-    QString automaticBackup();
-    bool hasAnyData();
-
-    void setCalendarSync(bool on);
-    void chooseCalendar();
-    void checkForUpdates();
-
-    void openSyncLog();
-    void openManageDevices();
-
-    void refreshTheme();
-    void refreshHeaderIcon();
-    QString documentsFolder() const;
-    UrlOpener& urlOpener();
-    CalendarService& calendar();
-    DateTime now() const;
-
-    ProviderContainer& m_providers;
-    Navigator& m_navigator;
-    PlatformServices m_platform;
-    SettingsSeams m_seams;
-    std::unique_ptr<UrlOpener> m_ownOpener;
-    bool m_isSyncing = false;
-    bool m_checkingUpdates = false;
+    std::unique_ptr<UrlOpener> m_ownOpener; // the desktop's, when the platform gives none
     QScrollArea* m_scroll;
-    QLabel* m_headerIcon = nullptr;
-    QList<ThemeChip*> m_chips;
-    SegmentedControl* m_variant = nullptr;
-    QSlider* m_scaleSlider = nullptr;
-    ThemedLabel* m_scaleLabel = nullptr;
-    SettingsRow* m_dyslexia = nullptr;
-    QPointer<UpdateService> m_updates;
+    QList<SettingsSection*> m_sections;
+    AppearanceSection* m_appearance = nullptr;
+    DataSection* m_data = nullptr;
+    SyncSection* m_sync = nullptr;
+    CalendarSection* m_calendar = nullptr;
+    UpdatesSection* m_updates = nullptr;
 };
 
 } // namespace brightwick

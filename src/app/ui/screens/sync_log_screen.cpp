@@ -175,13 +175,8 @@ NavigatorPage* SyncLogScreen::open(ProviderContainer& providers, Navigator& navi
 {
     auto* screen = new SyncLogScreen(providers);
     NavigatorPage* page = navigator.push(screen, QStringLiteral("Sync Log"));
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("syncLogRefresh"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setAutoRaise(true);
-    refresh->setIcon(icons::icon(u"refresh", roleColor(ColorRole::text)));
-    refresh->setIconSize(metrics::icon.size());
+    auto* refresh =
+        new TopBarButton(QStringLiteral("syncLogRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     QObject::connect(refresh, &QToolButton::clicked, screen, &SyncLogScreen::reload);
     page->addAction(refresh);
     return page;

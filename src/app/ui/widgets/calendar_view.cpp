@@ -28,10 +28,10 @@ constexpr metrics::Length kDotSize{6};
 constexpr metrics::Length kDotSpace{1}; // either side of a dot, and below the row of dots
 constexpr int kDaysPerWeek = 7;
 
-// Days back from `day` to the Sunday that starts its week.
-int daysSinceSunday(QDate day)
+// Days back from `day` to the first day of its week.
+int daysSinceWeekStart(QDate day)
 {
-    return day.dayOfWeek() % kDaysPerWeek;
+    return (day.dayOfWeek() - kFirstDayOfWeek + kDaysPerWeek) % kDaysPerWeek;
 }
 
 struct PageSpan {
@@ -47,13 +47,13 @@ PageSpan pageSpan(QDate focused, CalendarLayout layout)
     switch (layout) {
     case CalendarLayout::month: {
         const QDate firstOfMonth(focused.year(), focused.month(), 1);
-        const int offset = daysSinceSunday(firstOfMonth);
+        const int offset = daysSinceWeekStart(firstOfMonth);
         return {firstOfMonth.addDays(-offset), (offset + firstOfMonth.daysInMonth() + kDaysPerWeek - 1) / kDaysPerWeek};
     }
     case CalendarLayout::twoWeeks:
-        return {focused.addDays(-daysSinceSunday(focused)), 2};
+        return {focused.addDays(-daysSinceWeekStart(focused)), 2};
     case CalendarLayout::week:
-        return {focused.addDays(-daysSinceSunday(focused)), 1};
+        return {focused.addDays(-daysSinceWeekStart(focused)), 1};
     }
     return {};
 }
@@ -441,12 +441,13 @@ CalendarView::CalendarView(QWidget* parent)
     header->addWidget(m_layoutControl);
     column->addLayout(header);
 
-    // Weekday names, Sunday first ("E": Sun, Mon, ...).
+    // Weekday names from the first day of the week ("E": Sun, Mon, ...); 2025-01-05 is a Sunday.
     auto* weekdays = new QHBoxLayout;
     metrics::setLayoutSpacing(weekdays, metrics::none);
     for (int i = 0; i < kDaysPerWeek; ++i) {
-        auto* name = new ThemedLabel(DateFormat::format(skeleton::E, DateTime::fromLocal(2025, 1, 5 + i)),
-                                     TextStyle::labelMedium, ColorRole::textMuted);
+        auto* name = new ThemedLabel(
+            DateFormat::format(skeleton::E, DateTime::fromLocal(2025, 1, 5 + (i + kFirstDayOfWeek) % kDaysPerWeek)),
+            TextStyle::labelMedium, ColorRole::textMuted);
         name->setObjectName(QStringLiteral("calendarWeekday"));
         name->setAlignment(Qt::AlignCenter);
         weekdays->addWidget(name, 1);

@@ -33,6 +33,9 @@ class QToolButton;
 
 namespace brightwick {
 
+// The first day of every week the program shows: the calendar's rows and the date picker's.
+inline constexpr Qt::DayOfWeek kFirstDayOfWeek = Qt::Sunday;
+
 class SegmentedControl;
 class ThemedLabel;
 

@@ -43,6 +43,45 @@ CardListView::CardListView(QWidget* parent) : QListView(parent)
     viewport()->setAutoFillBackground(false);
 }
 
+void CardListView::setModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, nullptr, this, nullptr);
+    QListView::setModel(model);
+    if (model == nullptr)
+        return;
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &CardListView::fitToRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &CardListView::fitToRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &CardListView::fitToRows);
+    fitToRows();
+}
+
+void CardListView::setSizedToRows(bool sized)
+{
+    m_sizedToRows = sized;
+    setVerticalScrollBarPolicy(sized ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, sized ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    fitToRows();
+}
+
+void CardListView::fitToRows()
+{
+    if (!m_sizedToRows)
+        return;
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int row = rows > 0 ? sizeHintForRow(0) : 0;
+    setFixedHeight(std::max(0, row * rows) + 2 * frameWidth());
+}
+
+void CardListView::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    // Row heights follow the theme's scale.
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::FontChange)
+        fitToRows();
+}
+
 void CardListView::setBottomSpace(int pixels)
 {
     pixels = std::max(0, pixels);

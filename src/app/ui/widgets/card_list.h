@@ -42,7 +42,6 @@ public:
     // The part under a point of a row: a button's id, 0 on the card elsewhere, -1 outside the card.
     int partAt(const QRect& rowRect, const QPoint& point, const QModelIndex& index) const;
 
-protected:
     // The part of this row that shows the keyboard focus ring: -1 for none, 0 for the card, or a
     // button's id. Delegates call it when they paint.
     static int focusedPart(const QStyleOptionViewItem& option, const QModelIndex& index);
@@ -54,6 +53,13 @@ class CardListView final : public QListView {
 
 public:
     explicit CardListView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+
+    // A list inside a page that scrolls as a whole: as tall as its rows at every change of the model or
+    // the theme, without scroll bars of its own.
+    void setSizedToRows(bool sized);
+    bool isSizedToRows() const { return m_sizedToRows; }
 
     // Room below the last card (pixels), so that it can scroll clear of a floating button.
     void setBottomSpace(int pixels);
@@ -81,13 +87,17 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fitToRows();
+
     CardDelegate* cardDelegate() const;
     QList<CardPart> partsOf(const QModelIndex& index) const;
 
     int m_bottomSpace = 0;
     int m_part = 0;
+    bool m_sizedToRows = false;
 };
 
 } // namespace brightwick

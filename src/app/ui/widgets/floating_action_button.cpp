@@ -23,12 +23,10 @@ constexpr metrics::Length kAboveBar = metrics::s;
 } // namespace
 
 FloatingActionButton::FloatingActionButton(const QString& iconName, const QString& accessibleName, QWidget* parent)
-    : QToolButton(parent), m_iconName(iconName)
+    : PaintedButton(parent), m_iconName(iconName)
 {
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     parent->installEventFilter(this);
     place();
 }
@@ -71,7 +69,7 @@ bool FloatingActionButton::event(QEvent* event)
     default:
         break;
     }
-    return QToolButton::event(event);
+    return PaintedButton::event(event);
 }
 
 bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
@@ -92,7 +90,7 @@ bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QToolButton::eventFilter(watched, event);
+    return PaintedButton::eventFilter(watched, event);
 }
 
 void FloatingActionButton::watchBar(QObject* child)

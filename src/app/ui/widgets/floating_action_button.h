@@ -1,21 +1,23 @@
 #pragma once
 // The floating button at the bottom right of a list screen ("add"): an icon on `accent`, kept clear of
 // the window's message bar, and giving the list room at its end so that the last card's buttons can be
-// scrolled out from under it. Every list screen makes one:
+// scrolled out from under it. A click, Space or Enter presses it. Every list screen makes one (through its
+// ListScreenFrame):
 //
 //     m_addButton = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Add client"), this);
 //     m_addButton->setObjectName(QStringLiteral("addClientButton"));
 //     m_addButton->reserveSpaceIn(m_list);
-//     connect(m_addButton, &QToolButton::clicked, this, &ClientsScreen::showAddDialog);
+//     connect(m_addButton, &QAbstractButton::clicked, this, &ClientsScreen::showAddDialog);
 
 #include <QPointer>
-#include <QToolButton>
+
+#include "ui/widgets/painted_button.h"
 
 namespace brightwick {
 
 class CardListView;
 
-class FloatingActionButton final : public QToolButton {
+class FloatingActionButton final : public PaintedButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FloatingActionButton)
 

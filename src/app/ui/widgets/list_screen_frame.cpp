@@ -2,12 +2,16 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/filter_chip.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/loading_state.h"
@@ -62,6 +66,17 @@ ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
         setTabOrder(m_menuButton, m_list);
     setTabOrder(m_list, m_addButton);
 
+    // Shortcuts of the screen: they act only while it is shown.
+    auto* add = new QShortcut(QKeySequence::New, screen);
+    add->setContext(Qt::WindowShortcut);
+    connect(add, &QShortcut::activated, m_addButton, &QAbstractButton::click);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_list);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+            Q_EMIT rowDeleteRequested(current);
+    });
+
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_list->indexAt(pos);
         if (index.isValid())
@@ -78,6 +93,57 @@ void ListScreenFrame::addTitleWidget(QWidget* widget)
 void ListScreenFrame::addHeaderLayout(QLayout* layout)
 {
     m_layout->insertLayout(m_layout->indexOf(m_stack), layout);
+}
+
+void ListScreenFrame::setSearchField(QLineEdit* field)
+{
+    m_search = field;
+    field->installEventFilter(this);
+    auto* find = new QShortcut(QKeySequence::Find, parentWidget());
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, field, [field] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
+}
+
+bool ListScreenFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape in a search field that holds text clears it; in an empty one it goes on (a page above closes).
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !m_search->text().isEmpty()) {
+            m_search->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListScreenFrame::showFilterChip(const QString& label, const QString& objectName)
+{
+    if (!m_chip) {
+        m_chip = new ListFilterChip;
+        m_chip->setObjectName(objectName);
+        auto* row = new QHBoxLayout;
+        metrics::setLayoutMetrics(row, metrics::Insets::symmetric(metrics::l, metrics::xs));
+        row->addWidget(m_chip, 0, Qt::AlignLeft);
+        addHeaderLayout(row);
+        // Reading order: whatever comes before the list, the chip, the list.
+        QWidget* before = m_list->previousInFocusChain();
+        if (before && before != m_chip)
+            setTabOrder(before, m_chip);
+        setTabOrder(m_chip, m_list);
+        connect(m_chip, &QAbstractButton::clicked, this, &ListScreenFrame::filterChipPressed);
+    }
+    m_chip->setLabel(label);
+    m_chip->show();
+}
+
+void ListScreenFrame::hideFilterChip()
+{
+    if (m_chip)
+        m_chip->hide();
 }
 
 void ListScreenFrame::showList(bool hasRows, QWidget* focusFallback)

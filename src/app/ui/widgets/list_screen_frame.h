@@ -12,8 +12,8 @@
 //                                   this);
 //     m_frame->list()->setModel(m_model);
 //     m_frame->list()->setItemDelegate(m_delegate);
-//     connect(m_frame->menuButton(), &QToolButton::clicked, this, &CleanersScreen::showFilterMenu);
-//     connect(m_frame->addButton(), &QToolButton::clicked, this, &CleanersScreen::showAddDialog);
+//     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &CleanersScreen::showFilterMenu);
+//     connect(m_frame->addButton(), &QAbstractButton::clicked, this, &CleanersScreen::showAddDialog);
 //     connect(m_frame, &ListScreenFrame::rowMenuRequested, this, &CleanersScreen::showRowMenu);
 //     ...
 //     m_model->setRows(...);
@@ -21,7 +21,12 @@
 //
 // Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>List", "<name>EmptyState", and
 // the add button's own. Tab order: the title bar, rows added with addHeaderLayout (the screen orders their
-// controls with setTabOrder), the list, the add button.
+// controls with setTabOrder), the filter chip, the list, the add button.
+//
+// Keys, the same on every list while its screen is shown: Ctrl+N presses the add button, Enter on the focused
+// add button presses it, Delete on a card asks the screen to delete it (rowDeleteRequested); on a list with
+// a search field (setSearchField), Ctrl+F puts the focus into it with
+// its text selected, and Escape in it clears the search.
 
 #include <QModelIndex>
 #include <QWidget>
@@ -29,6 +34,7 @@
 #include <functional>
 
 class QLayout;
+class QLineEdit;
 class QHBoxLayout;
 class QToolButton;
 class QStackedWidget;
@@ -41,6 +47,7 @@ class EmptyState;
 class ListNotifier;
 class LoadingState;
 class FloatingActionButton;
+class ListFilterChip;
 class ThemedLabel;
 
 struct ListScreenParts {
@@ -73,8 +80,19 @@ public:
 
     // Puts a widget into the title bar, left of the menu button.
     void addTitleWidget(QWidget* widget);
-    // Puts a row between the title bar and the list (a search field, a filter chip).
+    // Puts a row between the title bar and the list (a search field and its chips).
     void addHeaderLayout(QLayout* layout);
+    // The list's search field, for Ctrl+F and Escape.
+    void setSearchField(QLineEdit* field);
+    QLineEdit* searchField() const { return m_search; }
+
+    // The chip that says the list is narrowed, in a row of its own under the header rows; made the first
+    // time, with `objectName`. Pressing it emits filterChipPressed(); the screen then widens its list and
+    // hides the chip.
+    void showFilterChip(const QString& label, const QString& objectName);
+    void hideFilterChip();
+    // Null until first shown.
+    ListFilterChip* filterChip() const { return m_chip; }
 
     // Shows the list (true) or the empty state. When the list had the keyboard focus and is hidden, the
     // focus goes to `focusFallback` (the add button when null).
@@ -88,9 +106,13 @@ public:
 Q_SIGNALS:
     // The context menu was asked for over a card.
     void rowMenuRequested(const QModelIndex& index, const QPoint& globalPos);
+    void filterChipPressed();
+    // Delete was pressed on the current card.
+    void rowDeleteRequested(const QModelIndex& index);
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshIcons();
@@ -109,6 +131,8 @@ private:
     QString m_loadingText;
     bool m_hasRows = false;
     FloatingActionButton* m_addButton;
+    QLineEdit* m_search = nullptr;
+    ListFilterChip* m_chip = nullptr;
 };
 
 // The menu of a row of a list at `globalPos`: "Edit" and "Delete" (in `danger`), with the object and

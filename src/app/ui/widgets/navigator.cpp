@@ -12,6 +12,31 @@
 
 namespace brightwick {
 
+TopBarButton::TopBarButton(const QString& objectName, const QString& iconName, const QString& name, ColorRole role,
+                           QWidget* parent)
+    : QToolButton(parent), m_iconName(iconName), m_role(role)
+{
+    setObjectName(objectName);
+    setAccessibleName(name);
+    setToolTip(name);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::StrongFocus);
+    refreshIcon();
+}
+
+void TopBarButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::ThemeChange)
+        refreshIcon();
+}
+
+void TopBarButton::refreshIcon()
+{
+    setIcon(icons::icon(m_iconName, roleColor(m_role)));
+    setIconSize(metrics::icon.size());
+}
+
 NavigatorPage::NavigatorPage(QWidget* content, const QString& title, QWidget* parent)
     : QWidget(parent), m_content(content), m_back(new QToolButton),
       m_title(new ThemedLabel(title, TextStyle::titleLarge)), m_bar(new QHBoxLayout)

@@ -5,13 +5,35 @@
 
 #include <QList>
 #include <QStackedWidget>
+#include <QToolButton>
+
+#include "models/color_role.h"
 
 class QHBoxLayout;
-class QToolButton;
 
 namespace brightwick {
 
 class ThemedLabel;
+
+// An icon button of a top bar ("Change status", "Save as PDF", "Refresh"): the Material icon in a role,
+// drawn again in the theme's colours at every theme change; the name is its tooltip and accessible name.
+class TopBarButton final : public QToolButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TopBarButton)
+
+public:
+    TopBarButton(const QString& objectName, const QString& iconName, const QString& name,
+                 ColorRole role = ColorRole::text, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshIcon();
+
+    QString m_iconName;
+    ColorRole m_role;
+};
 
 // The frame around one pushed page: its top bar (back control, title, trailing actions) and the page.
 class NavigatorPage final : public QWidget {

@@ -11,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/kit_colors.h"
+#include "ui/widgets/calendar_view.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
@@ -55,6 +56,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     m_calendar->setAccessibleName(QStringLiteral("Calendar"));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
+    m_calendar->setFirstDayOfWeek(kFirstDayOfWeek);
     if (first.isValid())
         m_calendar->setMinimumDate(first);
     if (last.isValid())

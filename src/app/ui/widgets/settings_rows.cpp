@@ -135,17 +135,14 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent)
 
 SettingsRow::SettingsRow(const QString& iconName, ColorRole iconRole, const QString& title, const QString& subtitle,
                          Trailing trailing, QWidget* parent)
-    : QAbstractButton(parent), m_iconName(iconName), m_iconRole(iconRole), m_trailing(trailing),
-      m_subtitleText(subtitle), m_icon(new QLabel), m_spinner(new SettingsSpinner),
+    : PaintedButton(parent), m_iconName(iconName), m_iconRole(iconRole), m_trailing(trailing), m_subtitleText(subtitle),
+      m_icon(new QLabel), m_spinner(new SettingsSpinner),
       m_title(new ThemedLabel(title, TextStyle::bodyLarge, ColorRole::text)),
       m_subtitle(new ThemedLabel(subtitle, TextStyle::bodySmall, ColorRole::textMuted))
 {
     setText(title);
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* layout = new QHBoxLayout(this);
@@ -243,15 +240,12 @@ QSize SettingsRow::minimumSizeHint() const
 void SettingsRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (isEnabled() && (underMouse() || isDown()))
-        paintPanel(painter, rect(), {roleColor(ColorRole::text, isDown() ? 0.08 : 0.04)});
-    if (showsFocusRing(this))
-        paintFocusRing(painter, rect(), metrics::cardRadius);
+    paintInteraction(painter, rect(), metrics::cardRadius);
 }
 
 void SettingsRow::changeEvent(QEvent* event)
 {
-    QAbstractButton::changeEvent(event);
+    PaintedButton::changeEvent(event);
     if (event->type() == QEvent::ThemeChange) {
         refreshIcons();
         refreshSubtitle();
@@ -269,20 +263,8 @@ void SettingsRow::changeEvent(QEvent* event)
 
 void SettingsRow::resizeEvent(QResizeEvent* event)
 {
-    QAbstractButton::resizeEvent(event);
+    PaintedButton::resizeEvent(event);
     refreshSubtitle();
-}
-
-void SettingsRow::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses a row as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (isEnabled())
-            click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsRow::refreshIcons()

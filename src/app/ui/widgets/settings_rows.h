@@ -13,6 +13,7 @@
 
 #include "models/color_role.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/painted_button.h"
 
 class QLabel;
 class QHBoxLayout;
@@ -74,7 +75,7 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent = nullptr);
 
 // A tappable row: leading icon, title, subtitle, trailing part. Enter, Space and a click activate it
 // (clicked()); a switch row toggles its switch instead. A disabled row is drawn faded and does nothing.
-class SettingsRow final : public QAbstractButton {
+class SettingsRow final : public PaintedButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsRow)
 
@@ -106,7 +107,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshIcons();

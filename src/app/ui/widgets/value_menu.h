@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "models/enums.h"
+
 class QPoint;
 
 namespace brightwick {
@@ -60,5 +62,15 @@ void fillValueCombo(QComboBox* combo, const QList<ValueEntry>& entries, const QV
 // Selects the item whose value equals `value`; false when there is none.
 bool setComboValue(QComboBox* combo, const QVariant& value);
 QVariant comboValue(const QComboBox* combo);
+
+// One entry per value of an enumeration, in declaration order, the stored name as the value: its text the
+// label (enumLabel), or what `text` gives (a screen that lists values by their names passes enumName).
+template <typename E> QList<ValueEntry> enumEntries(QString (*text)(E) = &enumLabel<E>)
+{
+    QList<ValueEntry> entries;
+    for (const E value : enumValues<E>())
+        entries.append({text(value), enumName(value)});
+    return entries;
+}
 
 } // namespace brightwick

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 #include "support/io_faults.h"
 #include "support/temp_store.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 
 namespace brightwick::io {
 

@@ -1,4 +1,4 @@
-#include "core/storage/file_io.h"
+#include "core/io/file_io.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,9 @@
 #pragma once
-// The cards of the client, property and cleaner lists and of the detail pages' tabs, painted by one
-// delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines,
-// a small trailing text, a status chip and, when the list has one, a menu button. Every row of one list
-// has the same height (the list's line count), so a list of any length lays out at once.
+// The cards of the client, property and cleaner lists and of the detail pages' lists (a client's
+// properties, jobs and invoices, a cleaner's jobs and weekly slots, an invoice's payments), painted by one
+// delegate from the roles of their models: a leading icon or avatar letters, a title, subtitle lines, a
+// small trailing text, a status chip and the list's buttons at the right (a menu, edit and delete). Every
+// row of one list has the same height (the list's line count), so a list of any length lays out at once.
 
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include "models/color_role.h"
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/metrics.h"
+#include "views/card_rows.h"
 #include "views/row_list_model.h"
 
 namespace brightwick {
@@ -28,21 +30,6 @@ enum Role {
     AccentLine,                 // QString: a last subtitle line in accent (a count worth seeing), or empty
 };
 } // namespace cardrole
-
-// One card whose texts are worked out when the list is built (the detail page's tabs).
-struct CardRow {
-    QString id{};
-    QString icon{};
-    ColorRole iconColor = ColorRole::accent;
-    QString title{};
-    QStringList lines{};
-    QString trailing{};
-    QString chip{};
-    ColorRole chipColor = ColorRole::accent;
-
-    const QString& key() const { return id; }
-    bool operator==(const CardRow&) const = default;
-};
 
 class CardRowModel final : public RowListModel<CardRow> {
     Q_OBJECT
@@ -74,8 +61,16 @@ QSize rowSize(const QStyleOptionViewItem& option, int textHeight, int leadingSiz
 // The pointer in the view's viewport while the row is hovered, else a point outside every row.
 QPoint hoverPoint(const QStyleOptionViewItem& option);
 
-// The card: surface, a one-pixel border, a faint wash under the pointer and the focus ring.
-void paintCard(QPainter& painter, const QRect& card, bool hovered, bool focused);
+// Begins painting a row of a card list: saves the painter (the caller restores it), turns antialiasing on
+// and paints the card within the row (surface, a one-pixel border, a faint wash under the pointer and the
+// focus ring while the card itself has it). Answers the card and the part that shows the focus ring (-1
+// none, 0 the card, or a button's id).
+struct CardFrame {
+    QRect card;
+    int focused = -1;
+};
+CardFrame beginCard(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const CardDelegate& delegate);
 // A Material icon `name` filling `rect`.
 void paintIcon(QPainter& painter, const QRect& rect, QStringView name, const QColor& color);
 // A trailing icon button: a wash under the pointer, the focus ring after keyboard use, the icon.
@@ -83,8 +78,22 @@ void paintButton(QPainter& painter, const QRect& rect, const QPoint& pointer, bo
                  const QColor& color);
 // One line of text in the painter's font, elided to `width`, at (`left`, `top`).
 void paintLine(QPainter& painter, const QFontMetrics& metrics, int left, int top, int width, const QString& text);
+// A card's text block centred on `centreY`: the title (bodyLarge, `text`), then `lines` (bodySmall,
+// `textMuted`), each elided to `width`, with room kept below for `extraLines` more small lines. Leaves the
+// painter on the small font and answers the top of the line after the last one painted.
+int paintTextBlock(QPainter& painter, int left, int centreY, int width, const QString& title, const QStringList& lines,
+                   int extraLines = 0);
 
 } // namespace recordcard
+
+// A painted button at the right of every card of a list: its part id (1, 2, ...), its Material icon, its
+// name (tooltip and accessible name) and the role its icon is drawn in.
+struct CardButton {
+    int id = 1;
+    QString icon{};
+    QString name{};
+    ColorRole role = ColorRole::textMuted;
+};
 
 class RecordCardDelegate final : public CardDelegate {
     Q_OBJECT
@@ -94,8 +103,14 @@ public:
     static constexpr int menuPart = 1;
 
     // `lines`: subtitle lines every card has room for. `menuName` non-empty: each card has a menu button
-    // of that name at its right.
+    // of that name at its right (part `menuPart`).
     RecordCardDelegate(int lines, const QString& menuName, QObject* parent = nullptr);
+    // Cards with these buttons at their right, in reading order.
+    RecordCardDelegate(int lines, QList<CardButton> buttons, QObject* parent = nullptr);
+
+    // The buttons of every card from now on (a page in editing mode shows more); the view repaints.
+    void setButtons(QList<CardButton> buttons);
+    const QList<CardButton>& buttons() const { return m_buttons; }
 
     // The side of the leading icon or avatar (iconLarge unless set).
     void setLeadingSize(metrics::Length size) { m_leadingSize = size; }
@@ -112,12 +127,44 @@ private:
     QRect leadingRect(const QRect& card) const;
 
     int m_lines;
-    QString m_menuName;
+    QList<CardButton> m_buttons;
     metrics::Length m_leadingSize = metrics::iconLarge;
 };
 
+// A row of a short list inside a card (a cleaner's weekly slots, an invoice's payments), painted flat on
+// the card, one line high: the title (bold in a column of its own when the look says so), the role-coloured
+// icon when the row has one, the first subtitle line in `textMuted`, the trailing text at the right in
+// `text`, then the buttons. The pointer's wash and the focus ring lie over the whole row.
+struct FlatRowLook {
+    metrics::Length titleColumn = metrics::none; // none: the title as wide as it is
+    bool boldTitle = false;
+};
+
+class FlatRowDelegate final : public CardDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlatRowDelegate)
+
+public:
+    FlatRowDelegate(FlatRowLook look, QList<CardButton> buttons, QObject* parent = nullptr);
+
+    // The buttons of every row from now on; the view repaints.
+    void setButtons(QList<CardButton> buttons);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QRect cardRect(const QRect& rowRect) const override;
+    QList<CardPart> parts(const QRect& rowRect, const QModelIndex& index) const override;
+
+private:
+    FlatRowLook m_look;
+    QList<CardButton> m_buttons;
+};
+
 // A card list over a model with the record card delegate, as every list of these screens shows it.
-CardListView* makeRecordList(QAbstractItemModel* model, RecordCardDelegate* delegate, const QString& objectName,
+CardListView* makeRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
                              const QString& accessibleName);
+// The same list inside a page that scrolls as a whole: as tall as its rows, without scroll bars of its own.
+CardListView* makeEmbeddedRecordList(QAbstractItemModel* model, CardDelegate* delegate, const QString& objectName,
+                                     const QString& accessibleName);
 
 } // namespace brightwick

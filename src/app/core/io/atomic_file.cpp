@@ -1,4 +1,4 @@
-#include "core/storage/atomic_file.h"
+#include "core/io/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>

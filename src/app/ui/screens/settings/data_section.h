@@ -1,0 +1,75 @@
+#pragma once
+// "DATA": export a backup, import one, clear all data, load the demo data.
+//
+// The three ways to lose records ask first, naming what will go (every kind of record, the notes and the
+// service catalog included), and when anything at all would go they write an automatic backup into the
+// documents folder before they change anything; a backup that cannot be written stops them. One flow
+// (replaceData) does this for all three, and every list is reloaded afterwards. A backup file is read and
+// parsed before anything is asked, so a file that is no backup is refused at once.
+
+#include <functional>
+#include <memory>
+
+#include "ui/screens/settings/settings_section.h"
+#include "views/settings_views.h"
+
+namespace brightwick {
+
+class ProviderContainer;
+class SettingsRow;
+class UrlOpener;
+
+class DataSection final : public SettingsSection {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DataSection)
+
+public:
+    // `chooseBackupFile` replaces the file chooser of "Import Data" (QFileDialog when empty); `opener`
+    // shows the folder of an exported backup.
+    DataSection(ProviderContainer& providers, UrlOpener& opener, SettingsSeams::PathChooser chooseBackupFile,
+                QWidget* parent = nullptr);
+
+    SettingsRow* exportRow() const { return m_export; } // objectName "exportDataRow"
+    SettingsRow* importRow() const { return m_import; } // "importDataRow"
+    SettingsRow* clearRow() const { return m_clear; }   // "clearDataRow"
+    SettingsRow* demoRow() const { return m_demo; }     // "demoDataRow"
+
+Q_SIGNALS:
+    // Stored records and settings were replaced (an import takes over the backup's settings too).
+    void dataReplaced();
+
+private:
+    // A change that replaces stored data, as the confirmation and the flow after it need it.
+    struct Replacement {
+        QString title;
+        QString question;
+        QString confirmText;
+        QString action;     // a failure reads "<action> failed: <reason>"
+        QString backupSaid; // between the message of success and the automatic backup's path
+        // What the change would remove, counted again when the user confirms.
+        std::function<RecordCounts()> removed;
+        // Makes the change and answers the message of success.
+        std::function<QString()> change;
+    };
+
+    void exportData();
+    void importData();
+    void importFile(const QString& path);
+    void clearAllData();
+    void loadDemoData();
+    // Asks; on yes backs up when anything would go, makes the change and reloads every list.
+    void replaceData(std::shared_ptr<const Replacement> replacement);
+    void replaceConfirmed(const Replacement& replacement);
+    // The records stored now, of every kind (those a list could not read included: they go too).
+    RecordCounts storedRecords();
+
+    ProviderContainer& m_providers;
+    UrlOpener& m_opener;
+    SettingsSeams::PathChooser m_chooseBackupFile;
+    SettingsRow* m_export;
+    SettingsRow* m_import;
+    SettingsRow* m_clear;
+    SettingsRow* m_demo;
+};
+
+} // namespace brightwick
