@@ -26,12 +26,14 @@
 #include <unistd.h>
 
 #include "core/storage/box.h"
+#include "support/process_memory.h"
 
 #ifdef BRIGHTWICK_HAVE_SQLITE
 #include <sqlite3.h>
 #endif
 
 using namespace brightwick;
+using bench::statusKb;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -140,17 +142,6 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
         box::useCrc32Variant({}); // the widest again
 }
 BENCHMARK(BM_OpenBoxVsReadFile)->ArgName("pclmul")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
-std::uint64_t statusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1));
-    return 0;
-}
 
 // The peak resident memory that opening adds, and the heap the open box keeps, against the file size.
 void BM_OpenBoxPeakMemory(benchmark::State& state)

@@ -28,22 +28,14 @@
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "support/process_memory.h"
 #include "support/ten_years.h"
 #include "ui/screens/app_shell.h"
 
 using namespace brightwick;
+using bench::statusKb;
 
 namespace {
-
-std::uint64_t statusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1));
-    return 0;
-}
 
 // ---- The child: the program's start-up, reporting on standard output.
 

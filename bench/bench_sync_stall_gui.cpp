@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/storage/storage_service.h"
@@ -98,6 +99,39 @@ struct Device {
     std::unique_ptr<SyncService> sync;
 };
 
+// Starts the runner and runs the event loop until it ends, while a 16 ms timer probes the loop: what the
+// runner merged (-1 when it failed) and the largest gap between two ticks, in milliseconds.
+struct ProbedRun {
+    int merged = -1;
+    double largestGapMs = 0;
+};
+ProbedRun runProbed(SyncRunner& runner, const std::function<void()>& start)
+{
+    QEventLoop loop;
+    ProbedRun run;
+    QObject::connect(&runner, &SyncRunner::finished, &loop, [&](int count) {
+        run.merged = count;
+        loop.quit();
+    });
+    QObject::connect(&runner, &SyncRunner::failed, &loop, [&] { loop.quit(); });
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(16);
+    const auto tick = [&] {
+        run.largestGapMs = std::max(run.largestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    sinceTick.start();
+    ticker.start();
+    start();
+    loop.exec();
+    ticker.stop();
+    tick();
+    return run;
+}
+
 void BM_SyncNowThroughTheRunner(benchmark::State& state)
 {
     folder();
@@ -112,30 +146,8 @@ void BM_SyncNowThroughTheRunner(benchmark::State& state)
         state.PauseTiming();
         auto device = std::make_unique<Device>();
         SyncRunner runner(*device->sync, device->store);
-        QEventLoop loop;
-        int merged = -1;
-        QObject::connect(&runner, &SyncRunner::finished, &loop, [&](int count) {
-            merged = count;
-            loop.quit();
-        });
-        QObject::connect(&runner, &SyncRunner::failed, &loop, [&] { loop.quit(); });
-        QElapsedTimer sinceTick;
-        double gap = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(16);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
         state.ResumeTiming();
-
-        sinceTick.start();
-        ticker.start();
-        runner.syncNow();
-        loop.exec();
-        ticker.stop();
-        gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        const auto [merged, gap] = runProbed(runner, [&runner] { runner.syncNow(); });
 
         state.PauseTiming();
         if (merged != kSnapshots * kRecordsPerSnapshot) {
@@ -234,29 +246,8 @@ void BM_TenYearsWatchImport(benchmark::State& state)
         if (changed)
             device.change();
         SyncRunner& runner = device.sync->runner();
-        QEventLoop loop;
-        int merged = -1;
-        QObject::connect(&runner, &SyncRunner::finished, &loop, [&](int count) {
-            merged = count;
-            loop.quit();
-        });
-        QObject::connect(&runner, &SyncRunner::failed, &loop, [&] { loop.quit(); });
-        QElapsedTimer sinceTick;
-        double gap = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(16);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
         state.ResumeTiming();
-        sinceTick.start();
-        ticker.start();
-        runner.importNow();
-        loop.exec();
-        ticker.stop();
-        gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        const auto [merged, gap] = runProbed(runner, [&runner] { runner.importNow(); });
         state.PauseTiming();
         if (merged != (changed ? 100 : 0)) {
             state.SkipWithError("not what the snapshot brought");

@@ -28,31 +28,23 @@
 #include <string>
 #include <vector>
 
-#include "core/json/bounded_parser.h"
 #include "core/io/file_io.h"
+#include "core/json/bounded_parser.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "services/snapshot_merger.h"
 #include "services/sync_publisher.h"
 #include "services/sync_service.h"
+#include "support/process_memory.h"
 #include "support/ten_years.h"
 
 using namespace brightwick;
+using bench::statusKb;
 
 namespace {
 
 constexpr int kChanged = 100;
 constexpr const char* kPeer = "peer-device";
-
-std::uint64_t statusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1));
-    return 0;
-}
 
 // The peak resident memory from now on is measured from here.
 std::uint64_t resetPeak()

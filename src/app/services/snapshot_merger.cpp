@@ -423,14 +423,7 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
 
 std::optional<DateTime> SnapshotMerger::parseTime(const RecordMap& record)
 {
-    if (!record.is_object())
-        return std::nullopt;
-    auto value = record.find("updatedAt");
-    if (value == record.end() || value->is_null())
-        value = record.find("createdAt");
-    if (value == record.end() || !value->is_string())
-        return std::nullopt;
-    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
+    return json::recordStamp(record);
 }
 
 void applyMerge(StorageService& store, const MergePlan& plan)

@@ -50,6 +50,34 @@ void appendRecord(std::string& out, std::string_view text, int depth)
 
 } // namespace
 
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+std::vector<QString> listFiles(const QString& folder)
+{
+    const auto fail = [&](const std::error_code& error) {
+        return SyncError("Cannot list the sync folder " + folder.toStdString() + ": " + error.message());
+    };
+    std::error_code error;
+    std::filesystem::directory_iterator entries(fsPath(folder), error);
+    if (error)
+        throw fail(error);
+    std::vector<QString> names;
+    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
+        if (error)
+            break;
+        std::error_code kindError;
+        if (!entries->is_regular_file(kindError)) // follows links
+            continue;
+        names.push_back(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
+    }
+    if (error)
+        throw fail(error);
+    return names;
+}
+
 bool isOtherSnapshotName(const QString& name, const QString& ownName)
 {
     return name.endsWith(kJsonSuffix) && name.startsWith(kSnapshotPrefix) && name != ownName &&

@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
@@ -42,6 +44,12 @@ inline QString snapshotFileName(const QString& deviceId)
 {
     return QString(kSnapshotPrefix + deviceId + kJsonSuffix);
 }
+
+// A path of the folder as the file system names it (the local 8-bit encoding of the text).
+std::filesystem::path fsPath(const QString& path);
+// The names of the files directly in the folder, in listing order (unsorted); links to files count.
+// Throws SyncError when the folder cannot be listed.
+std::vector<QString> listFiles(const QString& folder);
 
 // Whether a name in the folder is another device's snapshot for the import: "brightwick_*.json", not
 // this device's own, and not the prefixed names of the manifest and change log.

@@ -15,11 +15,6 @@ namespace brightwick {
 
 namespace {
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 ImportFile passOver(ImportFile&& file, std::string problem = {})
 {
     file.kind = ImportFile::Kind::passedOver;
@@ -41,26 +36,11 @@ bool writerApproved(const QString& folder, const std::optional<std::string>& dev
 
 std::vector<QString> importNames(const QString& folder, const QString& ownSnapshot, const QString& ownJournal)
 {
-    const auto fail = [&](const std::error_code& error) {
-        return SyncError("Cannot list the sync folder " + folder.toStdString() + ": " + error.message());
-    };
-    std::error_code error;
-    std::filesystem::directory_iterator entries(fsPath(folder), error);
-    if (error)
-        throw fail(error);
-    std::vector<QString> names;
-    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-        if (error)
-            break;
-        std::error_code kindError;
-        if (!entries->is_regular_file(kindError)) // follows links
-            continue;
-        const QString name = QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native()));
-        if (syncfolder::isOtherSnapshotName(name, ownSnapshot) || syncjournal::isOtherJournalName(name, ownJournal))
-            names.push_back(name);
-    }
-    if (error)
-        throw fail(error);
+    std::vector<QString> names = syncfolder::listFiles(folder);
+    std::erase_if(names, [&](const QString& name) {
+        return !syncfolder::isOtherSnapshotName(name, ownSnapshot) &&
+               !syncjournal::isOtherJournalName(name, ownJournal);
+    });
     return names;
 }
 

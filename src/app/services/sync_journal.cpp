@@ -20,11 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 std::string dumpText(const Json& value)
 {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -135,7 +130,7 @@ Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t 
 
 std::optional<std::size_t> append(const QString& path, const Header& expected, const std::string& line)
 {
-    const std::filesystem::path file = fsPath(path);
+    const std::filesystem::path file = syncfolder::fsPath(path);
     io::FileHandle handle;
     if (const int error = io::tryOpenFile(handle, file, O_RDWR); error != 0) {
         if (error == ENOENT)

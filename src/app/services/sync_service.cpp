@@ -31,11 +31,6 @@ std::string toStd(const QString& text)
     return text.toStdString();
 }
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 // A boolean setting: stored as "true" or "false", true exactly when the text is "true".
 bool readFlag(const StorageService& store, const QString& key)
 {
@@ -45,27 +40,6 @@ bool readFlag(const StorageService& store, const QString& key)
 void writeFlag(StorageService& store, const QString& key, bool value)
 {
     store.setSetting(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-// The names of the files directly in the folder, in listing order (unsorted); links to files count.
-std::vector<QString> listFiles(const QString& folder)
-{
-    std::error_code error;
-    std::filesystem::directory_iterator entries(fsPath(folder), error);
-    if (error)
-        throw SyncError("Cannot list the sync folder " + toStd(folder) + ": " + error.message());
-    std::vector<QString> names;
-    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-        if (error)
-            break;
-        std::error_code kindError;
-        if (!entries->is_regular_file(kindError)) // follows links
-            continue;
-        names.push_back(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
-    }
-    if (error)
-        throw SyncError("Cannot list the sync folder " + toStd(folder) + ": " + error.message());
-    return names;
 }
 
 } // namespace
@@ -176,7 +150,7 @@ void SyncService::stampLastSynced()
 void SyncService::writeFileAtomically(const QString& path, const std::string& bytes)
 {
     try {
-        io::writeFileAtomically(fsPath(path), bytes);
+        io::writeFileAtomically(syncfolder::fsPath(path), bytes);
     } catch (const io::FileIoError& e) {
         throw SyncError("Cannot write " + toStd(path) + ": " + e.what());
     }
@@ -376,7 +350,7 @@ void SyncService::foldManifestConflicts()
     const auto folder = configuredFolder();
     if (!folder)
         return;
-    for (const QString& name : listFiles(*folder)) {
+    for (const QString& name : syncfolder::listFiles(*folder)) {
         if (!manifest::isConflictCopyName(name))
             continue;
         const QString path = *folder + "/" + name;

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/json/fast_json_simd.h"
 #include "core/io/file_io.h"
+#include "core/json/fast_json_simd.h"
+#include "core/json/record_reader.h"
 
 namespace brightwick::json {
 
@@ -29,17 +30,6 @@ bool useSimd()
 {
     static const bool simd = processorRunsSimd();
     return simd;
-}
-
-// The time stamp as SnapshotMerger::parseTime reads it.
-std::optional<DateTime> timeOf(const Json& record)
-{
-    auto value = record.find("updatedAt");
-    if (value == record.end() || value->is_null())
-        value = record.find("createdAt");
-    if (value == record.end() || !value->is_string())
-        return std::nullopt;
-    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
 }
 
 } // namespace
@@ -125,7 +115,7 @@ ScannedDocument scanParsed(const Json& document, const std::vector<std::string>&
                 record.id = doc.ownedTexts.back();
                 record.idKind = ScannedRecord::Id::text;
             }
-            record.time = timeOf(element);
+            record.time = recordStamp(element);
             list.records.push_back(record);
         }
         doc.lists.push_back(std::move(list));

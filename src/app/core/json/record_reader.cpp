@@ -77,6 +77,18 @@ const char* kindName(const RecordMap& value)
     }
 }
 
+std::optional<DateTime> recordStamp(const RecordMap& record)
+{
+    if (!record.is_object())
+        return std::nullopt;
+    auto value = record.find("updatedAt");
+    if (value == record.end() || value->is_null())
+        value = record.find("createdAt");
+    if (value == record.end() || !value->is_string())
+        return std::nullopt;
+    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
+}
+
 Reader::Reader(const RecordMap& map, const char* context) : m_context(context)
 {
     if (!map.is_object())

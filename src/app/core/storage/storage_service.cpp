@@ -4,6 +4,7 @@
 
 #include "core/json/bounded_parser.h"
 #include "core/json/fast_json.h"
+#include "core/json/record_reader.h"
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 
@@ -39,6 +40,17 @@ std::string encodeForStore(const QString& collection, const QString& id, const R
         throw RecordEncodeError(QString(collection + "/" + id).toStdString() +
                                 ": a number is not finite (NaN or infinite) and cannot be stored");
     return StorageService::encode(record);
+}
+
+// The ids of (id, record) pairs, in their order.
+template <typename Records>
+std::vector<QString> idsOf(const Records& records)
+{
+    std::vector<QString> ids;
+    ids.reserve(records.size());
+    for (const auto& record : records)
+        ids.push_back(record.first);
+    return ids;
 }
 
 } // namespace
@@ -275,23 +287,6 @@ std::size_t StorageService::count(const QString& collection) const
     return boxFor(collection).size();
 }
 
-namespace {
-
-// The record's time stamp as the merge reads it: "updatedAt", else "createdAt".
-std::optional<DateTime> stampOf(const RecordMap& record)
-{
-    if (!record.is_object())
-        return std::nullopt;
-    auto value = record.find("updatedAt");
-    if (value == record.end() || value->is_null())
-        value = record.find("createdAt");
-    if (value == record.end() || !value->is_string())
-        return std::nullopt;
-    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
-}
-
-} // namespace
-
 void StorageService::changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind)
 {
     if (rewind)
@@ -308,10 +303,10 @@ bool StorageService::goesBack(const box::Box& box, const box::BoxKey& key, const
         return false;
     std::optional<DateTime> before;
     try {
-        before = stampOf(decode(*text));
+        before = json::recordStamp(decode(*text));
     } catch (const RecordDecodeError&) {
     }
-    const auto after = stampOf(record);
+    const auto after = json::recordStamp(record);
     return before && (!after || *after < *before);
 }
 
@@ -337,13 +332,8 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
         batch.push_back({std::move(key), encodeForStore(collection, id, record)});
     }
     target.write(std::move(batch));
-    if (isLocal()) {
-        std::vector<QString> ids;
-        ids.reserve(records.size());
-        for (const auto& record : records)
-            ids.push_back(record.first);
-        changedLocally(collection, ids, rewind);
-    }
+    if (isLocal())
+        changedLocally(collection, idsOf(records), rewind);
 }
 
 void StorageService::putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records)
@@ -361,13 +351,8 @@ void StorageService::putTexts(const QString& collection, const std::vector<std::
         batch.push_back({std::move(key), text});
     }
     target.write(std::move(batch));
-    if (isLocal()) {
-        std::vector<QString> ids;
-        ids.reserve(records.size());
-        for (const auto& record : records)
-            ids.push_back(record.first);
-        changedLocally(collection, ids, rewind);
-    }
+    if (isLocal())
+        changedLocally(collection, idsOf(records), rewind);
 }
 
 void StorageService::replaceCollections(const std::vector<CollectionContent>& collections,
