@@ -6,6 +6,9 @@
 //   and value in its own transaction.
 //
 //   build/bench/bench/bench_box --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   build/bench/bench/bench_box --crc=pclmul ...   (every checksum through PCLMULQDQ, as on processors
+//                                                   without VPCLMULQDQ; BM_OpenBoxVsReadFile/pclmul:1
+//                                                   measures opening that way beside the widest)
 //
 // Each benchmark times both sides in the same iterations and reports their ratio as a counter.
 #include <benchmark/benchmark.h>
@@ -13,20 +16,24 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/storage/box.h"
+#include "support/process_memory.h"
 
 #ifdef BRIGHTWICK_HAVE_SQLITE
 #include <sqlite3.h>
 #endif
 
 using namespace brightwick;
+using bench::statusKb;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -95,9 +102,15 @@ std::unique_ptr<char[]> readWholeFile(const fs::path& path)
     return data;
 }
 
+// Argument 1: the checksum through PCLMULQDQ (four 128-bit lanes), as on a processor without VPCLMULQDQ;
+// 0: the widest this processor has.
 void BM_OpenBoxVsReadFile(benchmark::State& state)
 {
     BoxFixture& fixture = boxFixture();
+    if (state.range(0) != 0 && !box::useCrc32Variant("pclmul")) {
+        state.SkipWithError("this processor has no PCLMULQDQ");
+        return;
+    }
     double open = 0;
     double read = 0;
     double order = 0;
@@ -125,19 +138,10 @@ void BM_OpenBoxVsReadFile(benchmark::State& state)
     state.counters["read_ms"] = read * 1e3 / state.iterations();
     state.counters["open/read"] = open / read;
     state.counters["first_listing_ms"] = order * 1e3 / state.iterations();
+    if (state.range(0) != 0)
+        box::useCrc32Variant({}); // the widest again
 }
-BENCHMARK(BM_OpenBoxVsReadFile)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
-std::uint64_t statusKb(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1));
-    return 0;
-}
+BENCHMARK(BM_OpenBoxVsReadFile)->ArgName("pclmul")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The peak resident memory that opening adds, and the heap the open box keeps, against the file size.
 void BM_OpenBoxPeakMemory(benchmark::State& state)
@@ -216,4 +220,25 @@ BENCHMARK(BM_DurablePutVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(2000
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // --crc=<variant>: the checksum through that variant (box::crc32Variants), as on a processor that
+    // has nothing wider.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--crc=", 0) == 0) {
+            if (!box::useCrc32Variant(arg.substr(6))) {
+                std::fprintf(stderr, "this processor cannot run the checksum variant %s\n", arg.c_str() + 6);
+                return 1;
+            }
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,15 @@
 // "Sync Now" while the window paints: three snapshots of 20,000 client records each in the folder (other
 // devices', no manifest, so every record is merged) and 60,000 records of this device's own in the store.
+// And the import of the folder watch with ten years of records (bench/support/ten_years.h) in the store and
+// in a peer's snapshot, unchanged since it was merged and with 100 records changed, the lists reloaded
+// after it as start-up wires it, with the same 16 ms probe.
 // A 16 ms timer records the largest gap between its ticks while the sync runs through the SyncRunner
 // (export, then reading and parsing on a worker thread and merging in slices on the event loop); a
 // spinner in a shown window repaints meanwhile. Beside it the same sync in one piece on the event loop
 // (SyncService::syncNow: export and the plain import), whose total time the runner's is compared with.
 //   build/hb/bench/bench_sync_stall_gui --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,14 +20,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
+#include "providers/providers.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/bench_app_gui.h"
 #include "support/sync_snapshots.h"
+#include "support/ten_years.h"
 #include "ui/widgets/settings_rows.h"
 
 using namespace brightwick;
@@ -92,6 +99,39 @@ struct Device {
     std::unique_ptr<SyncService> sync;
 };
 
+// Starts the runner and runs the event loop until it ends, while a 16 ms timer probes the loop: what the
+// runner merged (-1 when it failed) and the largest gap between two ticks, in milliseconds.
+struct ProbedRun {
+    int merged = -1;
+    double largestGapMs = 0;
+};
+ProbedRun runProbed(SyncRunner& runner, const std::function<void()>& start)
+{
+    QEventLoop loop;
+    ProbedRun run;
+    QObject::connect(&runner, &SyncRunner::finished, &loop, [&](int count) {
+        run.merged = count;
+        loop.quit();
+    });
+    QObject::connect(&runner, &SyncRunner::failed, &loop, [&] { loop.quit(); });
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(16);
+    const auto tick = [&] {
+        run.largestGapMs = std::max(run.largestGapMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    sinceTick.start();
+    ticker.start();
+    start();
+    loop.exec();
+    ticker.stop();
+    tick();
+    return run;
+}
+
 void BM_SyncNowThroughTheRunner(benchmark::State& state)
 {
     folder();
@@ -106,30 +146,8 @@ void BM_SyncNowThroughTheRunner(benchmark::State& state)
         state.PauseTiming();
         auto device = std::make_unique<Device>();
         SyncRunner runner(*device->sync, device->store);
-        QEventLoop loop;
-        int merged = -1;
-        QObject::connect(&runner, &SyncRunner::finished, &loop, [&](int count) {
-            merged = count;
-            loop.quit();
-        });
-        QObject::connect(&runner, &SyncRunner::failed, &loop, [&] { loop.quit(); });
-        QElapsedTimer sinceTick;
-        double gap = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(16);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
         state.ResumeTiming();
-
-        sinceTick.start();
-        ticker.start();
-        runner.syncNow();
-        loop.exec();
-        ticker.stop();
-        gap = std::max(gap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        const auto [merged, gap] = runProbed(runner, [&runner] { runner.syncNow(); });
 
         state.PauseTiming();
         if (merged != kSnapshots * kRecordsPerSnapshot) {
@@ -164,6 +182,83 @@ void BM_SyncNowInOnePiece(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncNowInOnePiece)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten years of records in the store (with every list loaded) and in a peer's snapshot, merged once.
+struct TenYearsDevice {
+    TenYearsDevice() : documents(dir.path() + "/store"), store(documents, [](const std::string&) {})
+    {
+        QDir().mkpath(dir.path() + "/store");
+        QDir().mkpath(folder());
+        store.init();
+        const bench::TenYears data;
+        data.putInto(store);
+        text = data.snapshotText("peer-device");
+        writeSnapshot();
+        for (int n = 0; n < 100; ++n) {
+            const QString id = data.editedRecord("jobs", n * 2477, "").first;
+            const std::size_t at = text.find("\"" + id.toStdString() + "\"");
+            stamps.push_back(text.find("\"updatedAt\": \"", at) + 14);
+        }
+        sync = std::make_unique<SyncService>(store, nullptr, 2000);
+        sync->setSyncDirectory(folder());
+        providers = std::make_unique<ProviderContainer>(store, sync.get());
+        providers->refreshAllLists();
+        sync->importData(); // merged once: remembered
+        ProviderContainer& lists = *providers;
+        sync->setOnDataChanged([&lists] { lists.refreshAllLists(); });
+    }
+    QString folder() const { return dir.path() + "/folder"; }
+    void writeSnapshot() const
+    {
+        QFile file(folder() + "/brightwick_peer-device.json");
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    // 100 records dated later than before.
+    void change()
+    {
+        ++round;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2026-%02d-%02dT%02d:00:00.000", 2 + round / 500 % 10, 1 + round / 20 % 25,
+                      round % 20);
+        for (const std::size_t at : stamps)
+            text.replace(at, 23, stamp);
+        writeSnapshot();
+    }
+    QTemporaryDir dir;
+    FixedDocumentsFolder documents;
+    StorageService store;
+    std::unique_ptr<SyncService> sync;
+    std::unique_ptr<ProviderContainer> providers;
+    std::string text;
+    std::vector<std::size_t> stamps;
+    int round = 0;
+};
+
+// The folder watch's import through the runner, the lists reloaded after it, while a 16 ms timer probes.
+void BM_TenYearsWatchImport(benchmark::State& state)
+{
+    static TenYearsDevice device;
+    const bool changed = state.range(0) != 0;
+    double largestGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (changed)
+            device.change();
+        SyncRunner& runner = device.sync->runner();
+        state.ResumeTiming();
+        const auto [merged, gap] = runProbed(runner, [&runner] { runner.importNow(); });
+        state.PauseTiming();
+        if (merged != (changed ? 100 : 0)) {
+            state.SkipWithError("not what the snapshot brought");
+            break;
+        }
+        largestGap = std::max(largestGap, gap);
+        state.ResumeTiming();
+    }
+    state.counters["largest_gap_ms"] = largestGap;
+}
+BENCHMARK(BM_TenYearsWatchImport)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
-// A snapshot document through the import and the merge into a temporary store: whatever the file holds,
-// the import passes it over or merges it, and never throws (a throw would be a store failure, and the
+// A snapshot document through the import and the merge into a temporary store, and the same bytes as a
+// journal: whatever the files hold, the import passes each over or merges it (or, when the bytes are the
+// ones it merged last, passes it over unread), and never throws (a throw would be a store failure, and the
 // scratch store does not fail). What it merged reads back as stored.
 #include <cstdint>
 #include <memory>
@@ -51,10 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scratch.seed();
         seeded = true;
     }
-    scratch.syncFolder.write("brightwick_fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    scratch.syncFolder.write("brightwick_fuzz.json", bytes);
+    scratch.syncFolder.write("brightwick_fuzz.journal", bytes);
     const int merged = scratch.sync->importData();
     const ImportReport& report = scratch.sync->lastImport();
-    fuzz::expect(report.snapshotsMerged + report.snapshotsPassedOver == 1, "the file was not counted once");
+    fuzz::expect(report.snapshotsMerged + report.snapshotsPassedOver + report.snapshotsUnchanged == 2,
+                 "the files were not counted once each");
     fuzz::expect(merged == report.merged, "the count and the report disagree");
     if (merged > 0) {
         // Everything stored reads back; then the store goes back to its seed.

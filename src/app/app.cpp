@@ -5,13 +5,17 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <utility>
 
 #include "core/storage/storage_service.h"
 #include "core/theme/theme_provider.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
+#include "providers/list_loader.h"
 #include "providers/providers.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
@@ -81,6 +85,43 @@ Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupError
 
 Startup::~Startup() = default;
 
+namespace {
+
+// Runs an action once, after the first paint of a widget (on the next turn of the event loop), or after
+// `fallback` when no paint comes (a window that is never shown).
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> action, std::chrono::milliseconds fallback)
+        : QObject(watched), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+        QTimer::singleShot(fallback, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_scheduled) {
+            m_scheduled = true;
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (m_action)
+            std::exchange(m_action, {})();
+        deleteLater();
+    }
+
+    std::function<void()> m_action;
+    bool m_scheduled = false;
+};
+
+} // namespace
+
 bool Startup::run()
 {
     prepareWindow(m_window);
@@ -88,7 +129,14 @@ bool Startup::run()
         return false;
     startSync();
     m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
+    // The lists fill in the background: the window shows at once, its lists saying that they load.
+    m_container->prepareBackgroundLoad();
+    // The reload after the imports of the folder watch, wired once for the life of the process.
+    ProviderContainer& container = *m_container;
+    m_sync->setOnDataChanged([&container] { container.refreshAllLists(); });
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
+    new AfterFirstPaint(
+        m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // Start-up of the application library, in order: the window options (the window shows while the rest
 // runs), the store, the service catalog's defaults, the sync service (watching the sync folder when
 // sync is on and a folder is set), the provider container over the store and the sync service, and
-// finally the root application (BrightwickApp) in the window.
+// finally the root application (BrightwickApp) in the window. The record lists are loaded in the
+// background once the window has painted (ProviderContainer::prepareBackgroundLoad): until then each
+// list is empty and says that it loads.
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -73,6 +76,9 @@ private:
 
 class Startup final {
 public:
+    // The lists start loading after the window's first paint, or after this when none comes.
+    static constexpr std::chrono::milliseconds kLoadFallback{500};
+
     Startup(QWidget& window, const DocumentsFolder& documents,
             StartupErrorPresenter presentError = showStartupErrorDialog, PlatformServices platform = {});
     ~Startup();

@@ -15,6 +15,7 @@
 #include "providers/list_notifiers.h"
 #include "services/collection_services.h"
 #include "services/sync_manifest.h"
+#include "services/sync_publisher.h"
 #include "services/sync_service.h"
 #include "support/sync_devices.h"
 #include "support/syncthing_pair.h"
@@ -188,8 +189,15 @@ TEST_F(SyncEngine, ASnapshotReplacedWhileTheOtherSideReadsItLosesNothing)
     EXPECT_EQ(passedOver, 0) << "of " << imports << " imports, some took a snapshot being replaced for unreadable";
 }
 
-TEST_F(SyncEngine, AClientSavedOnAIsInBsListAfterTheEngineTheQuietPeriodAndTheImport)
+// Nobody presses "Sync Now": A publishes the client by itself after its quiet period (a journal line once
+// its snapshot is in the folder), the engine delivers it, and B's watch imports it after its own.
+TEST_F(SyncEngine, AClientSavedOnAIsInBsListWithoutSyncNow)
 {
+    auto publishTimer = std::make_unique<StampedQuietTimer>(kDebounceMs);
+    StampedQuietTimer* aTimer = publishTimer.get();
+    a().sync().publisher().setQuietTimer(std::move(publishTimer));
+    qint64 publishedAt = -1;
+    QObject::connect(&a().sync().publisher(), &SyncPublisher::published, [&](bool) { publishedAt = m_bTimer->now(); });
     ClientService clientsOnA(a().store());
     ClientService clientsOnB(b().store());
     ClientListNotifier listOnB(clientsOnB);
@@ -199,24 +207,25 @@ TEST_F(SyncEngine, AClientSavedOnAIsInBsListAfterTheEngineTheQuietPeriodAndTheIm
     QObject::connect(&b().sync(), &SyncService::importFinished, [&](int) { importEnd = m_bTimer->now(); });
 
     struct Parts {
-        double total, engine, quiet, import;
+        double total, publish, engine, quiet, import;
     };
     std::vector<Parts> rounds;
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(m_pair.waitInSync(kDelivery));
-        QTest::qWait(2 * kDebounceMs); // nothing of the last round left in the quiet period
+        QTest::qWait(3 * kDebounceMs); // nothing of the last round left in either quiet period
         m_bTimer->reset();
-        importEnd = -1;
+        aTimer->reset();
+        importEnd = publishedAt = -1;
         const qint64 saved = m_bTimer->now();
         const Client client = clientsOnA.create("Round", QString::number(i), "", "", ClientType::residential);
-        a().sync().exportData();
         ASSERT_TRUE(waitFor([&] { return listOnB.indexById(client.id) >= 0; })) << "round " << i;
         const qint64 readable = m_bTimer->now();
-        ASSERT_GE(m_bTimer->startedAt, saved);
+        ASSERT_GE(publishedAt, saved);
+        ASSERT_GE(m_bTimer->startedAt, publishedAt);
         ASSERT_GE(m_bTimer->firedAt, m_bTimer->startedAt);
         ASSERT_GE(importEnd, m_bTimer->firedAt);
         const auto ms = [](qint64 ns) { return static_cast<double>(ns) / 1e6; };
-        rounds.push_back({ms(readable - saved), ms(m_bTimer->startedAt - saved),
+        rounds.push_back({ms(readable - saved), ms(publishedAt - saved), ms(m_bTimer->startedAt - publishedAt),
                           ms(m_bTimer->firedAt - m_bTimer->startedAt), ms(readable - m_bTimer->firedAt)});
     }
     const auto median = [&](double Parts::*part) {
@@ -226,11 +235,13 @@ TEST_F(SyncEngine, AClientSavedOnAIsInBsListAfterTheEngineTheQuietPeriodAndTheIm
         std::sort(values.begin(), values.end());
         return (values[4] + values[5]) / 2;
     };
-    std::cout << "[ latency  ] client saved on A to readable in B's list, median of 10: " << median(&Parts::total)
-              << " ms = engine delivery and watch notice " << median(&Parts::engine) << " ms + quiet period "
+    std::cout << "[ latency  ] client saved on A to readable in B's list, no Sync Now, median of 10: "
+              << median(&Parts::total) << " ms = A's quiet period and publication " << median(&Parts::publish)
+              << " ms + engine delivery and watch notice " << median(&Parts::engine) << " ms + B's quiet period "
               << median(&Parts::quiet) << " ms + import and list reload " << median(&Parts::import)
               << " ms (medians of each part)\n";
     RecordProperty("median_total_ms", static_cast<int>(median(&Parts::total)));
+    RecordProperty("median_publish_ms", static_cast<int>(median(&Parts::publish)));
     RecordProperty("median_engine_ms", static_cast<int>(median(&Parts::engine)));
     RecordProperty("median_quiet_ms", static_cast<int>(median(&Parts::quiet)));
     RecordProperty("median_import_ms", static_cast<int>(median(&Parts::import)));

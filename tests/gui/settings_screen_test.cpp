@@ -268,7 +268,7 @@ TEST_F(SettingsScreenTest, SyncNowShowsWhatItBroughtAndReloadsTheListsOrWhyItFai
     EXPECT_EQ(barText(), QString::fromUtf8("Synced — 2 record(s) updated from other devices"));
     EXPECT_EQ(providers.clientListProvider().state().size(), 2u);
     EXPECT_GE(clientsChanged.size(), 1);
-    EXPECT_EQ(runner.report().snapshotsMerged, 1);
+    EXPECT_EQ(runner.report().snapshotsMerged, 2); // the peer's snapshot and its journal, which has no lines yet
 
     // A folder that cannot be written: the failure's text after "Sync failed: ".
     QFile blocker(syncFolder.file("plain"));

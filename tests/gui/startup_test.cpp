@@ -1,12 +1,18 @@
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
+#include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "ui/screens/app_shell.h"
+#include "ui/widgets/list_screen_frame.h"
+#include "ui/widgets/loading_state.h"
 
 using namespace brightwick;
 
@@ -131,8 +137,56 @@ TEST(Startup, FillsTheCatalogAndWatchesTheSyncFolderOnlyWhenSyncIsOn)
         QMainWindow window;
         Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
         ASSERT_TRUE(startup.run());
+        QSignalSpy loaded(startup.container()->listLoader(), &ListLoader::finished);
+        ASSERT_TRUE(loaded.wait(10000));
         EXPECT_EQ(startup.container()->serviceCatalogProvider().state().size(), 7u);
         EXPECT_EQ(&startup.container()->syncServiceProvider(), startup.syncService());
         EXPECT_EQ(startup.syncService()->isWatching(), c.watching);
     }
+}
+
+// The window shows at once; the lists fill in the background, and until they do the dashboard and the
+// list screens say that they load rather than that there is nothing.
+TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        ClientService clients(store);
+        for (int i = 0; i < 30; ++i)
+            clients.create("Client", QString::number(i), "", "", ClientType::residential);
+    }
+    QMainWindow window;
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    ASSERT_NE(container.listLoader(), nullptr);
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+
+    // Nothing was decoded before the window could paint: every list is empty and loading.
+    EXPECT_TRUE(container.clientListProvider().isLoading());
+    EXPECT_TRUE(container.clientListProvider().state().empty());
+    EXPECT_TRUE(container.jobListProvider().isLoading());
+    auto* dashboardLoading = window.findChild<LoadingState*>("dashboardLoadingState");
+    ASSERT_NE(dashboardLoading, nullptr);
+    EXPECT_TRUE(dashboardLoading->isLoading());
+    EXPECT_FALSE(dashboardLoading->isHidden());
+    startup.app()->shell()->setCurrentIndex(AppShell::clients);
+    auto* frame = window.findChild<ListScreenFrame*>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->showsLoading());
+    EXPECT_FALSE(frame->showsList());
+
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_FALSE(container.clientListProvider().isLoading());
+    EXPECT_EQ(container.clientListProvider().state().size(), 30u);
+    EXPECT_EQ(container.serviceCatalogProvider().state().size(), 7u);
+    EXPECT_TRUE(frame->showsList());
+    EXPECT_FALSE(frame->showsLoading());
+    startup.app()->shell()->setCurrentIndex(AppShell::dashboard);
+    dashboardLoading = window.findChild<LoadingState*>("dashboardLoadingState");
+    ASSERT_NE(dashboardLoading, nullptr);
+    EXPECT_TRUE(dashboardLoading->isHidden());
 }

@@ -46,9 +46,11 @@ TEST(SnapshotMerger, PlansTheWritesWithoutTouchingAStore)
     EXPECT_EQ(plan.result.future, 0);
     ASSERT_EQ(plan.writes.size(), 2u); // clients, then notes: snapshot order
     EXPECT_EQ(plan.writes[0].collection, "clients");
-    EXPECT_EQ(plan.writes[0].records, (std::vector<std::pair<QString, RecordMap>>{{"c-1", fresh}}));
+    EXPECT_EQ(plan.writes[0].records,
+              (std::vector<std::pair<QString, std::string>>{{"c-1", StorageService::encode(fresh)}}));
     EXPECT_EQ(plan.writes[1].collection, "notes");
-    EXPECT_EQ(plan.writes[1].records, (std::vector<std::pair<QString, RecordMap>>{{"older", newer}}));
+    EXPECT_EQ(plan.writes[1].records,
+              (std::vector<std::pair<QString, std::string>>{{"older", StorageService::encode(newer)}}));
 }
 
 TEST(SnapshotMerger, ADayAfterThisDevicesClockIsTheLatestAcceptedTime)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/sync_publisher.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/sync_devices.h"
@@ -161,9 +162,10 @@ TEST(SyncRunner, HoldsTheImportGuardForTheWholeRunAndRefusesASecondRun)
     }
     EXPECT_TRUE(checkedDuringRun);
     EXPECT_EQ(finished.front().front().toInt(), 30);
-    // The guard is let go at the end: the watch's import runs again (nothing left to merge).
+    // The guard is let go at the end: the watch's import runs again (nothing left to merge: the file the
+    // runner merged is remembered, and passed over unread while it is unchanged).
     EXPECT_EQ(device.sync().importData(), 0);
-    EXPECT_EQ(device.sync().lastImport().snapshotsMerged, 1);
+    EXPECT_EQ(device.sync().lastImport().snapshotsUnchanged, 1);
     // The export ran first: this device's snapshot is in the folder.
     EXPECT_TRUE(QFile::exists(folder.file("brightwick_" + device.id() + ".json")));
 }
@@ -205,12 +207,16 @@ TEST(SyncRunner, TheSnapshotIsWrittenOnAThreadOfItsOwnAndItsFailureIsReported)
 
     ASSERT_TRUE(QDir(own).removeRecursively());
     {
-        SyncRunner gone(device.sync(), device.store());
-        ASSERT_TRUE(gone.syncNow());
-        QCoreApplication::processEvents(); // the writer may be running when the runner goes
+        // A runner that goes while the snapshot is written: the publisher writes it whole all the same.
+        QSignalSpy published(&device.sync().publisher(), &SyncPublisher::published);
+        {
+            SyncRunner gone(device.sync(), device.store());
+            ASSERT_TRUE(gone.syncNow());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(published.wait(10000));
     }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(QFileInfo(own).isFile()); // written whole all the same
+    EXPECT_TRUE(QFileInfo(own).isFile());
     EXPECT_EQ(runToEnd(runner, true), 0);
     EXPECT_TRUE(device.sync().lastSynced());
 }

@@ -89,9 +89,10 @@ TEST(SyncSnapshot, ExportWritesTheWholeDocumentIndentedAndAtomically)
     EXPECT_EQ(StorageService::encode(doc["notes"][0]), *a.store().getText(kNotes, "n-1"));
     EXPECT_EQ(doc["jobs"], RecordMap::array());
 
-    // Only the snapshot and the manifest are left: no temporary was left behind.
+    // Only the snapshot, its journal (started anew, sync_journal.h) and the manifest are left: no
+    // temporary was left behind.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"brightwick_" + id + ".json", "sync-manifest.json"}));
+              (QStringList{"brightwick_" + id + ".journal", "brightwick_" + id + ".json", "sync-manifest.json"}));
     const auto lastSynced = a.sync().lastSynced();
     ASSERT_TRUE(lastSynced);
     EXPECT_FALSE(DateTime::parse(*lastSynced)->isUtc());
@@ -416,9 +417,11 @@ TEST(SyncSnapshot, DocumentsNestedTooDeepArePassedOverWithoutCrashing)
                    R"({"deviceId": "deep", "notes": [{"id": "n-deep", "v": )" + deep + "}]}");
     writeJson(folder.file("brightwick_good.json"),
               snapshotDocument("good", {noteRecord("n-good", "2025-03-14T10:00:00.000")}));
+    // The record nested too deep is refused when it is read (the rest of its file would still merge).
     EXPECT_EQ(a.sync().importData(), 1);
-    EXPECT_EQ(a.sync().lastImport().snapshotsPassedOver, 1);
+    EXPECT_EQ(a.sync().lastImport().rejectedRecords, 1);
     EXPECT_FALSE(a.store().getText(kNotes, "n-deep"));
+    EXPECT_TRUE(a.store().getText(kNotes, "n-good"));
 
     // The change log and the manifest: read as malformed, never replaced.
     writeFileBytes(folder.file("sync-changelog.json").toStdString(), "[{\"changes\": " + deep + "}]");
@@ -441,12 +444,12 @@ TEST(SyncSnapshot, AnIdTooLongForTheStoreIsRejectedAndTheRestOfTheImportMerges)
                   {clientRecord(longId, "2025-03-14T10:00:00.000")}));
     writeJson(folder.file("brightwick_two.json"),
               snapshotDocument("two", {noteRecord("ok-2", "2025-03-14T10:00:00.000")}));
-    for (int run = 0; run < 2; ++run) { // and again at the next run
-        SCOPED_TRACE(run);
-        EXPECT_EQ(a.sync().importData(), run == 0 ? 2 : 0);
-        EXPECT_EQ(a.sync().lastImport().rejectedRecords, 2);
-        EXPECT_EQ(a.sync().lastImport().snapshotsMerged, 2);
-    }
+    EXPECT_EQ(a.sync().importData(), 2);
+    EXPECT_EQ(a.sync().lastImport().rejectedRecords, 2);
+    EXPECT_EQ(a.sync().lastImport().snapshotsMerged, 2);
+    // And at the next run the files, unchanged, are not read again.
+    EXPECT_EQ(a.sync().importData(), 0);
+    EXPECT_EQ(a.sync().lastImport().snapshotsUnchanged, 2);
     EXPECT_TRUE(a.store().getText(kNotes, "ok-1"));
     EXPECT_TRUE(a.store().getText(kNotes, "ok-2"));
 }
@@ -555,7 +558,7 @@ TEST(SyncSnapshot, SnapshotAndManifestAreRenamedIntoPlaceAndTheFolderIsFlushed)
     faults.failNth(io::Call::SyncData, 1, EIO);
     EXPECT_THROW(a.sync().exportData(), SyncError);
     EXPECT_EQ(readFileBytes(folder.file(QString::fromStdString(snapshot)).toStdString()), before);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // with the journal
 }
 
 } // namespace

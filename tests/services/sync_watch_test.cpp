@@ -64,6 +64,8 @@ TEST_F(SyncWatch, ABurstOfChangesLeadsToOneImportWhenTheQuietPeriodEnds)
     }
     EXPECT_EQ(m_imports.count(), 0);
     ASSERT_TRUE(m_timer->fire());
+    // The import runs off the event loop (the sync runner); its end is a signal.
+    ASSERT_TRUE(m_imports.wait(kEventWaitMs));
     EXPECT_EQ(m_imports.count(), 1);
     EXPECT_FALSE(m_device.sync().hasPendingImport());
     EXPECT_TRUE(m_device.store().getText("notes", "n2")); // the last write was imported
@@ -73,7 +75,8 @@ TEST_F(SyncWatch, ABurstOfChangesLeadsToOneImportWhenTheQuietPeriodEnds)
 TEST_F(SyncWatch, OnlyOtherDevicesSnapshotsStartTheQuietPeriod)
 {
     const QString own = SyncService::snapshotFileName(m_device.id());
-    for (const QString& name : {own, QString("other_device.json"), QString("brightwick_other.txt"),
+    const QString ownJournal = SyncService::journalFileName(m_device.id());
+    for (const QString& name : {own, ownJournal, QString("other_device.json"), QString("brightwick_other.txt"),
                                 QString("sync-manifest.json"), QString("sync-changelog.json"),
                                 QString(".brightwick_other.json.tmp-1f2e"), QString("brightwick_other.JSON")}) {
         ASSERT_TRUE(m_watcher->report(name));
@@ -81,10 +84,16 @@ TEST_F(SyncWatch, OnlyOtherDevicesSnapshotsStartTheQuietPeriod)
     }
     EXPECT_EQ(m_timer->starts(), 0);
 
+    // Another device's journal starts it.
+    ASSERT_TRUE(m_watcher->report("brightwick_other.journal"));
+    EXPECT_TRUE(m_device.sync().hasPendingImport());
+    m_timer->stop();
+
     // The prefixed manifest name does start it; the import then passes the file over.
     writeSnapshot(m_folder, "brightwick_sync-manifest.json", "f");
     ASSERT_TRUE(m_watcher->report("brightwick_sync-manifest.json"));
     ASSERT_TRUE(m_timer->fire());
+    ASSERT_TRUE(m_imports.wait(kEventWaitMs));
     ASSERT_EQ(m_imports.count(), 1);
     EXPECT_EQ(m_imports.takeFirst().at(0).toInt(), 0);
 }
@@ -175,7 +184,7 @@ TEST(SyncWatchOnDisk, TheSystemsWatcherReportsWhatOtherDevicesDeliver)
     QTRY_VERIFY_WITH_TIMEOUT(sawReport("brightwick_other.json"), kEventWaitMs);
     EXPECT_EQ(timer->starts(), 1);
     ASSERT_TRUE(timer->fire());
-    EXPECT_TRUE(device.store().getText("notes", "moved"));
+    QTRY_VERIFY_WITH_TIMEOUT(device.store().getText("notes", "moved").has_value(), kEventWaitMs);
 
     // The folder goes away: the watch ends and drops a pending import.
     writeSnapshot(folder, "brightwick_other.json", "again");

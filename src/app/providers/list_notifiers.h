@@ -25,11 +25,33 @@ public:
     const QString& firstError() const { return m_firstError; }
     // Counts the lists announced: a model that keeps the last one it saw knows whether a list changed.
     quint64 generation() const { return m_generation; }
+    // Whether the list is still being loaded in the background (start-up): it is empty meanwhile, and
+    // screens say that it loads rather than that there is nothing. The first load ends it.
+    bool isLoading() const { return m_loading; }
+    // Start-up marks the holders whose lists a background load will fill (ProviderContainer).
+    void markLoading()
+    {
+        if (m_loading)
+            return;
+        m_loading = true;
+        Q_EMIT loadingChanged();
+    }
 
 Q_SIGNALS:
     void changed();
+    // isLoading changed; a load that ends it announces its list with changed() just before.
+    void loadingChanged();
 
 protected:
+    // After a load: the list is no longer loading. True when it was; the caller then announces the new
+    // list with changed() and after it loadingChanged().
+    bool finishLoading()
+    {
+        const bool was = m_loading;
+        m_loading = false;
+        return was;
+    }
+
     explicit ListNotifier(QObject* parent = nullptr) : QObject(parent) {}
     void setLoadInfo(int skipped, const QString& firstError)
     {
@@ -40,6 +62,7 @@ protected:
 
 private:
     quint64 m_generation = 0;
+    bool m_loading = false;
     int m_skipped = 0;
     QString m_firstError;
 };
@@ -61,7 +84,10 @@ public:
         m_state = std::move(load.records);
         m_indexed = false;
         setLoadInfo(load.skipped, load.firstError);
+        const bool wasLoading = finishLoading();
         Q_EMIT changed();
+        if (wasLoading)
+            Q_EMIT loadingChanged();
     }
 
     // The position in the current list of the first record with this id, or -1. The index by id is

@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_provider.h"
 #include "platform/folder_watcher.h"
+#include "providers/list_loader.h"
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
@@ -19,15 +20,37 @@ template <typename T, typename... Args> T& lazy(std::unique_ptr<T>& slot, Args&&
     return *slot;
 }
 
-// A holder is handed out only after its first load.
-template <typename Notifier, typename Service> Notifier& lazyList(std::unique_ptr<Notifier>& slot, Service& service)
+// A holder is handed out only after its first load, or, while a background load runs, marked as loading
+// (the load announces its list).
+template <typename Notifier, typename Service>
+Notifier& lazyList(std::unique_ptr<Notifier>& slot, Service& service, const ListLoader* loader)
 {
     if (!slot) {
         auto notifier = std::make_unique<Notifier>(service);
-        notifier->refresh();
+        if (loader && !loader->isDone())
+            notifier->markLoading();
+        else
+            notifier->refresh();
         slot = std::move(notifier);
     }
     return *slot;
+}
+
+// A target of the background load: the holder's record type, decoded as its cache decodes it.
+template <typename T> ProviderContainer::LoadTarget loadTarget(const QString& collection, std::function<void()> load)
+{
+    ProviderContainer::LoadTarget target;
+    target.collection = collection;
+    target.type = &typeid(T);
+    target.decode = [collection](std::string_view id, std::string_view text, StorageService::Decoded& out) {
+        try {
+            out.value = decodeRecord<T>(collection, id, text);
+        } catch (const std::exception& e) {
+            out.error = e.what();
+        }
+    };
+    target.load = std::move(load);
+    return target;
 }
 
 } // namespace
@@ -73,7 +96,7 @@ SyncService& ProviderContainer::syncServiceProvider()
 
 SyncRunner& ProviderContainer::syncRunnerProvider()
 {
-    return lazy(m_syncRunner, syncServiceProvider(), m_store);
+    return syncServiceProvider().runner();
 }
 
 CalendarService& ProviderContainer::calendarServiceProvider()
@@ -96,37 +119,37 @@ NoteService& ProviderContainer::noteServiceProvider()
 
 ClientListNotifier& ProviderContainer::clientListProvider()
 {
-    return lazyList(m_clients, clientServiceProvider());
+    return lazyList(m_clients, clientServiceProvider(), m_loader.get());
 }
 
 PropertyListNotifier& ProviderContainer::propertyListProvider()
 {
-    return lazyList(m_properties, propertyServiceProvider());
+    return lazyList(m_properties, propertyServiceProvider(), m_loader.get());
 }
 
 JobListNotifier& ProviderContainer::jobListProvider()
 {
-    return lazyList(m_jobs, jobServiceProvider());
+    return lazyList(m_jobs, jobServiceProvider(), m_loader.get());
 }
 
 InvoiceListNotifier& ProviderContainer::invoiceListProvider()
 {
-    return lazyList(m_invoices, invoiceServiceProvider());
+    return lazyList(m_invoices, invoiceServiceProvider(), m_loader.get());
 }
 
 CleanerListNotifier& ProviderContainer::cleanerListProvider()
 {
-    return lazyList(m_cleaners, cleanerServiceProvider());
+    return lazyList(m_cleaners, cleanerServiceProvider(), m_loader.get());
 }
 
 ServiceCatalogNotifier& ProviderContainer::serviceCatalogProvider()
 {
-    return lazyList(m_catalog, serviceCatalogServiceProvider());
+    return lazyList(m_catalog, serviceCatalogServiceProvider(), m_loader.get());
 }
 
 NoteListNotifier& ProviderContainer::noteListProvider()
 {
-    return lazyList(m_notes, noteServiceProvider());
+    return lazyList(m_notes, noteServiceProvider(), m_loader.get());
 }
 
 ThemeNotifier& ProviderContainer::themeProvider()
@@ -149,6 +172,42 @@ void ProviderContainer::refreshAllLists()
 {
     refreshBusinessLists();
     serviceCatalogProvider().refresh();
+}
+
+void ProviderContainer::prepareBackgroundLoad()
+{
+    if (m_loader)
+        return;
+    m_loader = std::make_unique<ListLoader>(*this, m_store);
+    clientListProvider();
+    propertyListProvider();
+    jobListProvider();
+    invoiceListProvider();
+    cleanerListProvider();
+    serviceCatalogProvider();
+}
+
+void ProviderContainer::startBackgroundLoad()
+{
+    if (m_loader)
+        m_loader->start();
+}
+
+std::vector<ProviderContainer::LoadTarget> ProviderContainer::loadTargets()
+{
+    // In the order the lists reload after a sync; each holder loads when its records are decoded.
+    std::vector<LoadTarget> targets;
+    targets.push_back(loadTarget<Client>("clients", [this] { m_clients->refresh(); }));
+    targets.push_back(loadTarget<Property>("properties", [this] { m_properties->refresh(); }));
+    targets.push_back(loadTarget<Job>("jobs", [this] { m_jobs->refresh(); }));
+    targets.push_back(loadTarget<Invoice>("invoices", [this] { m_invoices->refresh(); }));
+    targets.push_back(loadTarget<Cleaner>("cleaners", [this] { m_cleaners->refresh(); }));
+    targets.push_back(loadTarget<CatalogService>("service_catalog", [this] { m_catalog->refresh(); }));
+    targets.push_back(loadTarget<Note>("notes", [this] {
+        if (m_notes)
+            m_notes->refresh();
+    }));
+    return targets;
 }
 
 } // namespace brightwick

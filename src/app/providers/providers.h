@@ -1,15 +1,20 @@
 #pragma once
-// The one container of the process: it owns the services, the list holders, the theme state and the runner
-// of "Sync Now", makes each on first use and keeps it until the container goes. Start-up hands it the
+// The one container of the process: it owns the services, the list holders and the theme state, makes
+// each on first use and keeps it until the container goes. Start-up hands it the
 // opened store and the app's one sync service; tests build their own over a temporary store.
 
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
 
 #include "providers/list_notifiers.h"
 
 namespace brightwick {
 
 class CalendarService;
+class ListLoader;
 class ExportService;
 class SeedService;
 class StorageService;
@@ -34,8 +39,9 @@ public:
     CleanerService& cleanerServiceProvider();
     ServiceCatalogService& serviceCatalogServiceProvider();
     SyncService& syncServiceProvider();
-    // The one runner of "Sync Now" over the sync service and the store. It lives as long as the container,
-    // so a sync goes on when the screen that started it is gone; its signals reach whoever listens.
+    // The one runner of imports and "Sync Now": the sync service's own, which runs the folder watch's
+    // imports too. It lives as long as the service, so a sync goes on when the screen that started it is
+    // gone; its signals reach whoever listens.
     SyncRunner& syncRunnerProvider();
     CalendarService& calendarServiceProvider();
     // Backups go to the folder the store was opened in.
@@ -61,6 +67,24 @@ public:
     // Reloads every list after a sync import: the five above, then the service catalog.
     void refreshAllLists();
 
+    // ---- Loading at start-up without holding up the window (providers/list_loader.h). prepare makes
+    // every list holder now, empty and loading (ListNotifier::isLoading); start, once the window has
+    // painted, decodes the records on a worker thread, and each holder announces its list when it is
+    // loaded. Holders made meanwhile (the notes) wait for the load too.
+    void prepareBackgroundLoad();
+    void startBackgroundLoad();
+    // Null without a background load.
+    ListLoader* listLoader() const { return m_loader.get(); }
+    // What the loader loads: each collection, the record type its holder keeps, how a stored text is
+    // decoded into one (on the worker), and the holder's load (on the event loop).
+    struct LoadTarget {
+        QString collection;
+        const std::type_info* type = nullptr;
+        std::function<void(std::string_view id, std::string_view text, StorageService::Decoded& out)> decode;
+        std::function<void()> load;
+    };
+    std::vector<LoadTarget> loadTargets();
+
 private:
     StorageService& m_store;
     SyncService* m_sync;
@@ -83,8 +107,7 @@ private:
     std::unique_ptr<ServiceCatalogNotifier> m_catalog;
     std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<ThemeNotifier> m_theme;
-    // Last, so it goes first: it holds the sync service's import guard while it runs.
-    std::unique_ptr<SyncRunner> m_syncRunner;
+    std::unique_ptr<ListLoader> m_loader; // before the holders it fills go
 };
 
 } // namespace brightwick

@@ -65,6 +65,12 @@ std::optional<std::string> StoreRecords::storedText(const QString& collection, c
     }
 }
 
+std::optional<std::string_view> StoreRecords::storedView(const QString& collection, std::string_view id,
+                                                         std::string&) const
+{
+    return m_store.textView(collection, id);
+}
+
 const std::optional<DateTime>& KnownDeletions::Entry::time() const
 {
     if (!m_read) {
@@ -158,12 +164,49 @@ const QStringList& SnapshotMerger::collections()
     return names;
 }
 
+const std::vector<std::string>& SnapshotMerger::collectionNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const QString& name : collections())
+            out.push_back(name.toStdString());
+        return out;
+    }();
+    return names;
+}
+
 SnapshotMerger::SnapshotMerger(const DateTime& now)
     : m_latestAccepted(now.addSecs(kFutureToleranceSeconds)), m_oldestDeletion(deletions::oldestKept(now))
 {
 }
 
+std::vector<SnapshotMerger::Slice> SnapshotMerger::slices(const json::ScannedDocument& document, std::size_t records)
+{
+    std::vector<Slice> out(1);
+    std::size_t room = records;
+    for (const std::string& name : collectionNames()) {
+        const json::ScannedList* list = document.list(name);
+        for (std::size_t at = 0; list && at < list->records.size();) {
+            if (room == 0) {
+                out.push_back(Slice{false, {}});
+                room = records;
+            }
+            const std::size_t end = std::min(list->records.size(), at + room);
+            out.back().parts.push_back({name, at, end});
+            room -= end - at;
+            at = end;
+        }
+    }
+    return out;
+}
+
 MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known) const
+{
+    return plan(json::scanParsed(document, collectionNames()), stored, known);
+}
+
+MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const RecordSource& stored,
+                               const KnownDeletions* known, const Slice* slice) const
 {
     MergePlan plan;
     MergeResult& result = plan.result;
@@ -179,8 +222,8 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
     std::unordered_map<std::string, IncomingDeletion> news;
     std::vector<const std::pair<const std::string, IncomingDeletion>*> newsOrder; // document order, each once
     std::string deletionKey;
-    const auto deletionList = document.find(deletions::kSnapshotKey);
-    if (deletionList != document.end() && deletionList->is_array()) {
+    const auto deletionList = document.others.find(deletions::kSnapshotKey);
+    if ((!slice || slice->withOthers) && deletionList != document.others.end() && deletionList->is_array()) {
         for (const RecordMap& element : *deletionList) {
             if (!element.is_object()) {
                 ++result.rejected;
@@ -238,26 +281,50 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
         plan.deletions.push_back({std::move(collection), std::move(id), incoming.text});
     }
     const bool anyDeletion = !known->empty() || !news.empty();
+    // Records of the document are read whole only here: those to take in, and those whose time has to be
+    // compared with an earlier one. A text that lies in the scanned bytes is read in place.
+    const auto readWhole = [&](const json::ScannedRecord& record) -> std::optional<RecordMap> {
+        try {
+            const bool inPlace = document.bytes && record.text.data() >= document.bytes->data() &&
+                                 record.text.data() < document.bytes->data() + document.bytes->size();
+            return inPlace ? json::parsePaddedText(record.text) : json::parseText(record.text);
+        } catch (const json::JsonTextError&) {
+            return std::nullopt;
+        }
+    };
+    std::string compact;
+    std::string scratch;
 
-    for (const QString& collection : collections()) {
-        const auto list = document.find(collection.toStdString());
-        if (list == document.end() || !list->is_array())
+    for (qsizetype c = 0; c < collections().size(); ++c) {
+        const QString& collection = collections()[c];
+        const std::string& name = collectionNames()[static_cast<std::size_t>(c)];
+        const json::ScannedList* list = document.list(name);
+        if (!list)
             continue;
+        std::size_t begin = 0;
+        std::size_t end = list->records.size();
+        if (slice) {
+            const auto part = std::find_if(slice->parts.begin(), slice->parts.end(),
+                                           [&](const Slice::Part& p) { return p.list == name; });
+            if (part == slice->parts.end())
+                continue;
+            begin = std::min(part->begin, end);
+            end = std::min(part->end, end);
+        }
         const RecordCheck check = recordCheckFor(collection);
-        const std::string prefix = collection.toStdString() + '/';
-        CollectionContent accepted{collection, {}};
-        std::unordered_map<std::string, std::size_t> acceptedAt; // id -> index in accepted.records
+        const std::string prefix = name + '/';
+        CollectionTexts accepted{collection, {}};
+        std::vector<std::optional<DateTime>> acceptedTimes;           // of accepted.records
+        std::unordered_map<std::string_view, std::size_t> acceptedAt; // id -> index in accepted.records
 
-        for (const RecordMap& element : *list) {
-            const auto idValue = element.is_object() ? element.find("id") : element.end();
-            if (!element.is_object() || idValue == element.end() || !idValue->is_string() ||
-                !box::BoxKey::fits(idValue->get_ref<const std::string&>())) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const json::ScannedRecord& element = list->records[i];
+            if (element.idKind != json::ScannedRecord::Id::text || !box::BoxKey::fits(element.id)) {
                 ++result.rejected;
                 continue;
             }
-            const std::string& id = idValue->get_ref<const std::string&>();
-            const QString key = QString::fromStdString(id);
-            const auto remote = parseTime(element);
+            const std::string_view id = element.id;
+            const std::optional<DateTime>& remote = element.time;
 
             // A version of a deleted record is taken in only when it is newer than the deletion (news is
             // newer than what this device knew).
@@ -278,15 +345,15 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
 
             // The version this element competes with: one accepted earlier in this list, or the stored one.
             const auto earlier = acceptedAt.find(id);
-            std::optional<std::string> storedText;
+            std::optional<std::string_view> storedText;
             if (earlier == acceptedAt.end())
-                storedText = stored.storedText(collection, key);
+                storedText = stored.storedView(collection, id, scratch);
             if (earlier != acceptedAt.end() || storedText) {
-                if (storedText && *storedText == StorageService::encode(element))
+                if (storedText && json::minifyInto(element.text, compact) && compact == *storedText)
                     continue; // the same record: nothing to do
                 std::optional<DateTime> local;
                 if (earlier != acceptedAt.end()) {
-                    local = parseTime(accepted.records[earlier->second].second);
+                    local = acceptedTimes[earlier->second];
                 } else {
                     try {
                         local = parseTime(StorageService::decode(*storedText));
@@ -296,7 +363,8 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 if (!local || !remote || !(*remote > *local))
                     continue;
             }
-            if (check && !check(element)) {
+            std::optional<RecordMap> whole = readWhole(element);
+            if (!whole || (check && !check(*whole))) {
                 ++result.rejected;
                 continue;
             }
@@ -304,11 +372,16 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
                 ++result.future;
                 continue;
             }
+            // Stored as it came, keys in its order, as the store encodes every record.
+            std::string text = StorageService::encode(*whole);
             if (earlier != acceptedAt.end()) {
-                accepted.records[earlier->second].second = element;
+                accepted.records[earlier->second].second = std::move(text);
+                acceptedTimes[earlier->second] = remote;
             } else {
                 acceptedAt.emplace(id, accepted.records.size());
-                accepted.records.emplace_back(key, element);
+                accepted.records.emplace_back(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
+                                              std::move(text));
+                acceptedTimes.push_back(remote);
             }
             if (newsOfIt)
                 newsOfIt->accepted = true;
@@ -350,20 +423,14 @@ MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& st
 
 std::optional<DateTime> SnapshotMerger::parseTime(const RecordMap& record)
 {
-    if (!record.is_object())
-        return std::nullopt;
-    auto value = record.find("updatedAt");
-    if (value == record.end() || value->is_null())
-        value = record.find("createdAt");
-    if (value == record.end() || !value->is_string())
-        return std::nullopt;
-    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
+    return json::recordStamp(record);
 }
 
 void applyMerge(StorageService& store, const MergePlan& plan)
 {
-    for (const CollectionContent& content : plan.writes)
-        store.putMany(content.collection, content.records);
+    const StorageService::MergeScope merging(store); // versions from elsewhere: not this device's changes
+    for (const CollectionTexts& content : plan.writes)
+        store.putTexts(content.collection, content.records);
     for (const auto& [collection, ids] : plan.removals)
         store.removeMany(collection, ids);
     store.recordDeletions(plan.deletions);

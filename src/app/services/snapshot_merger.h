@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
 #include "core/time/date_time.h"
 
@@ -50,6 +51,17 @@ public:
     // The stored text of the record; none when nothing is stored under the id; an empty text when
     // something is stored that is not text (it then never decodes, so it is never replaced).
     virtual std::optional<std::string> storedText(const QString& collection, const QString& id) const = 0;
+    // The same as a view, valid until the next write to the store (or the next call, for a source that
+    // keeps the text in `scratch`). The store answers it without copying.
+    virtual std::optional<std::string_view> storedView(const QString& collection, std::string_view id,
+                                                       std::string& scratch) const
+    {
+        auto text = storedText(collection, QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+        if (!text)
+            return std::nullopt;
+        scratch = std::move(*text);
+        return std::string_view(scratch);
+    }
     // Visits the deletions this device made or learnt of, as "collection/id" and the time's text; none by
     // default.
     virtual void forEachDeletion(const std::function<void(std::string_view, std::string_view)>&) const {}
@@ -60,6 +72,8 @@ class StoreRecords final : public RecordSource {
 public:
     explicit StoreRecords(const StorageService& store) : m_store(store) {}
     std::optional<std::string> storedText(const QString& collection, const QString& id) const override;
+    std::optional<std::string_view> storedView(const QString& collection, std::string_view id,
+                                               std::string& scratch) const override;
     void forEachDeletion(const std::function<void(std::string_view, std::string_view)>& visit) const override
     {
         m_store.forEachDeletionText(visit);
@@ -115,9 +129,15 @@ private:
     std::uint64_t m_changes = 0;
 };
 
+// The records of one collection a merge takes in, as their texts to store (StorageService::encode).
+struct CollectionTexts {
+    QString collection;
+    std::vector<std::pair<QString, std::string>> records;
+};
+
 // The records a merge decided to store, per collection in snapshot order.
 struct MergePlan {
-    std::vector<CollectionContent> writes;                          // only collections with something to store
+    std::vector<CollectionTexts> writes;                            // only collections with something to store
     std::vector<std::pair<QString, std::vector<QString>>> removals; // collection, ids of records to delete
     std::vector<DeletionRecord> deletions; // deletions to record: newer than what this device knew
     MergeResult result;
@@ -130,6 +150,23 @@ public:
 
     // The collections a snapshot carries, in snapshot order.
     static const QStringList& collections();
+    static const std::vector<std::string>& collectionNames(); // the same, as UTF-8
+
+    // Which part of a scanned document a plan covers: some records of its lists, and whether the
+    // document's other members (its deletions) are taken into account. A document merged in slices
+    // takes its deletions with the first slice.
+    struct Slice {
+        struct Part {
+            std::string list;
+            std::size_t begin = 0;
+            std::size_t end = 0;
+        };
+        bool withOthers = true;
+        std::vector<Part> parts;
+    };
+    // A document cut into slices of at most `records` records, in document order (the first takes the
+    // other members): merged one after another, they store what the whole document would.
+    static std::vector<Slice> slices(const json::ScannedDocument& document, std::size_t records);
 
     // `now` is this device's clock at the merge.
     explicit SnapshotMerger(const DateTime& now);
@@ -137,6 +174,11 @@ public:
     // `known` holds the deletions of `stored` when the caller keeps them across merges; without it they
     // are read from `stored`.
     MergePlan plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known = nullptr) const;
+    // The same over a scanned document (json::scanDocument with collectionNames()); a record's text is
+    // read whole only when the record is taken in or its version has to be compared. Without a slice,
+    // the whole document.
+    MergePlan plan(const json::ScannedDocument& document, const RecordSource& stored,
+                   const KnownDeletions* known = nullptr, const Slice* slice = nullptr) const;
 
     // "updatedAt", else "createdAt", read as a date-time; none when absent or unreadable.
     static std::optional<DateTime> parseTime(const RecordMap& record);

@@ -3,11 +3,19 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <limits>
 
 #include "core/io/atomic_file.h"
+#include "core/io/file_io.h"
 #include "core/json/bounded_parser.h"
 #include "core/json/indented_writer.h"
+#include "core/storage/content_hash.h"
 #include "services/deletions.h"
 #include "services/snapshot_merger.h"
 
@@ -41,6 +49,34 @@ void appendRecord(std::string& out, std::string_view text, int depth)
 }
 
 } // namespace
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+std::vector<QString> listFiles(const QString& folder)
+{
+    const auto fail = [&](const std::error_code& error) {
+        return SyncError("Cannot list the sync folder " + folder.toStdString() + ": " + error.message());
+    };
+    std::error_code error;
+    std::filesystem::directory_iterator entries(fsPath(folder), error);
+    if (error)
+        throw fail(error);
+    std::vector<QString> names;
+    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
+        if (error)
+            break;
+        std::error_code kindError;
+        if (!entries->is_regular_file(kindError)) // follows links
+            continue;
+        names.push_back(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
+    }
+    if (error)
+        throw fail(error);
+    return names;
+}
 
 bool isOtherSnapshotName(const QString& name, const QString& ownName)
 {
@@ -86,83 +122,195 @@ void writeFile(const QString& folder, const QString& name, const std::string& by
     }
 }
 
-std::optional<ParsedSnapshot> readSnapshotFile(const QString& path, std::string* problem)
+std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem)
 {
-    std::optional<RecordMap> document = readJsonFile(path, problem);
-    if (!document)
-        return std::nullopt;
-    if (!document->is_object()) {
-        setProblem(problem, "not a JSON object");
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    io::FileHandle handle;
+    if (const int error = io::tryOpenFile(handle, file, O_RDONLY); error != 0) {
+        setProblem(problem, std::string("cannot be read: ") + std::strerror(error));
         return std::nullopt;
     }
+    struct stat info {};
+    if (::fstat(handle.get(), &info) != 0) {
+        setProblem(problem, std::string("cannot be read: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    if (info.st_size > kMaxFileBytes) {
+        setProblem(problem, "larger than " + std::to_string(kMaxFileBytes) + " bytes");
+        return std::nullopt;
+    }
+    FolderFile out;
+    // The size read up front bounds the read: a file that grows meanwhile is cut and fails to parse.
+    out.bytes = json::PaddedBytes::withSize(static_cast<std::size_t>(info.st_size));
+    try {
+        out.bytes->shrink(io::readAt(handle, out.bytes->data(), out.bytes->size(), 0, file));
+    } catch (const io::FileIoError& e) {
+        setProblem(problem, std::string("cannot be read: ") + e.what());
+        return std::nullopt;
+    }
+    out.stamp.size = static_cast<std::int64_t>(out.bytes->size());
+    out.stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    out.stamp.hash = ContentHash::of(out.bytes->view());
+    return out;
+}
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    io::FileHandle handle;
+    if (io::tryOpenFile(handle, file, O_RDONLY) != 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(handle.get(), &info) != 0 || info.st_size > kMaxFileBytes)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    // A small buffer that stays in memory: reading through it costs no fresh pages.
+    constexpr std::size_t kPart = std::size_t{1} << 20;
+    thread_local std::unique_ptr<char[]> part(new char[kPart]);
+    ContentHash hash;
+    std::uint64_t offset = 0;
+    try {
+        for (;;) {
+            const std::size_t got = io::readAt(handle, part.get(), kPart, offset, file);
+            hash.add(std::string_view(part.get(), got));
+            offset += got;
+            if (got < kPart)
+                break;
+        }
+    } catch (const io::FileIoError&) {
+        return std::nullopt;
+    }
+    stamp.size = static_cast<std::int64_t>(offset);
+    stamp.hash = hash.value();
+    return stamp;
+}
+
+std::optional<ParsedSnapshot> scanSnapshot(std::shared_ptr<const json::PaddedBytes> bytes, std::string* problem)
+{
     ParsedSnapshot snapshot;
-    const auto writer = document->find("deviceId");
-    if (writer != document->end()) {
+    try {
+        snapshot.document = json::scanDocument(std::move(bytes), SnapshotMerger::collectionNames());
+    } catch (const json::JsonTextError& e) {
+        setProblem(problem, e.what());
+        return std::nullopt;
+    }
+    const auto writer = snapshot.document.others.find("deviceId");
+    if (writer != snapshot.document.others.end()) {
         if (!writer->is_string()) {
             setProblem(problem, "\"deviceId\" is not text");
             return std::nullopt;
         }
         snapshot.deviceId = writer->get<std::string>();
     }
-    snapshot.document = std::move(*document);
     return snapshot;
+}
+
+std::optional<ParsedSnapshot> readSnapshotFile(const QString& path, std::string* problem)
+{
+    auto file = readFolderFile(path, problem);
+    if (!file)
+        return std::nullopt;
+    return scanSnapshot(std::move(file->bytes), problem);
 }
 
 std::string buildSnapshotText(const StorageService& store, const RecordMap& header)
 {
-    const QStringList& collections = SnapshotMerger::collections();
+    SnapshotTextBuilder builder(store, header);
+    while (!builder.step(std::numeric_limits<std::size_t>::max())) {
+    }
+    return builder.take();
+}
+
+namespace {
+
+void appendKey(std::string& out, const std::string& name, bool first)
+{
+    out += first ? "\n  " : ",\n  ";
+    out += RecordMap(name).dump();
+    out += ": ";
+}
+
+} // namespace
+
+SnapshotTextBuilder::SnapshotTextBuilder(const StorageService& store, RecordMap header) : m_store(store)
+{
     // Indenting adds about half again to compact record text; reserve once instead of growing by copies.
     std::size_t compact = 0;
-    for (const QString& collection : collections)
+    for (const QString& collection : SnapshotMerger::collections())
         store.forEachText(collection, [&](std::string_view, std::string_view text) { compact += text.size(); });
-    std::string out;
-    out.reserve(compact + compact / 2 + 4096);
-    out += '{';
-    bool first = true;
-    const auto key = [&](const std::string& name) {
-        out += first ? "\n  " : ",\n  ";
-        first = false;
-        out += RecordMap(name).dump();
-        out += ": ";
-    };
+    m_out.reserve(compact + compact / 2 + 4096);
+    m_out += '{';
     for (const auto& [name, value] : header.items()) {
-        key(name);
-        const std::size_t mark = out.size();
-        if (!json::appendIndentedObject(out, value.dump(), 1)) {
-            out.resize(mark);
-            out += value.dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+        appendKey(m_out, name, m_firstKey);
+        m_firstKey = false;
+        const std::size_t mark = m_out.size();
+        if (!json::appendIndentedObject(m_out, value.dump(), 1)) {
+            m_out.resize(mark);
+            m_out += value.dump(-1, ' ', false, RecordMap::error_handler_t::replace);
         }
     }
-    for (const QString& collection : collections) {
-        key(collection.toStdString());
-        out += '[';
-        bool any = false;
-        store.forEachText(collection, [&](std::string_view, std::string_view text) {
-            out += any ? ",\n    " : "\n    ";
-            any = true;
-            appendRecord(out, text, 2);
-        });
-        out += any ? "\n  ]" : "]";
-    }
+}
+
+void SnapshotTextBuilder::appendDeletions()
+{
     // The deletions after the collections: peers that do not know the key pass it over.
-    if (store.deletionCount() > 0) {
-        key(deletions::kSnapshotKey);
-        out += '[';
-        bool any = false;
-        store.forEachDeletion([&](const DeletionRecord& deletion) {
-            out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
-            any = true;
-            out += RecordMap(deletion.collection.toStdString()).dump();
-            out += ",\n      \"id\": ";
-            out += RecordMap(deletion.id.toStdString()).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
-            out += ",\n      \"deletedAt\": ";
-            out += RecordMap(deletion.deletedAt).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
-            out += "\n    }";
-        });
-        out += any ? "\n  ]" : "]";
+    if (m_store.deletionCount() == 0)
+        return;
+    appendKey(m_out, deletions::kSnapshotKey, false);
+    m_out += '[';
+    bool any = false;
+    m_store.forEachDeletion([&](const DeletionRecord& deletion) {
+        m_out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
+        any = true;
+        m_out += RecordMap(deletion.collection.toStdString()).dump();
+        m_out += ",\n      \"id\": ";
+        m_out += RecordMap(deletion.id.toStdString()).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+        m_out += ",\n      \"deletedAt\": ";
+        m_out += RecordMap(deletion.deletedAt).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+        m_out += "\n    }";
+    });
+    m_out += any ? "\n  ]" : "]";
+}
+
+bool SnapshotTextBuilder::step(std::size_t records)
+{
+    const QStringList& collections = SnapshotMerger::collections();
+    while (!m_done) {
+        if (!m_open) {
+            if (m_collection + 1 >= collections.size()) {
+                appendDeletions();
+                m_out += "\n}";
+                m_done = true;
+                break;
+            }
+            ++m_collection;
+            appendKey(m_out, collections[m_collection].toStdString(), m_firstKey);
+            m_firstKey = false;
+            m_out += '[';
+            m_open = true;
+            m_after.reset();
+            m_anyInList = false;
+        }
+        if (records == 0)
+            break;
+        std::size_t visited = 0;
+        const auto last = m_store.forEachTextAfter(collections[m_collection], m_after, records,
+                                                   [&](std::string_view, std::string_view text) {
+                                                       m_out += m_anyInList ? ",\n    " : "\n    ";
+                                                       m_anyInList = true;
+                                                       appendRecord(m_out, text, 2);
+                                                       ++visited;
+                                                   });
+        if (visited < records) { // the collection is written whole
+            m_out += m_anyInList ? "\n  ]" : "]";
+            m_open = false;
+        } else {
+            m_after = last;
+        }
+        records -= visited;
     }
-    out += "\n}";
-    return out;
+    return m_done;
 }
 
 } // namespace brightwick::syncfolder

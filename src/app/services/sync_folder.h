@@ -11,10 +11,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
 
 namespace brightwick {
@@ -41,6 +45,12 @@ inline QString snapshotFileName(const QString& deviceId)
     return QString(kSnapshotPrefix + deviceId + kJsonSuffix);
 }
 
+// A path of the folder as the file system names it (the local 8-bit encoding of the text).
+std::filesystem::path fsPath(const QString& path);
+// The names of the files directly in the folder, in listing order (unsorted); links to files count.
+// Throws SyncError when the folder cannot be listed.
+std::vector<QString> listFiles(const QString& folder);
+
 // Whether a name in the folder is another device's snapshot for the import: "brightwick_*.json", not
 // this device's own, and not the prefixed names of the manifest and change log.
 bool isOtherSnapshotName(const QString& name, const QString& ownName);
@@ -52,19 +62,68 @@ std::optional<RecordMap> readJsonFile(const QString& path, std::string* problem 
 // Writes bytes whole into the folder (creating it) through the atomic-file helper. Throws SyncError.
 void writeFile(const QString& folder, const QString& name, const std::string& bytes);
 
+// What tells one version of a file from another: its size, its modification time and a hash of its
+// bytes (the hash notices a file rewritten in place within one tick of the clock, at the same size).
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t hash = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// A file of the folder read whole, with the padding the fast parser needs, and its stamp.
+struct FolderFile {
+    std::shared_ptr<json::PaddedBytes> bytes;
+    FileStamp stamp;
+};
+// Nothing (with the problem) when it is missing, cannot be read or is larger than kMaxFileBytes.
+std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem = nullptr);
+// The stamp of a file without keeping its bytes: its size and time, and its hash read in small parts,
+// for telling an unchanged file at the cost of reading it once through a small buffer. Nothing when it
+// cannot be read.
+std::optional<FileStamp> stampOf(const QString& path);
+
 // One snapshot as read from the folder, before anything of it is merged.
 struct ParsedSnapshot {
     std::optional<std::string> deviceId; // "deviceId", absent when the document has none
-    RecordMap document;                  // a JSON object
+    json::ScannedDocument document;      // a JSON object, its collections scanned (SnapshotMerger::plan)
 };
 
-// Reads a snapshot file: readJsonFile, then the document must be an object whose "deviceId", when
-// present, is text. Nothing (with the problem) otherwise.
+// Scans a snapshot's bytes: the document must be an object whose "deviceId", when present, is text.
+// Nothing (with the problem) otherwise.
+std::optional<ParsedSnapshot> scanSnapshot(std::shared_ptr<const json::PaddedBytes> bytes,
+                                           std::string* problem = nullptr);
+// readFolderFile, then scanSnapshot.
 std::optional<ParsedSnapshot> readSnapshotFile(const QString& path, std::string* problem = nullptr);
 
 // The snapshot text: the header's fields, then the store's seven collections as stored, indented by
 // two spaces exactly as nlohmann's dump(2) would write the parsed document.
 std::string buildSnapshotText(const StorageService& store, const RecordMap& header);
+
+// The same text built in steps, for a caller that gives the event loop back between them. The store may
+// change between steps: each record is written once, as it is when its step comes (a record added
+// before the place reached is left out; the change is published apart).
+class SnapshotTextBuilder final {
+public:
+    SnapshotTextBuilder(const StorageService& store, RecordMap header);
+    // Appends up to `records` more records (the deletions with the last step). True once the text is whole.
+    bool step(std::size_t records);
+    bool done() const { return m_done; }
+    std::string take() { return std::move(m_out); }
+    std::size_t size() const { return m_out.size(); }
+
+private:
+    void appendDeletions();
+
+    const StorageService& m_store;
+    std::string m_out;
+    qsizetype m_collection = -1;        // the collection being written; -1 before the first
+    bool m_open = false;                // its list is open
+    std::optional<std::string> m_after; // the last id written of it
+    bool m_anyInList = false;
+    bool m_firstKey = true;
+    bool m_done = false;
+};
 
 } // namespace syncfolder
 } // namespace brightwick

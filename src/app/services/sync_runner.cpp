@@ -1,88 +1,48 @@
 #include "services/sync_runner.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "services/snapshot_merger.h"
-#include "services/sync_folder.h"
-#include "services/sync_manifest.h"
+#include "services/sync_import.h"
+#include "services/sync_publisher.h"
 
 namespace brightwick {
 
 namespace {
 
-// Documents parsed ahead of the merge: enough to keep the event loop busy, few enough to bound memory.
-constexpr int kMaxParsedAhead = 2;
+// Files made ready ahead of the merge: enough to keep the event loop busy, few enough to bound memory.
+constexpr int kMaxPreparedAhead = 2;
 constexpr std::size_t kMinSlice = 100;
-
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The names of the regular files directly in the folder (links to files count), as the import lists them.
-std::vector<QString> listFiles(const QString& folder)
-{
-    const auto fail = [&](const std::error_code& error) {
-        return SyncError("Cannot list the sync folder " + folder.toStdString() + ": " + error.message());
-    };
-    std::error_code error;
-    std::filesystem::directory_iterator entries(fsPath(folder), error);
-    if (error)
-        throw fail(error);
-    std::vector<QString> names;
-    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-        if (error)
-            break;
-        std::error_code kindError;
-        if (!entries->is_regular_file(kindError))
-            continue;
-        names.push_back(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
-    }
-    if (error)
-        throw fail(error);
-    return names;
-}
-
-// Adds one slice's result to the report; the count of deleted records where the merge reports one.
-template <typename Report, typename Result> void addResult(Report& report, const Result& result)
-{
-    report.merged += result.merged;
-    report.rejectedRecords += result.rejected;
-    report.futureRecords += result.future;
-    if constexpr (requires { report.removed += result.removed; })
-        report.removed += result.removed;
-}
 
 } // namespace
 
-// One message from the worker: a parsed document (with the merge's position in it), a file passed over,
-// the end of the listing, or a failure to list.
-struct SyncRunner::Parsed {
-    enum class Kind { document, passedOver, done, failed };
+// One message from the worker: a file made ready (with the merge's position in it), the end of the
+// listing, or a failure to list.
+struct SyncRunner::Prepared {
+    enum class Kind { file, done, failed };
     Kind kind = Kind::done;
-    int run = 0;
-    RecordMap document;
+    ImportFile file;
     std::string problem;
-    // The merge's position: the collection (index into SnapshotMerger::collections()) and element next.
-    qsizetype collection = 0;
-    std::size_t element = 0;
     const void* owner = nullptr; // the run's shared state: a message of an earlier run is dropped
-    bool firstSliceTaken = false;
+    // The merge's position: the document, its collection (index into SnapshotMerger::collections()) and
+    // the record next, whether the document's other members were taken, and what the file brought so far.
+    std::size_t document = 0;
+    std::size_t collection = 0;
+    std::size_t record = 0;
+    bool othersTaken = false;
+    MergeResult total;
 };
 
-// What the worker and the event loop share: the cancel flag and the count of documents parsed ahead.
+// What the worker and the event loop share: the cancel flag and the count of files made ready ahead.
 struct SyncRunner::Shared {
     std::mutex mutex;
     std::condition_variable wake;
@@ -98,10 +58,6 @@ SyncRunner::SyncRunner(SyncService& sync, StorageService& store, QObject* parent
 SyncRunner::~SyncRunner()
 {
     stopWorker(true);
-    if (m_exportWriter) {
-        m_exportWriter->wait(); // the snapshot file is written whole or not at all; let it end
-        delete m_exportWriter;
-    }
     if (m_holdsGuard)
         m_sync.endImport(std::nullopt);
 }
@@ -122,6 +78,7 @@ bool SyncRunner::start(bool exportFirst)
         return false;
     stopWorker(true); // a worker of a failed run may still be reading a file
     m_running = true;
+    ++m_run;
     m_report = {};
     m_slices = 0;
     m_queue.clear();
@@ -133,52 +90,20 @@ bool SyncRunner::start(bool exportFirst)
 
 void SyncRunner::exportStep()
 {
-    // The snapshot text is built here (it reads the store); the file is written, flushed and renamed
-    // into place on a thread of its own, so the window goes on painting meanwhile.
-    std::shared_ptr<SyncService::PreparedExport> prepared;
-    try {
-        if (auto ready = m_sync.prepareExport())
-            prepared = std::make_shared<SyncService::PreparedExport>(std::move(*ready));
-    } catch (const std::exception& e) {
-        fail(QString::fromStdString(e.what()));
-        return;
-    }
-    if (!prepared) {
-        beginImport();
-        return;
-    }
-    m_exportWriter = QThread::create([this, prepared] {
-        QString error;
-        try {
-            syncfolder::writeFile(prepared->folder, prepared->fileName, prepared->text);
-        } catch (const std::exception& e) {
-            error = QString::fromStdString(e.what());
-        }
-        QMetaObject::invokeMethod(
-            this, [this, error] { exportWritten(error); }, Qt::QueuedConnection);
+    // The whole snapshot goes out through the publisher: its text built in steps on the event loop, the
+    // file written on the publisher's writer thread.
+    const int run = m_run;
+    QPointer<SyncRunner> self(this);
+    const bool started = m_sync.publisher().publishWhole([self, run](bool written, const QString& error) {
+        if (!self || self->m_run != run || !self->m_running)
+            return;
+        if (!written && !error.isEmpty())
+            self->fail(error);
+        else
+            self->beginImport();
     });
-    m_exportWriter->setObjectName(QStringLiteral("syncRunnerWriter"));
-    m_exportWriter->start();
-}
-
-void SyncRunner::exportWritten(const QString& error)
-{
-    if (m_exportWriter) {
-        m_exportWriter->wait();
-        delete m_exportWriter;
-        m_exportWriter = nullptr;
-    }
-    if (!error.isEmpty()) {
-        fail(error);
-        return;
-    }
-    try {
-        m_sync.finishExport();
-    } catch (const std::exception& e) {
-        fail(QString::fromStdString(e.what()));
-        return;
-    }
-    beginImport();
+    if (!started)
+        beginImport(); // nothing to publish (no folder, not approved): the import still runs
 }
 
 void SyncRunner::beginImport()
@@ -198,99 +123,83 @@ void SyncRunner::beginImport()
         Q_EMIT finished(0);
         return;
     }
-    QString ownName;
+    QString id;
     try {
-        ownName = SyncService::snapshotFileName(m_sync.deviceId());
+        m_sync.foldManifestConflicts(); // an approval only a conflict copy holds lets its device in
+    } catch (const std::exception&) {
+    }
+    try {
+        id = m_sync.deviceId();
     } catch (const std::exception& e) {
         fail(QString::fromStdString(e.what()));
         return;
     }
-    startWorker(*folder, ownName);
+    startWorker(*folder, SyncService::snapshotFileName(id), SyncService::journalFileName(id));
 }
 
-void SyncRunner::startWorker(const QString& folder, const QString& ownName)
+void SyncRunner::startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal)
 {
     m_shared = std::make_shared<Shared>();
     const std::shared_ptr<Shared> shared = m_shared;
-    m_worker = QThread::create([this, shared, folder, ownName] {
-        const auto post = [this, owner = shared.get()](std::shared_ptr<Parsed> parsed) {
-            parsed->owner = owner;
+    // What the imports remember of the files they merged, as it is now: the worker reads its copy.
+    MergedFiles merged = m_sync.mergedFiles();
+    const std::uint64_t rewinds = m_store.rewinds();
+    m_worker = QThread::create([this, shared, folder, ownSnapshot, ownJournal, merged = std::move(merged), rewinds] {
+        const auto post = [this, owner = shared.get()](std::shared_ptr<Prepared> prepared) {
+            prepared->owner = owner;
             QMetaObject::invokeMethod(
-                this, [this, parsed] { receive(parsed); }, Qt::QueuedConnection);
-        };
-        const auto cancelled = [&] {
-            std::lock_guard lock(shared->mutex);
-            return shared->cancelled;
+                this, [this, prepared] { receive(prepared); }, Qt::QueuedConnection);
         };
         std::vector<QString> names;
         try {
-            names = listFiles(folder);
+            names = importNames(folder, ownSnapshot, ownJournal);
         } catch (const std::exception& e) {
-            auto failure = std::make_shared<Parsed>();
-            failure->kind = Parsed::Kind::failed;
+            auto failure = std::make_shared<Prepared>();
+            failure->kind = Prepared::Kind::failed;
             failure->problem = e.what();
             post(failure);
             return;
         }
         for (const QString& name : names) {
-            if (!syncfolder::isOtherSnapshotName(name, ownName))
-                continue;
             {
-                // Wait while enough documents wait for the merge.
+                // Wait while enough files wait for the merge.
                 std::unique_lock lock(shared->mutex);
-                shared->wake.wait(lock, [&] { return shared->cancelled || shared->ahead < kMaxParsedAhead; });
+                shared->wake.wait(lock, [&] { return shared->cancelled || shared->ahead < kMaxPreparedAhead; });
+                if (shared->cancelled)
+                    return;
+                ++shared->ahead;
+            }
+            auto prepared = std::make_shared<Prepared>();
+            prepared->kind = Prepared::Kind::file;
+            const auto before = merged.find(name);
+            prepared->file =
+                prepareImportFile(folder, name, before == merged.end() ? nullptr : &before->second, rewinds);
+            {
+                std::lock_guard lock(shared->mutex);
                 if (shared->cancelled)
                     return;
             }
-            auto parsed = std::make_shared<Parsed>();
-            parsed->kind = Parsed::Kind::passedOver;
-            // Whatever fails here (an unreadable or malformed file, a writer that is not approved, even
-            // running out of memory) passes this file over, as the one-piece import does.
-            try {
-                if (auto snapshot = syncfolder::readSnapshotFile(folder + "/" + name, &parsed->problem)) {
-                    const ManifestFile manifest = ManifestFile::read(folder);
-                    const bool unapproved =
-                        manifest.state == ManifestFile::State::Read &&
-                        (!snapshot->deviceId || !manifest::isApproved(manifest.manifest, *snapshot->deviceId));
-                    if (!unapproved) {
-                        parsed->document = std::move(snapshot->document);
-                        parsed->kind = Parsed::Kind::document;
-                    }
-                }
-            } catch (const std::exception&) {
-                parsed->kind = Parsed::Kind::passedOver;
-                parsed->document = RecordMap();
-            }
-            if (parsed->kind == Parsed::Kind::document) {
-                std::lock_guard lock(shared->mutex);
-                ++shared->ahead;
-            }
-            if (cancelled())
-                return;
-            post(parsed);
+            post(prepared);
         }
-        post(std::make_shared<Parsed>()); // done
+        post(std::make_shared<Prepared>()); // done
     });
     m_worker->setObjectName(QStringLiteral("syncRunnerReader"));
     m_worker->start();
 }
 
-void SyncRunner::receive(std::shared_ptr<Parsed> parsed)
+void SyncRunner::receive(std::shared_ptr<Prepared> prepared)
 {
-    if (!m_running || !m_shared || parsed->owner != m_shared.get())
+    if (!m_running || !m_shared || prepared->owner != m_shared.get())
         return;
-    switch (parsed->kind) {
-    case Parsed::Kind::failed:
-        fail(QString::fromStdString(parsed->problem));
+    switch (prepared->kind) {
+    case Prepared::Kind::failed:
+        fail(QString::fromStdString(prepared->problem));
         return;
-    case Parsed::Kind::passedOver:
-        ++m_report.snapshotsPassedOver;
-        break;
-    case Parsed::Kind::done:
+    case Prepared::Kind::done:
         m_listingDone = true;
         break;
-    case Parsed::Kind::document:
-        m_queue.push_back(std::move(parsed));
+    case Prepared::Kind::file:
+        m_queue.push_back(std::move(prepared));
         break;
     }
     scheduleTurn();
@@ -306,87 +215,112 @@ void SyncRunner::scheduleTurn()
     QTimer::singleShot(1, Qt::PreciseTimer, this, &SyncRunner::mergeTurn);
 }
 
+void SyncRunner::fileDone(bool merged)
+{
+    Prepared& current = *m_queue.front();
+    if (current.file.kind == ImportFile::Kind::unchanged) {
+        ++m_report.snapshotsUnchanged;
+    } else if (merged) {
+        ++m_report.snapshotsMerged;
+        m_sync.fileMerged(current.file, current.total);
+    } else {
+        ++m_report.snapshotsPassedOver;
+        m_sync.filePassedOver(current.file.name);
+    }
+    m_queue.pop_front();
+    {
+        std::lock_guard lock(m_shared->mutex);
+        --m_shared->ahead;
+    }
+    m_shared->wake.notify_all();
+}
+
 void SyncRunner::mergeTurn()
 {
     m_turnScheduled = false;
     if (!m_running)
         return;
+    // Files that need no merge go at once.
+    while (!m_queue.empty() && m_queue.front()->file.kind != ImportFile::Kind::documents)
+        fileDone(false);
     if (m_queue.empty()) {
         if (m_listingDone)
             finish();
-        return; // the worker posts the next document
+        return; // the worker posts the next file
     }
 
-    Parsed& current = *m_queue.front();
-    const QStringList& collections = SnapshotMerger::collections();
+    Prepared& current = *m_queue.front();
+    if (current.document >= current.file.documents.size()) { // a journal with nothing new
+        fileDone(true);
+        scheduleTurn();
+        return;
+    }
+    const json::ScannedDocument& document = current.file.documents[current.document];
+    const std::vector<std::string>& names = SnapshotMerger::collectionNames();
     QElapsedTimer clock;
     clock.start();
 
-    // The slice: the next records of the document; the first slice also carries every part of the document
-    // that is not a record list (its header and deletions), so deletions are known before any record of
-    // the document is compared, as in the one-piece merge.
-    RecordMap slice = RecordMap::object();
-    if (!current.firstSliceTaken) {
-        current.firstSliceTaken = true;
-        for (auto& [key, value] : current.document.items())
-            if (!collections.contains(QString::fromStdString(key)))
-                slice[key] = std::move(value);
-    }
+    // The slice: the next records of the document; the first slice also takes the document's other
+    // members (its deletions), so they are known before any record of the document is compared, as in the
+    // one-piece merge.
+    SnapshotMerger::Slice slice;
+    slice.withOthers = !current.othersTaken;
+    current.othersTaken = true;
     std::size_t room = std::min(m_sliceSize, m_maxSlice);
-    while (room > 0 && current.collection < collections.size()) {
-        const std::string name = collections[current.collection].toStdString();
-        const auto list = current.document.find(name);
-        if (list == current.document.end() || !list->is_array() || current.element >= list->size()) {
+    while (room > 0 && current.collection < names.size()) {
+        const json::ScannedList* list = document.list(names[current.collection]);
+        if (!list || current.record >= list->records.size()) {
             ++current.collection;
-            current.element = 0;
+            current.record = 0;
             continue;
         }
-        RecordMap& part = slice[name];
-        part = RecordMap::array();
-        const std::size_t end = std::min(list->size(), current.element + room);
-        for (; current.element < end; ++current.element)
-            part.push_back(std::move((*list)[current.element]));
-        room -= part.size();
+        const std::size_t end = std::min(list->records.size(), current.record + room);
+        slice.parts.push_back({names[current.collection], current.record, end});
+        room -= end - current.record;
+        current.record = end;
     }
-    const bool lastSlice = current.collection >= collections.size();
+    const bool lastSlice = current.collection >= names.size();
 
     MergePlan plan;
-    bool planned = false;
     try {
-        plan = SnapshotMerger(m_sync.now()).plan(slice, StoreRecords(m_store), &m_deletions.current(m_store));
-        planned = true;
+        plan =
+            SnapshotMerger(m_sync.now()).plan(document, StoreRecords(m_store), &m_deletions.current(m_store), &slice);
     } catch (const std::exception&) {
-        // As a file whose merge cannot be planned: passed over, the import goes on with the next.
+        // As a file whose merge cannot be planned: passed over; what earlier slices stored stays.
+        fileDone(false);
+        scheduleTurn();
+        return;
     }
-    if (planned) {
-        try {
-            applyMerge(m_store, plan); // a failure to write the store ends the run
-            m_deletions.applied(m_store, plan.deletions);
-        } catch (const std::exception& e) {
-            fail(QString::fromStdString(e.what()));
-            return;
-        }
-        addResult(m_report, plan.result);
-        ++m_slices;
+    try {
+        applyMerge(m_store, plan); // a failure to write the store ends the run
+        m_deletions.applied(m_store, plan.deletions);
+    } catch (const std::exception& e) {
+        fail(QString::fromStdString(e.what()));
+        return;
     }
-    if (!planned || lastSlice) {
-        if (planned)
-            ++m_report.snapshotsMerged;
-        else
-            ++m_report.snapshotsPassedOver;
-        m_queue.pop_front();
-        {
-            std::lock_guard lock(m_shared->mutex);
-            --m_shared->ahead;
-        }
-        m_shared->wake.notify_all();
+    m_report.merged += plan.result.merged;
+    m_report.removed += plan.result.removed;
+    m_report.rejectedRecords += plan.result.rejected;
+    m_report.futureRecords += plan.result.future;
+    current.total.merged += plan.result.merged;
+    current.total.removed += plan.result.removed;
+    current.total.rejected += plan.result.rejected;
+    current.total.future += plan.result.future;
+    ++m_slices;
+    if (lastSlice) {
+        ++current.document;
+        current.collection = 0;
+        current.record = 0;
+        current.othersTaken = false;
+        if (current.document >= current.file.documents.size())
+            fileDone(true);
     }
 
     // Aim the next slice at the turn budget.
-    const qint64 spent = std::max<qint64>(1, clock.elapsed());
-    const double factor = std::clamp(double(m_budget.count()) / double(spent), 0.5, 2.0);
-    m_sliceSize = std::clamp<std::size_t>(static_cast<std::size_t>(double(m_sliceSize) * factor), kMinSlice,
-                                          std::max(kMinSlice, m_maxSlice));
+    const double spent = std::max<double>(1.0, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    const double factor = std::clamp(static_cast<double>(m_budget.count()) / spent, 0.5, 2.0);
+    m_sliceSize = std::clamp<std::size_t>(static_cast<std::size_t>(static_cast<double>(m_sliceSize) * factor),
+                                          kMinSlice, std::max(kMinSlice, m_maxSlice));
     scheduleTurn();
 }
 
@@ -397,6 +331,7 @@ void SyncRunner::finish()
     const ImportReport report = m_report;
     m_sync.endImport(report);
     Q_EMIT finished(report.merged);
+    m_sync.publisher().retryPending(); // the manifest may have approved this device meanwhile
 }
 
 void SyncRunner::fail(const QString& reason)

@@ -1,33 +1,32 @@
 #pragma once
-// "Sync Now" without freezing the window. SyncService::syncNow reads, parses and merges every snapshot
-// in one go on the event loop; with three snapshots of 20,000 records that is most of a second in which
-// nothing paints. The runner does the same work in pieces:
+// Sync without freezing the window: the imports of the folder watch and "Sync Now". SyncService's
+// importData reads, parses and merges every file in one go on the event loop; the runner does the same
+// work in pieces:
 //
-//   - the export (this device's snapshot, its manifest entry) runs as SyncService::exportData does, in
-//     one turn of the event loop;
-//   - a worker thread lists the folder and reads and parses the other devices' snapshot files (pure
-//     work over files: syncfolder::readSnapshotFile and the manifest's approval check), handing each
-//     parsed document to the event loop;
-//   - on the event loop, each document is merged in slices: a slice holds the next records of the
-//     document (the first slice also every part of it that is not a record list, such as its
-//     deletions), SnapshotMerger::plan decides from it and the store, and applyMerge stores it. One slice
-//     per turn, sized so that a turn takes about the turn budget, so the window keeps painting.
+//   - "Sync Now" first publishes the whole snapshot through the publisher (sync_publisher.h: its text
+//     built in steps on the event loop, written on a writer thread);
+//   - a worker thread lists the folder and makes each other device's file ready (sync_import.h: read,
+//     looked at against what was merged before, scanned with the fast parser, its writer checked
+//     against the manifest), handing each to the event loop; it stays at most two files ahead;
+//   - on the event loop, each file's documents are merged in slices: a slice is the next records of the
+//     document's lists (the first slice also takes the document's deletions), SnapshotMerger::plan decides
+//     from them and the store, and applyMerge stores what it decided. One slice per turn, sized so that a
+//     turn takes about the turn budget, so the window keeps painting.
 //
 // The store is touched only on the event loop. The runner holds SyncService's import guard for the whole
-// run, so a folder-watch import in between answers 0, and its end does what the end of importData does
-// (the report, "sync_last_synced", onDataChanged, importFinished). Counts, passed-over files and the
-// records stored are those of syncNow: a record that appears twice in a document is compared with the
-// version stored by an earlier slice just as the one-piece merge compares it with the earlier element.
+// import, so importData answers 0 meanwhile, and its end does what the end of importData does (the
+// report, "sync_last_synced", onDataChanged, importFinished). Counts, passed-over files and the records
+// stored are those of importData: a record that appears twice in a document is compared with the version
+// stored by an earlier slice just as the one-piece merge compares it with the earlier element.
 //
-//   auto* runner = new SyncRunner(sync, this);
-//   connect(runner, &SyncRunner::finished, this, [](int count) { ... });
-//   connect(runner, &SyncRunner::failed, this, [](const QString& reason) { ... });
-//   runner->syncNow();
+//   SyncRunner& runner = sync.runner();
+//   connect(&runner, &SyncRunner::finished, this, [](int count) { ... });
+//   connect(&runner, &SyncRunner::failed, this, [](const QString& reason) { ... });
+//   runner.syncNow();
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -54,8 +53,8 @@ public:
     // Stops the worker (waiting for the file it is reading) and lets go of the import guard.
     ~SyncRunner() override;
 
-    // Starts an export and then an import, and returns at once; finished or failed follows on the event
-    // loop. False (and nothing starts) while a run of this runner is under way.
+    // Starts a publication of the whole snapshot and then an import, and returns at once; finished or
+    // failed follows on the event loop. False (and nothing starts) while a run of this runner is under way.
     bool syncNow();
     // The import alone.
     bool importNow();
@@ -78,17 +77,17 @@ Q_SIGNALS:
     void failed(const QString& reason);
 
 private:
-    struct Parsed;
+    struct Prepared;
     struct Shared;
 
     bool start(bool exportFirst);
     void exportStep();
-    void exportWritten(const QString& error);
     void beginImport();
-    void startWorker(const QString& folder, const QString& ownName);
-    void receive(std::shared_ptr<Parsed> parsed);
+    void startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal);
+    void receive(std::shared_ptr<Prepared> prepared);
     void scheduleTurn();
     void mergeTurn();
+    void fileDone(bool merged);
     void finish();
     void fail(const QString& reason);
     void stopWorker(bool wait);
@@ -101,14 +100,14 @@ private:
     bool m_holdsGuard = false;
     bool m_turnScheduled = false;
     bool m_listingDone = false;
+    int m_run = 0; // counts runs: a publication that ends after its run was abandoned is not heard
     int m_slices = 0;
     std::size_t m_sliceSize = 500;
     std::size_t m_maxSlice = 50'000;
     ImportReport m_report;
-    std::deque<std::shared_ptr<Parsed>> m_queue;
+    std::deque<std::shared_ptr<Prepared>> m_queue;
     std::shared_ptr<Shared> m_shared; // the worker's cancel flag
     QThread* m_worker = nullptr;
-    QThread* m_exportWriter = nullptr; // writes the snapshot file while the event loop goes on
 };
 
 } // namespace brightwick

@@ -11,6 +11,8 @@
 
 #include "core/io/atomic_file.h"
 #include "services/deletions.h"
+#include "services/sync_publisher.h"
+#include "services/sync_runner.h"
 
 namespace brightwick {
 
@@ -29,11 +31,6 @@ std::string toStd(const QString& text)
     return text.toStdString();
 }
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 // A boolean setting: stored as "true" or "false", true exactly when the text is "true".
 bool readFlag(const StorageService& store, const QString& key)
 {
@@ -43,27 +40,6 @@ bool readFlag(const StorageService& store, const QString& key)
 void writeFlag(StorageService& store, const QString& key, bool value)
 {
     store.setSetting(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-// The names of the files directly in the folder, in listing order (unsorted); links to files count.
-std::vector<QString> listFiles(const QString& folder)
-{
-    std::error_code error;
-    std::filesystem::directory_iterator entries(fsPath(folder), error);
-    if (error)
-        throw SyncError("Cannot list the sync folder " + toStd(folder) + ": " + error.message());
-    std::vector<QString> names;
-    for (const auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
-        if (error)
-            break;
-        std::error_code kindError;
-        if (!entries->is_regular_file(kindError)) // follows links
-            continue;
-        names.push_back(QFile::decodeName(QByteArray::fromStdString(entries->path().filename().native())));
-    }
-    if (error)
-        throw SyncError("Cannot list the sync folder " + toStd(folder) + ": " + error.message());
-    return names;
 }
 
 } // namespace
@@ -93,13 +69,16 @@ SyncService::SyncService(StorageService& store, std::unique_ptr<FolderWatcher> w
 {
     m_watcher->setParent(nullptr);
     m_quietTimer->setParent(nullptr);
-    connect(m_quietTimer.get(), &QuietTimer::timeout, this, [this] {
-        // Background work: a failure is not shown; the next change or "Sync Now" tries again.
-        try {
-            importData();
-        } catch (const std::exception&) {
+    m_runner = new SyncRunner(*this, m_store, this);
+    m_publisher = new SyncPublisher(*this, m_store, nullptr, this);
+    connect(m_quietTimer.get(), &QuietTimer::timeout, this, &SyncService::quietPeriodEnded);
+    connect(m_runner, &SyncRunner::finished, this, [this] {
+        if (m_importAgain) {
+            m_importAgain = false;
+            quietPeriodEnded();
         }
     });
+    connect(m_runner, &SyncRunner::failed, this, [this] { m_importAgain = false; });
     connect(m_watcher.get(), &FolderWatcher::fileChanged, this, &SyncService::onFileChanged);
     connect(m_watcher.get(), &FolderWatcher::changesLost, this, &SyncService::restartDebounce);
     connect(m_watcher.get(), &FolderWatcher::failed, this, &SyncService::stopWatching);
@@ -108,6 +87,20 @@ SyncService::SyncService(StorageService& store, std::unique_ptr<FolderWatcher> w
 SyncService::~SyncService()
 {
     stopWatching();
+    // They call back into this service while they go: before its members go.
+    delete m_publisher;
+    delete m_runner;
+}
+
+void SyncService::quietPeriodEnded()
+{
+    // Background work, off the event loop: a failure is not shown; the next change or "Sync Now" tries
+    // again. While the runner is busy, the import runs again once it is done.
+    if (m_runner->isRunning()) {
+        m_importAgain = true;
+        return;
+    }
+    m_runner->importNow();
 }
 
 QString SyncService::deviceId()
@@ -157,7 +150,7 @@ void SyncService::stampLastSynced()
 void SyncService::writeFileAtomically(const QString& path, const std::string& bytes)
 {
     try {
-        io::writeFileAtomically(fsPath(path), bytes);
+        io::writeFileAtomically(syncfolder::fsPath(path), bytes);
     } catch (const io::FileIoError& e) {
         throw SyncError("Cannot write " + toStd(path) + ": " + e.what());
     }
@@ -168,14 +161,10 @@ void SyncService::writeFileAtomically(const QString& path, const std::string& by
 
 void SyncService::exportData()
 {
-    const auto prepared = prepareExport();
-    if (!prepared)
-        return;
-    syncfolder::writeFile(prepared->folder, prepared->fileName, prepared->text);
-    finishExport();
+    m_publisher->writeWholeNow();
 }
 
-std::optional<SyncService::PreparedExport> SyncService::prepareExport()
+std::optional<RecordMap> SyncService::exportHeader()
 {
     const auto folder = configuredFolder();
     if (!folder)
@@ -184,15 +173,13 @@ std::optional<SyncService::PreparedExport> SyncService::prepareExport()
         return std::nullopt;
     if (!QDir().mkpath(*folder))
         throw SyncError("Cannot create the sync folder " + toStd(*folder));
-
-    const QString id = deviceId();
     RecordMap header = RecordMap::object();
-    header["deviceId"] = toStd(id);
+    header["deviceId"] = toStd(deviceId());
     header["deviceName"] = toStd(deviceName().value_or(QStringLiteral("Unknown")));
     header["exportedAt"] = toStd(now().toUtcText());
     header["version"] = toStd(version());
     deletions::dropExpired(m_store, now());
-    return PreparedExport{*folder, snapshotFileName(id), buildSnapshotText(m_store, header)};
+    return header;
 }
 
 void SyncService::finishExport()
@@ -214,17 +201,20 @@ int SyncService::importData()
 
     if (!QFileInfo(*folder).isDir())
         return 0;
-    const QString ownName = snapshotFileName(deviceId());
+    const QString id = deviceId();
     try {
         foldManifestConflicts(); // an approval only a conflict copy holds lets its device's snapshot in
     } catch (const SyncError&) {
     }
     ImportReport report;
     StoreDeletions deletions; // read at the first snapshot, then kept up to date
-    for (const QString& name : listFiles(*folder)) {
-        if (!syncfolder::isOtherSnapshotName(name, ownName))
-            continue;
-        if (importFile(*folder + "/" + name, report, deletions))
+    for (const QString& name : importNames(*folder, snapshotFileName(id), journalFileName(id))) {
+        const auto before = m_merged.find(name);
+        const ImportFile file =
+            prepareImportFile(*folder, name, before == m_merged.end() ? nullptr : &before->second, m_store.rewinds());
+        if (file.kind == ImportFile::Kind::unchanged)
+            ++report.snapshotsUnchanged;
+        else if (mergeFile(file, report, deletions))
             ++report.snapshotsMerged;
         else
             ++report.snapshotsPassedOver;
@@ -237,35 +227,54 @@ int SyncService::importData()
             m_onDataChanged();
     }
     Q_EMIT importFinished(report.merged);
+    m_publisher->retryPending(); // the manifest may have approved this device meanwhile
     return report.merged;
 }
 
-bool SyncService::importFile(const QString& path, ImportReport& report, StoreDeletions& deletions)
+bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions)
 {
-    // Reading, checking and planning one file: whatever fails here (an unreadable or malformed file, a
-    // writer that is not approved, a manifest of the wrong shape, even running out of memory) passes this
-    // file over and the import goes on with the next.
-    MergePlan plan;
-    try {
-        const auto snapshot = syncfolder::readSnapshotFile(path);
-        if (!snapshot)
-            return false;
-        const ManifestFile manifest = ManifestFile::read(configuredFolder());
-        if (manifest.state == ManifestFile::State::Read &&
-            (!snapshot->deviceId || !manifest::isApproved(manifest.manifest, *snapshot->deviceId)))
-            return false; // not from an approved device
-        plan = SnapshotMerger(now()).plan(snapshot->document, StoreRecords(m_store), &deletions.current(m_store));
-    } catch (const std::exception&) {
+    if (file.kind != ImportFile::Kind::documents) {
+        filePassedOver(file.name);
         return false;
     }
-    // Storing what the merge decided: a failure to write the store reaches the caller.
-    applyMerge(m_store, plan);
-    deletions.applied(m_store, plan.deletions);
-    report.merged += plan.result.merged;
-    report.removed += plan.result.removed;
-    report.rejectedRecords += plan.result.rejected;
-    report.futureRecords += plan.result.future;
+    // In slices, so that only a slice's records are held read whole at a time.
+    constexpr std::size_t kSliceRecords = 5000;
+    MergeResult total;
+    for (const json::ScannedDocument& document : file.documents) {
+        for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(document, kSliceRecords)) {
+            // Planning (reading the records it takes in) passes the file over when anything fails; a
+            // failure to write the store reaches the caller.
+            MergePlan plan;
+            try {
+                plan = SnapshotMerger(now()).plan(document, StoreRecords(m_store), &deletions.current(m_store), &slice);
+            } catch (const std::exception&) {
+                filePassedOver(file.name);
+                return false;
+            }
+            applyMerge(m_store, plan);
+            deletions.applied(m_store, plan.deletions);
+            total.merged += plan.result.merged;
+            total.removed += plan.result.removed;
+            total.rejected += plan.result.rejected;
+            total.future += plan.result.future;
+        }
+    }
+    report.merged += total.merged;
+    report.removed += total.removed;
+    report.rejectedRecords += total.rejected;
+    report.futureRecords += total.future;
+    fileMerged(file, total);
     return true;
+}
+
+void SyncService::fileMerged(const ImportFile& file, const MergeResult& result)
+{
+    // A version dated too far ahead may be taken in by a later merge, once this device's clock has moved
+    // on: such a file is read again.
+    if (result.future > 0)
+        m_merged.erase(file.name);
+    else
+        m_merged[file.name] = file.merged;
 }
 
 MergeResult SyncService::mergeData(const RecordMap& document)
@@ -341,7 +350,7 @@ void SyncService::foldManifestConflicts()
     const auto folder = configuredFolder();
     if (!folder)
         return;
-    for (const QString& name : listFiles(*folder)) {
+    for (const QString& name : syncfolder::listFiles(*folder)) {
         if (!manifest::isConflictCopyName(name))
             continue;
         const QString path = *folder + "/" + name;
@@ -422,10 +431,13 @@ bool SyncService::isWatching() const
 
 void SyncService::onFileChanged(const QString& name)
 {
-    if (!name.endsWith(syncfolder::kJsonSuffix) || !name.startsWith(syncfolder::kSnapshotPrefix))
+    if (!name.startsWith(syncfolder::kSnapshotPrefix))
         return;
-    if (name == snapshotFileName(deviceId()))
-        return; // this device's own export
+    if (!name.endsWith(syncfolder::kJsonSuffix) && !name.endsWith(syncjournal::kSuffix))
+        return;
+    const QString id = deviceId();
+    if (name == snapshotFileName(id) || name == journalFileName(id))
+        return; // this device's own publication
     restartDebounce();
 }
 
@@ -464,6 +476,8 @@ std::optional<QString> SyncService::syncDirectory() const
 void SyncService::setSyncDirectory(const QString& path)
 {
     m_store.setSetting(kDirectoryKey, path);
+    m_merged.clear(); // remembered files were another folder's
+    m_publisher->syncSettingsChanged();
 }
 
 bool SyncService::syncEnabled() const
@@ -478,6 +492,7 @@ void SyncService::setSyncEnabled(bool enabled)
         startWatching();
     else
         stopWatching();
+    m_publisher->syncSettingsChanged();
 }
 
 std::optional<QString> SyncService::lastSynced() const

@@ -28,6 +28,8 @@
 #include "platform/folder_watcher.h"
 #include "services/snapshot_merger.h"
 #include "services/sync_folder.h"
+#include "services/sync_import.h"
+#include "services/sync_journal.h"
 #include "services/sync_manifest.h"
 
 namespace brightwick {
@@ -38,9 +40,13 @@ struct ImportReport {
     int removed = 0; // of those, records deleted by other devices' deletions
     int rejectedRecords = 0;
     int futureRecords = 0;       // versions dated more than a day after this device's clock, passed over
-    int snapshotsMerged = 0;     // snapshot files that were merged
-    int snapshotsPassedOver = 0; // prefixed ".json" files of others that were not (unreadable, unapproved)
+    int snapshotsMerged = 0;     // snapshot and journal files that were merged
+    int snapshotsPassedOver = 0; // files of others that were not (unreadable, unapproved)
+    int snapshotsUnchanged = 0;  // files passed over because they did not change since they were merged
 };
+
+class SyncPublisher;
+class SyncRunner;
 
 class SyncService final : public QObject {
     Q_OBJECT
@@ -53,6 +59,7 @@ public:
     static const QStringList& snapshotCollections() { return SnapshotMerger::collections(); }
     static QString version() { return QStringLiteral(BRIGHTWICK_VERSION); }
     static QString snapshotFileName(const QString& deviceId) { return syncfolder::snapshotFileName(deviceId); }
+    static QString journalFileName(const QString& deviceId) { return syncjournal::fileName(deviceId); }
     static QString manifestFileName() { return syncfolder::kManifestName; }
     static QString changelogFileName() { return syncfolder::kChangelogName; }
     // A device id that may name a file: letters, digits and "-" only, 1 to 128 characters.
@@ -75,22 +82,20 @@ public:
     void setDeviceName(const QString& name);
 
     // ---- Snapshots
-    // Writes this device's snapshot when a folder is configured and the device is approved, then
-    // registers the device in the manifest and stamps "sync_last_synced". Throws on file system failures.
+    // Writes this device's snapshot when a folder is configured and the device is approved (and starts
+    // its journal anew), then registers the device in the manifest and stamps "sync_last_synced". Throws
+    // on file system failures. In one piece on the event loop; publisher() does the same in steps.
     void exportData();
-    // The export in two steps, for a caller that writes the file on another thread (services/sync_runner.h):
-    // the snapshot file exportData would write, or none when it would write nothing (no folder, not
-    // approved); then, once the file is written, what exportData does after it. Both throw as exportData.
-    struct PreparedExport {
-        QString folder;
-        QString fileName;
-        std::string text;
-    };
-    std::optional<PreparedExport> prepareExport();
+    // The parts of an export around writing the files, for the publisher: the snapshot's header fields
+    // ("deviceId", "deviceName", "exportedAt", "version"), or none when nothing would be written (no
+    // folder, not approved; the folder is created); then, once written, what exportData does after it.
+    std::optional<RecordMap> exportHeader();
     void finishExport();
-    // Merges the snapshots of the other approved devices; the number of records inserted or replaced.
-    // Returns 0 at once while another import of this service runs. A file that cannot be read or merged,
-    // whatever the reason, is passed over and counted; a failure to write the store reaches the caller.
+    // Merges the snapshots and journals of the other approved devices, in one piece on the event loop;
+    // the number of records inserted or replaced. Returns 0 at once while another import of this service
+    // runs. A file that cannot be read or merged, whatever the reason, is passed over and counted; a file
+    // that did not change since it was merged is passed over unread; a failure to write the store reaches
+    // the caller. The folder watch imports through runner() instead, off the event loop.
     int importData();
     // Merges one snapshot document into the store.
     MergeResult mergeData(const RecordMap& document);
@@ -126,6 +131,18 @@ public:
         Q_EMIT importFinished(report->merged);
     }
 
+    // What the imports remember of the files they merged (sync_import.h), for the runner's imports.
+    const MergedFiles& mergedFiles() const { return m_merged; }
+    // After a file's documents were merged (remembered unless some of its versions were dated too far
+    // ahead: a later import may take them in) or passed over (forgotten).
+    void fileMerged(const ImportFile& file, const MergeResult& result);
+    void filePassedOver(const QString& name) { m_merged.erase(name); }
+
+    // The import that runs off the event loop (the folder watch, "Sync Now"), and the publishing of this
+    // device's changes; both children of this service.
+    SyncRunner& runner() const { return *m_runner; }
+    SyncPublisher& publisher() const { return *m_publisher; }
+
     // This device's clock: the time stamps of snapshots, the manifest and "sync_last_synced", and the
     // latest time an incoming record may carry. The system clock unless a test sets another.
     void setClock(std::function<DateTime()> clock) { m_clock = std::move(clock); }
@@ -149,6 +166,8 @@ public:
     // Group management. Each checks that this device is an administrator and otherwise changes nothing.
     // True when the manifest was written.
     bool approveDevice(const QString& id);
+    // Carries what the manifest's conflict copies alone hold into the manifest and removes them.
+    void foldManifestConflicts();
     bool rejectDevice(const QString& id);
     bool promoteToAdmin(const QString& id);
     bool removeDevice(const QString& id);
@@ -192,15 +211,14 @@ private:
     // Runs an administrator's change of the manifest: nothing happens unless this device is an
     // administrator and the manifest reads; the edit returns false to write nothing. Writes the result.
     bool editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit);
-    // Carries what the manifest's conflict copies alone hold into the manifest and removes them.
-    void foldManifestConflicts();
     QString selfName() const;
     std::optional<QString> configuredFolder() const;
-    // Reads, checks and merges one file of another device; false when it was passed over.
-    bool importFile(const QString& path, ImportReport& report, StoreDeletions& deletions);
+    // Merges one file made ready by prepareImportFile into the report; false when it was passed over.
+    bool mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions);
     void stampLastSynced();
     void onFileChanged(const QString& name);
     void restartDebounce();
+    void quietPeriodEnded();
 
     StorageService& m_store;
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -209,6 +227,10 @@ private:
     std::function<void()> m_onDataChanged;
     std::function<DateTime()> m_clock;
     ImportReport m_lastImport;
+    MergedFiles m_merged;
+    SyncRunner* m_runner = nullptr;
+    SyncPublisher* m_publisher = nullptr;
+    bool m_importAgain = false; // a quiet period ended while the runner was busy
 };
 
 } // namespace brightwick

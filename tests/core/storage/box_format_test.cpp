@@ -273,6 +273,13 @@ TEST(BoxFormat, ChecksumIsZlibsCrc32AtEveryLengthAndAlignment)
     EXPECT_GE(crc32Variants().size(), 1u);
     EXPECT_EQ(crc32Of(bytes.data(), bytes.size()), zlibCrc(bytes.data(), bytes.size()));
     EXPECT_EQ(crc32Of("123456789", 9), 0xCBF43926u); // the standard check value
+    // crc32Of can be made to take each variant (benchmarks measure paths this processor would not take).
+    for (const auto& [name, crc] : crc32Variants()) {
+        ASSERT_TRUE(useCrc32Variant(name)) << name;
+        EXPECT_EQ(crc32Of(bytes.data() + 3, 777), zlibCrc(bytes.data() + 3, 777)) << name;
+    }
+    EXPECT_FALSE(useCrc32Variant("no such variant"));
+    EXPECT_TRUE(useCrc32Variant(""));
 }
 
 TEST(BoxFormat, KeyOrderIsATotalOrderForAnyBytes)

@@ -1,9 +1,12 @@
 #include "core/io/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +143,21 @@ FileBytes readWhole(const FileHandle& file, const fs::path& path)
     bytes.data.reset(new char[size]);
     bytes.size = readAt(file, bytes.data.get(), size, 0, path);
     return bytes;
+}
+
+std::shared_ptr<char[]> allocateLarge(std::size_t size)
+{
+#ifdef __linux__
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (size >= 2 * kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+            ::madvise(memory, rounded, MADV_HUGEPAGE); // advice only: without huge pages it still works
+            return std::shared_ptr<char[]>(static_cast<char*>(memory), [](char* p) { std::free(p); });
+        }
+    }
+#endif
+    return std::shared_ptr<char[]>(new char[std::max<std::size_t>(size, 1)]);
 }
 
 void syncData(const FileHandle& file, const fs::path& path)

@@ -96,6 +96,11 @@ struct FileBytes {
 };
 // The whole file from offset 0.
 FileBytes readWhole(const FileHandle& file, const std::filesystem::path& path);
+// Room for a large file read whole (a box, a snapshot). On Linux, a large one is aligned to and advised
+// for huge pages: the first touch of every page (the read) is a fault, and a huge page takes 512 pages'
+// faults at once, which on some machines makes the difference between reading a file at memory speed
+// and a fraction of it. Uninitialised.
+std::shared_ptr<char[]> allocateLarge(std::size_t size);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "core/json/record_reader.h"
 
 #include <limits>
+#include <unordered_map>
 
 namespace brightwick::json {
 
@@ -8,6 +9,46 @@ QString toQString(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+namespace {
+
+// Texts that many records repeat (the ids one record uses to name another, list elements, short values
+// such as time slots) are read once per thread and shared: a QString is implicitly shared, so ten years of
+// jobs naming the same client, property and cleaners hold one copy of each id instead of one per job. The
+// pool is bounded; past its size texts are read as they come.
+class TextPool {
+public:
+    QString take(const std::string& utf8)
+    {
+        const auto found = m_texts.find(utf8);
+        if (found != m_texts.end())
+            return found->second;
+        QString text = toQString(utf8);
+        if (m_texts.size() < kMaxTexts)
+            m_texts.emplace(utf8, text);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kMaxTexts = std::size_t{1} << 18;
+    std::unordered_map<std::string, QString> m_texts;
+};
+
+QString pooled(const std::string& utf8)
+{
+    thread_local TextPool pool;
+    return pool.take(utf8);
+}
+
+// Whether a key's texts are likely repeated across records: a reference to another record ("clientId")
+// or a short value. A record's own "id" is unique and is not pooled.
+bool repeats(std::string_view key, const std::string& text)
+{
+    constexpr std::size_t kShort = 12;
+    return text.size() <= kShort || (key.size() > 2 && key.substr(key.size() - 2) == "Id");
+}
+
+} // namespace
 
 std::string toStd(const QString& text)
 {
@@ -34,6 +75,18 @@ const char* kindName(const RecordMap& value)
     default:
         return "binary";
     }
+}
+
+std::optional<DateTime> recordStamp(const RecordMap& record)
+{
+    if (!record.is_object())
+        return std::nullopt;
+    auto value = record.find("updatedAt");
+    if (value == record.end() || value->is_null())
+        value = record.find("createdAt");
+    if (value == record.end() || !value->is_string())
+        return std::nullopt;
+    return DateTime::parse(std::string_view(value->get_ref<const std::string&>()));
 }
 
 Reader::Reader(const RecordMap& map, const char* context) : m_context(context)
@@ -97,7 +150,8 @@ QString Reader::text(const char* key) const
     const RecordMap& value = present(key);
     if (!value.is_string())
         failKind(key, "text", value);
-    return toQString(value.get_ref<const std::string&>());
+    const std::string& text = value.get_ref<const std::string&>();
+    return repeats(key, text) ? pooled(text) : toQString(text);
 }
 
 std::optional<QString> Reader::optText(const char* key) const
@@ -107,7 +161,8 @@ std::optional<QString> Reader::optText(const char* key) const
         return std::nullopt;
     if (!value->is_string())
         failKind(key, "text", *value);
-    return toQString(value->get_ref<const std::string&>());
+    const std::string& text = value->get_ref<const std::string&>();
+    return repeats(key, text) ? pooled(text) : toQString(text);
 }
 
 QString Reader::textOr(const char* key, const QString& fallback) const
@@ -221,7 +276,7 @@ QStringList Reader::textList(const char* key) const
     out.reserve(static_cast<qsizetype>(value->size()));
     for (const RecordMap& element : *value) {
         if (element.is_string())
-            out.append(toQString(element.get_ref<const std::string&>()));
+            out.append(pooled(element.get_ref<const std::string&>())); // ids of cleaners, tags: repeated
     }
     return out;
 }

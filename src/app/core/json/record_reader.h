@@ -39,6 +39,9 @@ QString toQString(const std::string& utf8);
 std::string toStd(const QString& text);
 // "null", "boolean", "number", "text", "array" or "object".
 const char* kindName(const RecordMap& value);
+// A record's time stamp as sync compares records: "updatedAt", else (absent or null) "createdAt", read as
+// an ISO 8601 date-time; none when the record is not an object or the text is missing or does not parse.
+std::optional<DateTime> recordStamp(const RecordMap& record);
 
 class Reader final {
 public:

@@ -116,7 +116,7 @@ void Box::openFiles()
 void Box::load()
 {
     const std::uint64_t size = io::fileSize(m_file, m_path);
-    std::unique_ptr<char[]> data(size > 0 ? new char[size] : nullptr);
+    std::shared_ptr<char[]> data = size > 0 ? io::allocateLarge(static_cast<std::size_t>(size)) : nullptr;
     std::uint64_t have = 0;
     FrameReader reader({});
 

@@ -90,8 +90,17 @@ public:
 
     // The entry of a key, or null. Entries stay valid until the next write to the box.
     const BoxEntry* get(const BoxKey& key) const { return m_index.find(key.view()); }
+    const BoxEntry* find(const BoxKeyView& key) const { return m_index.find(key); }
     // The live entries in key order (see BoxIndex::ordered), valid until the next write to the box.
     BoxIndex::Ordered entries() const { return m_index.ordered(); }
+    // The live entries in no order (no sorting of the keys), for a reader that wants all of them.
+    template <typename Visit> void forEachEntry(Visit&& visit) const
+    {
+        const_cast<BoxIndex&>(m_index).forEach([&](BoxEntry& entry) { visit(static_cast<const BoxEntry&>(entry)); });
+    }
+    // The file as opening read it, which the entries that do not own their frame point into: holding it
+    // keeps their bytes alive whatever the box does meanwhile. Null once no entry points into it.
+    std::shared_ptr<const char[]> loadedBytes() const { return m_loaded; }
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }
     // Where the last frame ends; the file may hold padding after it while the box is open.
@@ -144,7 +153,7 @@ private:
     io::FileHandle m_file;
     io::FileHandle m_lock; // held while the box is open; closing it releases the lock
     BoxIndex m_index;
-    std::unique_ptr<char[]> m_loaded; // the file as opening read it, while entries point into it
+    std::shared_ptr<char[]> m_loaded; // the file as opening read it, while entries point into it
     std::size_t m_borrowed = 0;       // live entries whose frames lie in m_loaded
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;         // where the last frame ends

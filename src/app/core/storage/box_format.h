@@ -148,6 +148,10 @@ std::uint32_t crc32Of(const char* data, std::size_t size);
 // fastest. They all give the same values; tests compare them.
 using Crc32Function = std::uint32_t (*)(const char* data, std::size_t size);
 std::vector<std::pair<std::string, Crc32Function>> crc32Variants();
+// Makes crc32Of use the variant of that name ("zlib", "pclmul", "vpclmul"), for measuring a path this
+// processor would not take by itself; an empty name goes back to the fastest. False for a variant this
+// processor cannot run. Not for use while another thread computes checksums.
+bool useCrc32Variant(const std::string& name);
 
 // Encodes a frame that stores a text value under the key, or a deletion frame when value is absent.
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue);

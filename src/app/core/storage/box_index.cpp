@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -12,8 +13,8 @@ namespace {
 
 std::uint64_t nextVersion()
 {
-    static std::uint64_t counter = 0;
-    return ++counter;
+    static std::atomic<std::uint64_t> counter{0}; // boxes may be opened on several threads at once
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 constexpr std::size_t kMinSlots = 16;
@@ -195,6 +196,14 @@ std::size_t BoxIndex::orderPosition(const BoxKeyView& key) const
     const auto it =
         std::lower_bound(m_order.begin(), m_order.end(), key,
                          [this](std::uint32_t place, const BoxKeyView& k) { return m_entries[place].key() < k; });
+    return static_cast<std::size_t>(it - m_order.begin());
+}
+
+std::size_t BoxIndex::upperPosition(const BoxKeyView& key) const
+{
+    const auto it =
+        std::upper_bound(m_order.begin(), m_order.end(), key,
+                         [this](const BoxKeyView& k, std::uint32_t place) { return k < m_entries[place].key(); });
     return static_cast<std::size_t>(it - m_order.begin());
 }
 

@@ -150,6 +150,11 @@ public:
         iterator begin() const { return {m_index, m_index->m_order.data()}; }
         iterator end() const { return {m_index, m_index->m_order.data() + m_index->m_order.size()}; }
         std::size_t size() const { return m_index->m_order.size(); }
+        // The first entry whose key comes after `key` in the key order.
+        iterator after(const BoxKeyView& key) const
+        {
+            return {m_index, m_index->m_order.data() + m_index->upperPosition(key)};
+        }
 
     private:
         friend class BoxIndex;
@@ -167,6 +172,7 @@ private:
     void rehash(std::size_t slots);
     void eraseSlot(std::size_t slot);
     std::size_t orderPosition(const BoxKeyView& key) const;
+    std::size_t upperPosition(const BoxKeyView& key) const;
 
     std::vector<BoxEntry> m_entries; // live entries and unused places
     std::vector<std::uint32_t> m_free;

@@ -199,15 +199,43 @@ template <Fold fold> std::uint32_t crcWith(const char* data, std::size_t size)
 
 } // namespace
 
+namespace {
+
+#ifdef BRIGHTWICK_CRC_CLMUL
+// The folding crc32Of uses: the widest unless useCrc32Variant chose another (none: zlib).
+Fold chosenFold = widestFold();
+#endif
+
+} // namespace
+
 std::uint32_t crc32Of(const char* data, std::size_t size)
 {
 #ifdef BRIGHTWICK_CRC_CLMUL
     if (size >= 16) {
-        if (const Fold fold = widestFold())
+        if (const Fold fold = chosenFold)
             return ~fold(data, size);
     }
 #endif
     return zlibCrc(0, data, size);
+}
+
+bool useCrc32Variant(const std::string& name)
+{
+#ifdef BRIGHTWICK_CRC_CLMUL
+    if (name.empty())
+        chosenFold = widestFold();
+    else if (name == "zlib")
+        chosenFold = nullptr;
+    else if (name == "pclmul" && haveClmul())
+        chosenFold = foldClmul;
+    else if (name == "vpclmul" && haveVclmul())
+        chosenFold = foldVclmul;
+    else
+        return false;
+    return true;
+#else
+    return name.empty() || name == "zlib";
+#endif
 }
 
 std::vector<std::pair<std::string, Crc32Function>> crc32Variants()

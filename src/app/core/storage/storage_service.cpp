@@ -1,6 +1,11 @@
 #include "core/storage/storage_service.h"
 
+#include <future>
+
 #include "core/json/bounded_parser.h"
+#include "core/json/fast_json.h"
+#include "core/json/record_reader.h"
+#include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 
 namespace brightwick {
@@ -37,6 +42,17 @@ std::string encodeForStore(const QString& collection, const QString& id, const R
     return StorageService::encode(record);
 }
 
+// The ids of (id, record) pairs, in their order.
+template <typename Records>
+std::vector<QString> idsOf(const Records& records)
+{
+    std::vector<QString> ids;
+    ids.reserve(records.size());
+    for (const auto& record : records)
+        ids.push_back(record.first);
+    return ids;
+}
+
 } // namespace
 
 const QStringList& StorageService::boxNames()
@@ -66,10 +82,36 @@ void StorageService::init()
     m_directory = m_documents.path();
     if (m_directory.isEmpty())
         throw box::BoxIoError("The documents folder is not known on this system", {});
-    std::vector<std::unique_ptr<box::Box>> boxes;
+    // Large boxes (ten years of jobs) open on a thread of their own while this one opens the others:
+    // reading and checking them is most of the time before the window can paint.
+    constexpr std::uintmax_t kOpenApart = std::uintmax_t{16} << 20;
     const std::filesystem::path dir(m_directory.toStdString());
-    for (const QString& name : boxNames())
-        boxes.push_back(box::Box::open(dir, name.toStdString(), m_reporter));
+    std::vector<std::future<std::unique_ptr<box::Box>>> apart(static_cast<std::size_t>(boxNames().size()));
+    std::vector<std::unique_ptr<box::Box>> boxes(static_cast<std::size_t>(boxNames().size()));
+    for (qsizetype i = 0; i < boxNames().size(); ++i) {
+        const std::string name = boxNames()[i].toStdString();
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(dir / (name + box::kBoxExtension), error);
+        if (!error && bytes >= kOpenApart)
+            apart[static_cast<std::size_t>(i)] =
+                std::async(std::launch::async, [this, dir, name] { return box::Box::open(dir, name, m_reporter); });
+    }
+    std::exception_ptr failure;
+    for (qsizetype i = 0; i < boxNames().size(); ++i) {
+        auto& slot = boxes[static_cast<std::size_t>(i)];
+        auto& other = apart[static_cast<std::size_t>(i)];
+        try {
+            if (other.valid())
+                slot = other.get(); // waited for also after a failure, before it is thrown
+            else if (!failure)      // after a failure no further box is opened, as when opening in order
+                slot = box::Box::open(dir, boxNames()[i].toStdString(), m_reporter);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     m_boxes = std::move(boxes);
     m_initialized = true;
 }
@@ -107,7 +149,7 @@ RecordMap StorageService::decode(std::string_view text)
 {
     RecordMap map;
     try {
-        map = json::parseBounded(text);
+        map = json::parseText(text);
     } catch (const json::JsonTextError& e) {
         throw RecordDecodeError(e.what());
     }
@@ -144,6 +186,57 @@ std::optional<std::string> StorageService::getText(const QString& collection, co
     return std::string(textOf(*entry));
 }
 
+StorageService::TextsView StorageService::textsView(const QString& collection) const
+{
+    const box::Box& box = boxFor(collection);
+    TextsView view;
+    view.keepAlive = box.loadedBytes();
+    view.items.reserve(box.size());
+    box.forEachEntry([&](const box::BoxEntry& entry) {
+        const auto text = entry.text();
+        const box::BoxKeyView key = entry.key();
+        if (!text || !key.isText)
+            return;
+        if (entry.ownsFrame()) {
+            view.copies.emplace_back(key.text);
+            const std::string_view id = view.copies.back();
+            view.copies.emplace_back(*text);
+            view.items.push_back({id, view.copies.back(), entry.version()});
+        } else {
+            view.items.push_back({key.text, *text, entry.version()});
+        }
+    });
+    return view;
+}
+
+void StorageService::installDecoded(const QString& collection, const std::type_info& type,
+                                    std::span<const Decoded> decoded)
+{
+    const box::Box& box = boxFor(collection);
+    for (const Decoded& item : decoded) {
+        const box::BoxEntry* entry = box.find(box::BoxKeyView{true, 0, item.id});
+        if (!entry || entry->version() != item.version)
+            continue; // replaced or deleted meanwhile: a reader decodes it when it reads it
+        box::DecodedSlot& slot = entry->decoded();
+        if (slot.type == &type)
+            continue;
+        slot.type = &type;
+        slot.value = item.value;
+        slot.error = item.error;
+    }
+}
+
+std::optional<std::string_view> StorageService::textView(const QString& collection, std::string_view id) const
+{
+    box::Box& box = boxFor(collection);
+    if (!box::BoxKey::fits(id))
+        return std::nullopt;
+    const box::BoxEntry* entry = box.find(box::BoxKeyView{true, 0, id});
+    if (!entry)
+        return std::nullopt;
+    return entry->text().value_or(std::string_view());
+}
+
 void StorageService::forEachText(const QString& collection,
                                  const std::function<void(std::string_view, std::string_view)>& visit) const
 {
@@ -154,6 +247,23 @@ void StorageService::forEachText(const QString& collection,
         else
             visit(key.display(), entry.text().value_or(std::string_view()));
     }
+}
+
+std::optional<std::string>
+StorageService::forEachTextAfter(const QString& collection, const std::optional<std::string>& after, std::size_t limit,
+                                 const std::function<void(std::string_view, std::string_view)>& visit) const
+{
+    const auto entries = boxFor(collection).entries();
+    auto it = after ? entries.after(box::BoxKeyView{true, 0, *after}) : entries.begin();
+    std::optional<std::string> last;
+    for (; it != entries.end() && limit > 0; ++it, --limit) {
+        const box::BoxKeyView key = it->key();
+        visit(key.isText ? key.text : std::string_view(), it->text().value_or(std::string_view()));
+        last = std::string(key.text);
+    }
+    if (!last)
+        return std::nullopt;
+    return last;
 }
 
 void StorageService::forEachEntry(
@@ -177,10 +287,37 @@ std::size_t StorageService::count(const QString& collection) const
     return boxFor(collection).size();
 }
 
+void StorageService::changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind)
+{
+    if (rewind)
+        ++m_rewinds;
+    if (m_listener)
+        m_listener(collection, ids);
+}
+
+bool StorageService::goesBack(const box::Box& box, const box::BoxKey& key, const RecordMap& record) const
+{
+    const box::BoxEntry* entry = box.get(key);
+    const auto text = entry ? entry->text() : std::nullopt;
+    if (!text)
+        return false;
+    std::optional<DateTime> before;
+    try {
+        before = json::recordStamp(decode(*text));
+    } catch (const RecordDecodeError&) {
+    }
+    const auto after = json::recordStamp(record);
+    return before && (!after || *after < *before);
+}
+
 void StorageService::put(const QString& collection, const QString& id, const RecordMap& record)
 {
     box::Box& target = boxFor(collection);
-    target.put(keyOf(id), encodeForStore(collection, id, record));
+    box::BoxKey key = keyOf(id);
+    const bool rewind = isLocal() && goesBack(target, key, record);
+    target.put(key, encodeForStore(collection, id, record));
+    if (isLocal())
+        changedLocally(collection, {id}, rewind);
 }
 
 void StorageService::putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records)
@@ -188,9 +325,34 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
     batch.reserve(records.size());
-    for (const auto& [id, record] : records)
-        batch.push_back({keyOf(id), encodeForStore(collection, id, record)});
+    bool rewind = false;
+    for (const auto& [id, record] : records) {
+        box::BoxKey key = keyOf(id);
+        rewind = rewind || (isLocal() && goesBack(target, key, record));
+        batch.push_back({std::move(key), encodeForStore(collection, id, record)});
+    }
     target.write(std::move(batch));
+    if (isLocal())
+        changedLocally(collection, idsOf(records), rewind);
+}
+
+void StorageService::putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records)
+{
+    box::Box& target = boxFor(collection);
+    std::vector<box::BoxWrite> batch;
+    batch.reserve(records.size());
+    bool rewind = false;
+    for (const auto& [id, text] : records) {
+        if (text.empty() || text.front() != '{')
+            throw RecordEncodeError(QString(collection + "/" + id).toStdString() + ": not the text of a record");
+        box::BoxKey key = keyOf(id);
+        if (isLocal() && !rewind)
+            rewind = goesBack(target, key, decode(text));
+        batch.push_back({std::move(key), text});
+    }
+    target.write(std::move(batch));
+    if (isLocal())
+        changedLocally(collection, idsOf(records), rewind);
 }
 
 void StorageService::replaceCollections(const std::vector<CollectionContent>& collections,
@@ -222,18 +384,27 @@ void StorageService::replaceCollections(const std::vector<CollectionContent>& co
     // Put them in place.
     for (auto& [box, rewrite] : prepared)
         box->commitRewrite(std::move(rewrite));
+    if (isLocal())
+        for (const CollectionContent& content : collections)
+            changedLocally(content.collection, {}, true);
 }
 
 void StorageService::remove(const QString& collection, const QString& id)
 {
     box::Box& target = boxFor(collection);
-    if (const auto key = lookupKey(id))
-        target.remove(*key);
+    const auto key = lookupKey(id);
+    if (!key || !target.get(*key))
+        return;
+    target.remove(*key);
+    if (isLocal())
+        changedLocally(collection, {id}, true);
 }
 
 void StorageService::clear(const QString& collection)
 {
     boxFor(collection).clear();
+    if (isLocal())
+        changedLocally(collection, {}, true);
 }
 
 namespace {
@@ -255,8 +426,24 @@ void StorageService::recordDeletions(const std::vector<DeletionRecord>& deletion
         if (auto key = deletionKey(deletion.collection, deletion.id))
             batch.push_back({std::move(*key), deletion.deletedAt});
     }
-    if (!batch.empty())
-        deletionsBox().write(std::move(batch));
+    if (batch.empty())
+        return;
+    deletionsBox().write(std::move(batch));
+    if (isLocal()) {
+        // The deleted records' ids, by collection: sync publishes the deletions with them.
+        QString collection;
+        std::vector<QString> ids;
+        for (const DeletionRecord& deletion : deletions) {
+            if (deletion.collection != collection && !ids.empty()) {
+                changedLocally(collection, ids, true);
+                ids.clear();
+            }
+            collection = deletion.collection;
+            ids.push_back(deletion.id);
+        }
+        if (!ids.empty())
+            changedLocally(collection, ids, true);
+    }
 }
 
 std::optional<std::string> StorageService::deletionTime(const QString& collection, const QString& id) const
@@ -317,11 +504,17 @@ void StorageService::removeMany(const QString& collection, const std::vector<QSt
 {
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
+    std::vector<QString> removed;
     for (const QString& id : ids)
-        if (auto key = lookupKey(id); key && target.get(*key))
+        if (auto key = lookupKey(id); key && target.get(*key)) {
             batch.push_back({std::move(*key), std::nullopt});
-    if (!batch.empty())
-        target.write(std::move(batch));
+            removed.push_back(id);
+        }
+    if (batch.empty())
+        return;
+    target.write(std::move(batch));
+    if (isLocal())
+        changedLocally(collection, removed, true);
 }
 
 std::optional<QString> StorageService::getSetting(const QString& key) const

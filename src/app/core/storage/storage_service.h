@@ -7,11 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -89,6 +93,9 @@ public:
 
     // Stores many records with one flush; the bulk paths (sync, backup import, demo data) use it.
     void putMany(const QString& collection, const std::vector<std::pair<QString, RecordMap>>& records);
+    // The same for records already encoded (encode(record)): what a sync merge takes in. A text that is
+    // not a JSON object is refused (RecordEncodeError) before anything is written.
+    void putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records);
     // Replaces whole collections and stores settings as one change: every new box file is written and
     // flushed first, and only when all are ready are they renamed into place, so a failure of writing
     // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
@@ -97,6 +104,12 @@ public:
                             const std::vector<std::pair<QString, QString>>& settings);
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
+                     const std::function<void(std::string_view id, std::string_view text)>& visit) const;
+    // Visits the stored texts in key order from the first id after `after` (from the first id when none),
+    // at most `limit` of them; gives the last id visited, or none when the collection has no more. For
+    // readers that go through a large collection in parts, between which the store may change.
+    std::optional<std::string>
+    forEachTextAfter(const QString& collection, const std::optional<std::string>& after, std::size_t limit,
                      const std::function<void(std::string_view id, std::string_view text)>& visit) const;
     // Visits every stored value in key order with its version (see BoxEntry::version); a value that is
     // not text is visited without a text. The views last until the next write to the collection.
@@ -108,6 +121,33 @@ public:
                         const std::function<void(std::string_view id, std::optional<std::string_view> text,
                                                  box::DecodedSlot& slot)>& visit) const;
     std::optional<std::string> getText(const QString& collection, const QString& id) const;
+
+    // The stored texts of a collection with their versions (BoxEntry::version), in no order, for decoding
+    // on another thread: the views stay valid for as long as the result lives, whatever the store does
+    // meanwhile. Values that are not text are left out.
+    struct TextsView {
+        struct Item {
+            std::string_view id;
+            std::string_view text;
+            std::uint64_t version = 0;
+        };
+        std::vector<Item> items;
+        std::shared_ptr<const char[]> keepAlive; // the box file as opening read it
+        std::deque<std::string> copies;          // what was written since opening, copied
+    };
+    TextsView textsView(const QString& collection) const;
+    // A decoded form made elsewhere for the value stored under `id`: kept beside the value (its
+    // DecodedSlot) when the value is still that version and has no decoded form of that type yet.
+    struct Decoded {
+        std::string id;
+        std::uint64_t version = 0;
+        std::shared_ptr<const void> value; // empty when it could not be decoded
+        std::string error;
+    };
+    void installDecoded(const QString& collection, const std::type_info& type, std::span<const Decoded> decoded);
+    // The stored text as a view, valid until the next write to the collection: none when nothing is
+    // stored under the id (or it is too long to be a key), an empty view for a value that is not text.
+    std::optional<std::string_view> textView(const QString& collection, std::string_view id) const;
     std::size_t count(const QString& collection) const;
 
     // ---- Deletions, one per collection and id: recording one again replaces its time. A collection
@@ -130,6 +170,27 @@ public:
     void removeSetting(const QString& key);
     QMap<QString, QString> getAllSettings() const;
 
+    // ---- Who changed what. Writes are local (the services, backup import, demo data, clearing) unless a
+    // MergeScope is alive: then they are a sync merge's. The listener hears of every local change of the
+    // record collections and deletions after it is written: the collection and the ids (none when the
+    // whole collection was cleared or replaced). Sync publishes what it hears.
+    using ChangeListener = std::function<void(const QString& collection, const std::vector<QString>& ids)>;
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+    class MergeScope final {
+    public:
+        explicit MergeScope(StorageService& store) : m_store(store) { ++m_store.m_mergeDepth; }
+        ~MergeScope() { --m_store.m_mergeDepth; }
+        MergeScope(const MergeScope&) = delete;
+        MergeScope& operator=(const MergeScope&) = delete;
+
+    private:
+        StorageService& m_store;
+    };
+    // Changes whenever a local change may have left a record older than a version merged before (a
+    // collection cleared or replaced, a record deleted, or one stored over a later-dated version): a
+    // merge of an unchanged file could then bring something in again.
+    std::uint64_t rewinds() const { return m_rewinds; }
+
     // Encodes a record map compactly, keys in the order the map holds them.
     static std::string encode(const RecordMap& record);
     // Decodes the JSON text of a record map; throws RecordDecodeError unless it is an object nested at
@@ -140,9 +201,17 @@ private:
     box::Box& boxFor(const QString& collection) const;
     box::Box& settingsBox() const;
     box::Box& deletionsBox() const;
+    bool isLocal() const { return m_mergeDepth == 0; }
+    // After a local write: counts a rewind when asked, and tells the listener.
+    void changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind);
+    // Whether storing `record` over what is stored under `key` would go back in time.
+    bool goesBack(const box::Box& box, const box::BoxKey& key, const RecordMap& record) const;
 
     const DocumentsFolder& m_documents;
     box::BoxReporter m_reporter;
+    ChangeListener m_listener;
+    int m_mergeDepth = 0;
+    std::uint64_t m_rewinds = 0;
     QString m_directory;
     std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
     bool m_initialized = false;

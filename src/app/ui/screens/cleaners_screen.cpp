@@ -123,6 +123,7 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
     m_delegate->setLeadingSize(metrics::avatar);
     CardListView* list = m_frame->list();
     list->setModel(m_model);
+    m_frame->followLoading(m_providers.cleanerListProvider()); // "Loading cleaners…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &CleanersScreen::showFilterMenu);

@@ -96,6 +96,7 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     setAccessibleName(QStringLiteral("Clients"));
     CardListView* list = m_frame->list();
     list->setModel(m_model);
+    m_frame->followLoading(m_providers.clientListProvider()); // "Loading clients…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
     // The search field; the chip of the status filter goes under it while one is set.

@@ -20,6 +20,7 @@
 #include "ui/screens/invoices_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/loading_state.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -166,6 +167,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& naviga
     today->setObjectName(QStringLiteral("dashboardSubtitle"));
     greeting->addWidget(today);
     body->addLayout(greeting);
+    body->addWidget(new LoadingState(
+        {&m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()},
+        QStringLiteral("Loading your records…"), QStringLiteral("dashboard")));
     body->addWidget(buildStatGrid());
     body->addWidget(buildUpcomingCard());
     body->addWidget(buildQuickActions());

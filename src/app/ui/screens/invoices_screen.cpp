@@ -263,6 +263,7 @@ InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigato
     setObjectName(QStringLiteral("invoicesScreen"));
     setAccessibleName(QStringLiteral("Invoices"));
     m_frame->list()->setModel(m_model);
+    m_frame->followLoading(m_providers.invoiceListProvider()); // "Loading invoices…" while start-up loads the list
     m_frame->list()->setItemDelegate(m_delegate);
     m_frame->list()->setUniformItemSizes(true);
 

@@ -230,6 +230,7 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, Scree
     setObjectName(QStringLiteral("jobsScreen"));
     setAccessibleName(QStringLiteral("Jobs"));
     m_frame->list()->setModel(m_model);
+    m_frame->followLoading(m_providers.jobListProvider()); // "Loading jobs…" while start-up loads the list
     m_frame->list()->setItemDelegate(m_delegate);
 
     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &JobsScreen::showFilterMenu);

@@ -102,6 +102,7 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, Navigator& /*na
     setAccessibleName(QStringLiteral("Properties"));
     CardListView* list = m_frame->list();
     list->setModel(m_model);
+    m_frame->followLoading(m_providers.propertyListProvider()); // "Loading properties…" while start-up loads the list
     list->setItemDelegate(m_delegate);
 
     connect(m_frame->addButton(), &QAbstractButton::clicked, this, &PropertiesScreen::showAddDialog);

@@ -14,6 +14,7 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/loading_state.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
@@ -23,7 +24,8 @@ namespace brightwick {
 ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
     : QWidget(screen), m_menuIcon(parts.menuIcon), m_layout(new QVBoxLayout(this)), m_titleBar(new QHBoxLayout),
       m_title(new ThemedLabel(parts.title, TextStyle::titleLarge)), m_stack(new QStackedWidget),
-      m_list(new CardListView), m_empty(new EmptyState(parts.emptyIcon, parts.emptyTitle, parts.emptyMessage))
+      m_list(new CardListView), m_empty(new EmptyState(parts.emptyIcon, parts.emptyTitle, parts.emptyMessage)),
+      m_loadingName(parts.name), m_loadingText(QStringLiteral("Loading ") + parts.title.toLower() + QStringLiteral("…"))
 {
     auto* screenLayout = new QVBoxLayout(screen);
     screenLayout->setContentsMargins(0, 0, 0, 0);
@@ -148,14 +150,45 @@ void ListScreenFrame::showList(bool hasRows, QWidget* focusFallback)
 {
     // The list keeps its current card and scroll position; only the focus moves when the list goes.
     const bool listHadFocus = m_list->hasFocus();
-    m_stack->setCurrentWidget(hasRows ? static_cast<QWidget*>(m_list) : m_empty);
+    m_hasRows = hasRows;
+    showPage();
     if (listHadFocus && !hasRows)
         (focusFallback ? focusFallback : m_addButton)->setFocus(Qt::OtherFocusReason);
+}
+
+void ListScreenFrame::showPage()
+{
+    if (m_hasRows)
+        m_stack->setCurrentWidget(m_list);
+    else if (m_loading && m_loading->isLoading())
+        m_stack->setCurrentWidget(m_loading);
+    else
+        m_stack->setCurrentWidget(m_empty);
 }
 
 bool ListScreenFrame::showsList() const
 {
     return m_stack->currentWidget() == m_list;
+}
+
+void ListScreenFrame::followLoading(const ListNotifier& list)
+{
+    if (m_loading)
+        return;
+    m_loading = new LoadingState({&list}, m_loadingText, m_loadingName);
+    m_loading->show(); // a page of the stack: the stack shows it or not
+    m_stack->addWidget(m_loading);
+    connect(m_loading, &LoadingState::loadingChanged, this, [this](bool loading) {
+        m_loading->show();
+        showPage();
+        Q_UNUSED(loading);
+    });
+    showPage();
+}
+
+bool ListScreenFrame::showsLoading() const
+{
+    return m_loading && m_stack->currentWidget() == m_loading;
 }
 
 void ListScreenFrame::changeEvent(QEvent* event)

@@ -44,6 +44,8 @@ namespace brightwick {
 
 class CardListView;
 class EmptyState;
+class ListNotifier;
+class LoadingState;
 class FloatingActionButton;
 class ListFilterChip;
 class ThemedLabel;
@@ -96,6 +98,10 @@ public:
     // focus goes to `focusFallback` (the add button when null).
     void showList(bool hasRows, QWidget* focusFallback = nullptr);
     bool showsList() const;
+    // While the list loads at start-up, an empty list shows "Loading <title>…" ("<name>LoadingState")
+    // in place of the empty state.
+    void followLoading(const ListNotifier& list);
+    bool showsLoading() const;
 
 Q_SIGNALS:
     // The context menu was asked for over a card.
@@ -110,6 +116,7 @@ protected:
 
 private:
     void refreshIcons();
+    void showPage();
 
     QString m_menuIcon;
     QVBoxLayout* m_layout;
@@ -119,6 +126,10 @@ private:
     QStackedWidget* m_stack;
     CardListView* m_list;
     EmptyState* m_empty;
+    LoadingState* m_loading = nullptr; // with followLoading
+    QString m_loadingName;
+    QString m_loadingText;
+    bool m_hasRows = false;
     FloatingActionButton* m_addButton;
     QLineEdit* m_search = nullptr;
     ListFilterChip* m_chip = nullptr;

@@ -1,0 +1,217 @@
+// Start-up with ten years of records (bench/support/ten_years.h) against an empty store, each start a new
+// process as the program is started: from launching it to its first painted window, then the memory it
+// holds once the lists are loaded against the size of its box files, and the first visit of every
+// destination once they are (switching to it and painting the window).
+//
+// The benchmark starts itself as the child process (--child <documents folder>), which does what the
+// program's main() does and prints when it painted, when its lists were loaded, and the slowest first
+// visit. Without a display the child uses Qt's offscreen platform; run under xvfb-run for X11.
+//
+//   build/bench-release/bench/bench_startup_gui --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app.h"
+#include "core/storage/storage_service.h"
+#include "platform/documents_folder.h"
+#include "providers/list_loader.h"
+#include "providers/providers.h"
+#include "support/process_memory.h"
+#include "support/ten_years.h"
+#include "ui/screens/app_shell.h"
+
+using namespace brightwick;
+using bench::statusKb;
+
+namespace {
+
+// ---- The child: the program's start-up, reporting on standard output.
+
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_seen)
+            std::exchange(m_seen, {})();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+int runChild(int argc, char** argv, const QString& documentsPath)
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    QApplication application(argc, argv);
+    QMainWindow window;
+    FixedDocumentsFolder documents(documentsPath);
+    Startup startup(window, documents, [](const QString&, const QString& text) {
+        std::printf("failed %s\n", text.toStdString().c_str());
+        std::fflush(stdout);
+    });
+    if (!startup.run())
+        return 1;
+    FirstPaint painted([&] {
+        std::printf("painted %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+    });
+    startup.app()->shell()->installEventFilter(&painted);
+    QObject::connect(startup.container()->listLoader(), &ListLoader::finished, [&] {
+        QTimer::singleShot(0, [&] {
+            std::printf("loaded %.3f %llu\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6,
+                        static_cast<unsigned long long>(statusKb("VmRSS")));
+            // The first visit of every destination: switching to it and painting the window.
+            double slowest = 0;
+            std::string each;
+            for (int i = AppShell::dashboard; i <= AppShell::settings; ++i) {
+                QElapsedTimer visit;
+                visit.start();
+                startup.app()->shell()->setCurrentIndex(i == AppShell::dashboard ? AppShell::settings : i);
+                startup.app()->shell()->setCurrentIndex(i);
+                window.repaint();
+                const double ms = static_cast<double>(visit.nsecsElapsed()) / 1e6;
+                slowest = std::max(slowest, ms);
+                each += " " + std::to_string(i) + ":" + std::to_string(static_cast<int>(ms));
+            }
+            std::fprintf(stderr, "first visits (destination:ms)%s\n", each.c_str());
+            std::printf("visits %.3f\n", slowest);
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    });
+    return QApplication::exec();
+}
+
+// ---- The parent: the stores, and one child per iteration.
+
+struct Stores {
+    Stores()
+    {
+        QDir().mkpath(empty());
+        QDir().mkpath(tenYears());
+        StorageService store(tenYearsDocs, [](const std::string&) {});
+        store.init();
+        bench::TenYears().putInto(store);
+    }
+    QString empty() const { return dir.path() + "/empty"; }
+    QString tenYears() const { return dir.path() + "/ten-years"; }
+    static std::uint64_t boxBytes(const QString& folder)
+    {
+        std::uint64_t total = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList({"*.box"}, QDir::Files))
+            total += static_cast<std::uint64_t>(file.size());
+        return total;
+    }
+    QTemporaryDir dir;
+    FixedDocumentsFolder tenYearsDocs{dir.path() + "/ten-years"};
+};
+
+Stores& stores()
+{
+    static Stores shared;
+    return shared;
+}
+
+struct ChildRun {
+    double paintedMs = -1;
+    double loadedMs = -1;
+    double rssBytes = 0;
+    double slowestVisitMs = -1;
+};
+
+ChildRun startChild(const QString& documents, double& launchToPaintMs)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains("QT_QPA_PLATFORM") && !environment.contains("DISPLAY"))
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {"--child", documents});
+    ChildRun run;
+    QByteArray pending;
+    while (run.slowestVisitMs < 0 && child.waitForReadyRead(120'000)) {
+        pending += child.readAll();
+        qsizetype newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = pending.left(newline).split(' ');
+            pending.remove(0, newline + 1);
+            if (words[0] == "painted") {
+                run.paintedMs = words[1].toDouble();
+                launchToPaintMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            } else if (words[0] == "loaded") {
+                run.loadedMs = words[1].toDouble();
+                run.rssBytes = words[2].toDouble() * 1024.0;
+            } else if (words[0] == "visits") {
+                run.slowestVisitMs = words[1].toDouble();
+            }
+        }
+    }
+    child.waitForFinished(30'000);
+    return run;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    const bool tenYears = state.range(0) != 0;
+    const QString documents = tenYears ? stores().tenYears() : stores().empty();
+    ChildRun last;
+    double loaded = 0;
+    for (auto _ : state) {
+        double launchToPaint = -1;
+        last = startChild(documents, launchToPaint);
+        if (launchToPaint < 0 || last.slowestVisitMs < 0) {
+            state.SkipWithError("the child did not paint or load");
+            break;
+        }
+        state.SetIterationTime(launchToPaint / 1000.0);
+        loaded = std::max(loaded, last.loadedMs);
+    }
+    const double boxes = static_cast<double>(Stores::boxBytes(documents));
+    state.counters["lists_loaded_ms"] = loaded;
+    state.counters["slowest_first_visit_ms"] = last.slowestVisitMs;
+    state.counters["memory_MB"] = last.rssBytes / 1e6;
+    state.counters["boxes_MB"] = boxes / 1e6;
+    if (tenYears)
+        state.counters["memory/boxes"] = last.rssBytes / boxes;
+}
+BENCHMARK(BM_StartToFirstPaint)
+    ->ArgName("ten_years")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--child")
+        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    stores();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
