@@ -43,8 +43,7 @@ std::string encodeForStore(const QString& collection, const QString& id, const R
 }
 
 // The ids of (id, record) pairs, in their order.
-template <typename Records>
-std::vector<QString> idsOf(const Records& records)
+template <typename Records> std::vector<QString> idsOf(const Records& records)
 {
     std::vector<QString> ids;
     ids.reserve(records.size());
