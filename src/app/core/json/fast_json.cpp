@@ -138,7 +138,8 @@ Json parseText(std::string_view text, int maxDepth)
     thread_local std::vector<char> padded;
     if (padded.size() < text.size() + PaddedBytes::kPadding)
         padded.resize(text.size() + PaddedBytes::kPadding);
-    std::memcpy(padded.data(), text.data(), text.size());
+    if (!text.empty()) // an empty view may have no data at all
+        std::memcpy(padded.data(), text.data(), text.size());
     std::memset(padded.data() + text.size(), 0, PaddedBytes::kPadding);
     return simd::parsePadded(std::string_view(padded.data(), text.size()), maxDepth);
 }

@@ -5,6 +5,12 @@
 // standing in for code that other files would have built for any x86-64.
 #include "core/json/fast_json_simd.h"
 
+// simdjson's development checks (on in unoptimised builds) assert that a document never nests deeper than
+// the parser's depth limit. A hostile document does; the library's own bounds check then refuses it, as in
+// every optimised build, and the tests of deep documents run in both kinds of build.
+#ifndef SIMDJSON_DEVELOPMENT_CHECKS
+#define SIMDJSON_DEVELOPMENT_CHECKS 0
+#endif
 #include <simdjson.h>
 
 #include <algorithm>
