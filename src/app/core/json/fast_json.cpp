@@ -9,6 +9,10 @@
 #include "core/json/fast_json_simd.h"
 #include "core/json/record_reader.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
+
 namespace brightwick::json {
 
 using Json = nlohmann::ordered_json;
@@ -19,8 +23,10 @@ bool processorRunsSimd()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul") &&
-           __builtin_cpu_supports("abm"); // abm: LZCNT
+    // LZCNT is asked of the processor itself (CPUID 0x80000001, ECX bit 5): compilers name it differently.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 5)) != 0;
+    return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul");
 #else
     return true; // elsewhere simdjson is built for what every processor of the architecture has
 #endif
