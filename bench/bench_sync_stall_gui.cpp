@@ -192,13 +192,7 @@ struct TenYearsDevice {
         store.init();
         const bench::TenYears data;
         data.putInto(store);
-        text = data.snapshotText("peer-device");
-        writeSnapshot();
-        for (int n = 0; n < 100; ++n) {
-            const QString id = data.editedRecord("jobs", n * 2477, "").first;
-            const std::size_t at = text.find("\"" + id.toStdString() + "\"");
-            stamps.push_back(text.find("\"updatedAt\": \"", at) + 14);
-        }
+        peer = std::make_unique<bench::PeerSnapshot>(data, folder() + "/brightwick_peer-device.json", "peer-device");
         sync = std::make_unique<SyncService>(store, nullptr, 2000);
         sync->setSyncDirectory(folder());
         providers = std::make_unique<ProviderContainer>(store, sync.get());
@@ -208,31 +202,12 @@ struct TenYearsDevice {
         sync->setOnDataChanged([&lists] { lists.refreshAllLists(); });
     }
     QString folder() const { return dir.path() + "/folder"; }
-    void writeSnapshot() const
-    {
-        QFile file(folder() + "/brightwick_peer-device.json");
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-    }
-    // 100 records dated later than before.
-    void change()
-    {
-        ++round;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "2026-%02d-%02dT%02d:00:00.000", 2 + round / 500 % 10, 1 + round / 20 % 25,
-                      round % 20);
-        for (const std::size_t at : stamps)
-            text.replace(at, 23, stamp);
-        writeSnapshot();
-    }
     QTemporaryDir dir;
     FixedDocumentsFolder documents;
     StorageService store;
     std::unique_ptr<SyncService> sync;
     std::unique_ptr<ProviderContainer> providers;
-    std::string text;
-    std::vector<std::size_t> stamps;
-    int round = 0;
+    std::unique_ptr<bench::PeerSnapshot> peer;
 };
 
 // The folder watch's import through the runner, the lists reloaded after it, while a 16 ms timer probes.
@@ -244,12 +219,12 @@ void BM_TenYearsWatchImport(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (changed)
-            device.change();
+            device.peer->changeRecords();
         SyncRunner& runner = device.sync->runner();
         state.ResumeTiming();
         const auto [merged, gap] = runProbed(runner, [&runner] { runner.importNow(); });
         state.PauseTiming();
-        if (merged != (changed ? 100 : 0)) {
+        if (merged != (changed ? bench::PeerSnapshot::kChanged : 0)) {
             state.SkipWithError("not what the snapshot brought");
             break;
         }

@@ -43,7 +43,7 @@ using bench::statusKb;
 
 namespace {
 
-constexpr int kChanged = 100;
+constexpr int kChanged = bench::PeerSnapshot::kChanged;
 constexpr const char* kPeer = "peer-device";
 
 // The peak resident memory from now on is measured from here.
@@ -84,17 +84,9 @@ struct TenYearsData {
             Device seed(folder(), storeTemplate());
             data.putInto(seed.store);
         }
-        text = data.snapshotText(kPeer);
-        writeSnapshot();
-        // Where the records that change lie in the text: the value of their "updatedAt".
-        for (int n = 0; n < kChanged; ++n) {
-            const auto [id, unused] = data.editedRecord("jobs", n * 2477, "");
-            const std::size_t at = text.find("\"" + id.toStdString() + "\"");
-            const std::size_t stamp = text.find("\"updatedAt\": \"", at) + 14;
-            changedStamps.push_back(stamp);
-        }
+        peer = std::make_unique<bench::PeerSnapshot>(data, snapshotPath(), kPeer);
         std::fprintf(stderr, "ten years: %d records, snapshot %.1f MB, box files %.1f MB, made in %.0f s\n", records,
-                     static_cast<double>(text.size()) / 1e6, static_cast<double>(boxBytes()) / 1e6,
+                     static_cast<double>(peer->text().size()) / 1e6, static_cast<double>(boxBytes()) / 1e6,
                      static_cast<double>(clock.elapsed()) / 1000.0);
     }
 
@@ -102,23 +94,6 @@ struct TenYearsData {
     QString storeTemplate() const { return dir.path() + "/store"; }
     QString snapshotPath() const { return folder() + "/brightwick_" + kPeer + ".json"; }
 
-    void writeSnapshot() const
-    {
-        QFile file(snapshotPath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-    }
-    // The snapshot with the 100 records' "updatedAt" moved on: later each time.
-    void changeRecords()
-    {
-        ++round;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "2026-%02d-%02dT%02d:00:00.000", 2 + round / 500 % 10, 1 + round / 20 % 25,
-                      round % 20);
-        for (const std::size_t at : changedStamps)
-            text.replace(at, 23, stamp);
-        writeSnapshot();
-    }
     // A copy of the store's box files for a device of its own.
     QString copyStore(const QString& name) const
     {
@@ -139,9 +114,7 @@ struct TenYearsData {
 
     QTemporaryDir dir;
     int records = 0;
-    std::string text;
-    std::vector<std::size_t> changedStamps;
-    int round = 0;
+    std::unique_ptr<bench::PeerSnapshot> peer;
 };
 
 TenYearsData& data()
@@ -172,7 +145,7 @@ void BM_ReadSnapshotBytes(benchmark::State& state)
         auto bytes = io::allocateLarge(size);
         benchmark::DoNotOptimize(io::readAt(file, bytes.get(), size, 0, path));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data().text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data().peer->text().size()));
 }
 BENCHMARK(BM_ReadSnapshotBytes)->Unit(benchmark::kMillisecond);
 
@@ -209,7 +182,7 @@ void BM_Import100Changed(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        data().changeRecords();
+        data().peer->changeRecords();
         const std::uint64_t before = resetPeak();
         state.ResumeTiming();
         const int merged = device.sync->importData();
@@ -219,8 +192,8 @@ void BM_Import100Changed(benchmark::State& state)
             state.SkipWithError("not the 100 changed records");
         state.ResumeTiming();
     }
-    state.counters["peak/snapshot"] = peak / static_cast<double>(data().text.size());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data().text.size()));
+    state.counters["peak/snapshot"] = peak / static_cast<double>(data().peer->text().size());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data().peer->text().size()));
 }
 BENCHMARK(BM_Import100Changed)->Unit(benchmark::kMillisecond);
 
@@ -243,7 +216,7 @@ void BM_ImportIntoEmptyStore(benchmark::State& state)
         QDir(path).removeRecursively();
         state.ResumeTiming();
     }
-    state.counters["peak/snapshot"] = peak / static_cast<double>(data().text.size());
+    state.counters["peak/snapshot"] = peak / static_cast<double>(data().peer->text().size());
 }
 BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,6 +1,9 @@
 #include "support/ten_years.h"
 
+#include <QFile>
+
 #include <cstdio>
+#include <stdexcept>
 
 #include "core/storage/box.h"
 #include "models/models.h"
@@ -238,6 +241,36 @@ std::pair<QString, std::string> TenYears::editedRecord(const QString& collection
         map = invoiceMap(n, m_clients, m_jobs);
     map["updatedAt"] = updatedAt;
     return {QString::fromStdString(map["id"].get<std::string>()), StorageService::encode(map)};
+}
+
+PeerSnapshot::PeerSnapshot(const TenYears& data, const QString& path, const std::string& deviceId)
+    : m_path(path), m_text(data.snapshotText(deviceId))
+{
+    write();
+    for (int n = 0; n < kChanged; ++n) {
+        const QString id = data.editedRecord(QStringLiteral("jobs"), n * 2477, "").first;
+        const std::size_t at = m_text.find("\"" + id.toStdString() + "\"");
+        m_stamps.push_back(m_text.find("\"updatedAt\": \"", at) + 14);
+    }
+}
+
+void PeerSnapshot::changeRecords()
+{
+    ++m_round;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-%02d-%02dT%02d:00:00.000", 2 + m_round / 500 % 10, 1 + m_round / 20 % 25,
+                  m_round % 20);
+    for (const std::size_t at : m_stamps)
+        m_text.replace(at, 23, stamp);
+    write();
+}
+
+void PeerSnapshot::write() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(m_text.data(), static_cast<qint64>(m_text.size())) != static_cast<qint64>(m_text.size()))
+        throw std::runtime_error("cannot write " + m_path.toStdString());
 }
 
 } // namespace brightwick::bench

@@ -54,6 +54,27 @@ private:
     int m_invoices;
 };
 
+// A peer's snapshot of ten years in the sync folder, whose 100 chosen jobs can be dated later, in place,
+// as another device's edits of them would: the text keeps its size, so only the bytes say it changed.
+class PeerSnapshot final {
+public:
+    static constexpr int kChanged = 100;
+
+    PeerSnapshot(const TenYears& data, const QString& path, const std::string& deviceId);
+
+    const std::string& text() const { return m_text; }
+    // The 100 jobs dated later than the last time, and the file written again.
+    void changeRecords();
+
+private:
+    void write() const;
+
+    QString m_path;
+    std::string m_text;
+    std::vector<std::size_t> m_stamps; // where the jobs' "updatedAt" values lie in the text
+    int m_round = 0;
+};
+
 // A text that looks like a version-4 UUID, the same for the same (kind, n).
 std::string pseudoUuid(int kind, int n);
 
