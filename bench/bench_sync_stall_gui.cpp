@@ -198,8 +198,6 @@ struct TenYearsDevice {
         providers = std::make_unique<ProviderContainer>(store, sync.get());
         providers->refreshAllLists();
         sync->importData(); // merged once: remembered
-        ProviderContainer& lists = *providers;
-        sync->setOnDataChanged([&lists] { lists.refreshAllLists(); });
     }
     QString folder() const { return dir.path() + "/folder"; }
     QTemporaryDir dir;

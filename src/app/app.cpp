@@ -131,9 +131,7 @@ bool Startup::run()
     m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
     // The lists fill in the background: the window shows at once, its lists saying that they load.
     m_container->prepareBackgroundLoad();
-    // The reload after the imports of the folder watch, wired once for the life of the process.
     ProviderContainer& container = *m_container;
-    m_sync->setOnDataChanged([&container] { container.refreshAllLists(); });
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     new AfterFirstPaint(
         m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);

@@ -58,9 +58,20 @@ template <typename T> ProviderContainer::LoadTarget loadTarget(const QString& co
 ProviderContainer::ProviderContainer(StorageService& store, SyncService* syncService)
     : m_store(store), m_sync(syncService)
 {
+    if (m_sync)
+        reloadListsAfterImports();
 }
 
-ProviderContainer::~ProviderContainer() = default;
+ProviderContainer::~ProviderContainer()
+{
+    if (m_sync) // a sync service of the caller's outlives the lists that the reload reads
+        m_sync->setOnDataChanged(nullptr);
+}
+
+void ProviderContainer::reloadListsAfterImports()
+{
+    m_sync->setOnDataChanged([this] { refreshAllLists(); });
+}
 
 ClientService& ProviderContainer::clientServiceProvider()
 {
@@ -89,8 +100,10 @@ ServiceCatalogService& ProviderContainer::serviceCatalogServiceProvider()
 
 SyncService& ProviderContainer::syncServiceProvider()
 {
-    if (!m_sync)
+    if (!m_sync) {
         m_sync = &lazy(m_ownSync, m_store);
+        reloadListsAfterImports();
+    }
     return *m_sync;
 }
 

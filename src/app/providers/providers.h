@@ -86,6 +86,8 @@ public:
     std::vector<LoadTarget> loadTargets();
 
 private:
+    // After an import that changed records, every list is read again: wired once, with the sync service.
+    void reloadListsAfterImports();
     StorageService& m_store;
     SyncService* m_sync;
     std::unique_ptr<SyncService> m_ownSync;

@@ -17,16 +17,6 @@
 
 namespace brightwick {
 
-namespace {
-
-// After an import that changed records, every list is read again.
-void reloadListsAfterImports(ProviderContainer& providers)
-{
-    providers.syncServiceProvider().setOnDataChanged([&providers] { providers.refreshAllLists(); });
-}
-
-} // namespace
-
 SyncSection::SyncSection(ProviderContainer& providers, Navigator& navigator, const SettingsSeams& seams,
                          QWidget* parent)
     : SettingsSection(parent), m_providers(providers), m_navigator(navigator), m_runner(providers.syncRunnerProvider()),
@@ -154,11 +144,7 @@ void SyncSection::openFolderChooser()
 
 void SyncSection::setSyncEnabled(bool on)
 {
-    guarded(this, QStringLiteral("Switching sync"), [&] {
-        m_providers.syncServiceProvider().setSyncEnabled(on);
-        if (on)
-            reloadListsAfterImports(m_providers);
-    });
+    guarded(this, QStringLiteral("Switching sync"), [&] { m_providers.syncServiceProvider().setSyncEnabled(on); });
     refresh();
 }
 
@@ -166,7 +152,6 @@ void SyncSection::syncNow()
 {
     if (m_runner.isRunning())
         return;
-    reloadListsAfterImports(m_providers);
     m_runner.syncNow();
     refresh();
 }
