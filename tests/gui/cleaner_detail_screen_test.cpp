@@ -433,8 +433,15 @@ TEST_F(CleanerDetailTest, ACleanerRemovedWhileThePageIsOpenIsNotFound)
 {
     const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
     CleanerDetailScreen* screen = open(ann.id);
+    // Removed while being edited: the form stays with what was typed ("Save" then says why it cannot),
+    // until the editing ends.
     QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+    screen->firstNameEdit()->setText("Anna");
     providers.cleanerListProvider().remove(ann.id);
+    EXPECT_FALSE(screen->isShowingNotFound());
+    EXPECT_EQ(screen->firstNameEdit()->text(), "Anna");
+    EXPECT_TRUE(screen->saveButton()->isVisibleTo(screen->window()));
+    QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(screen->isShowingNotFound());
     EXPECT_EQ(navigator.top()->title(), "Cleaner");
     EXPECT_EQ(label(screen, "cleanerNotFound"), "Cleaner not found");

@@ -273,14 +273,26 @@ TEST_F(ClientDetailTest, DeletingFromThePageGoesBackToTheList)
 {
     const Client ada =
         providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "1", ClientType::residential);
+    // Her notes belong to nobody else: counted in the question and deleted with her, another's kept.
+    const Client bob =
+        providers.clientListProvider().add("Bob", "Stone", "bob@example.com", "2", ClientType::residential);
+    providers.noteListProvider().add(ada.id, "Gate code 1234");
+    providers.noteListProvider().add(ada.id, "Dog is friendly");
+    const Note bobs = providers.noteListProvider().add(bob.id, "Side door");
     ClientDetailScreen* screen = open(ada.id);
     QTest::mouseClick(screen->deleteButton(), Qt::LeftButton);
     auto* confirm = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Delete Client?");
+    EXPECT_EQ(confirm->message(), "Are you sure you want to delete Ada Lovelace? This cannot be undone.\n\nThey have "
+                                  "2 notes. Their notes are deleted with them.");
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(providers.clientListProvider().find(ada.id), nullptr);
     EXPECT_EQ(navigator.depth(), 0);
+    ASSERT_EQ(providers.noteListProvider().state().size(), 1u);
+    EXPECT_EQ(providers.noteListProvider().state().front()->id, bobs.id);
+    // Deleted as records are, so that sync deletes them on the other devices too.
+    EXPECT_EQ(temp.store().getAll("notes").size(), 1u);
 }
 
 } // namespace

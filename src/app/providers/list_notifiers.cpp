@@ -47,19 +47,6 @@ void PropertyListNotifier::remove(const QString& id)
     refresh();
 }
 
-void PropertyListNotifier::removeAll(const QStringList& ids)
-{
-    // A failure part way still shows what was removed before it.
-    try {
-        for (const QString& id : ids)
-            service().remove(id);
-    } catch (...) {
-        refresh();
-        throw;
-    }
-    refresh();
-}
-
 Job JobListNotifier::add(const QString& clientId, const QString& propertyId, const DateTime& scheduledDate,
                          const QString& scheduledTime, ServiceType serviceType, double estimatedHours)
 {
@@ -160,18 +147,6 @@ Cleaner CleanerListNotifier::updateCleaner(const Cleaner& cleaner)
 void CleanerListNotifier::remove(const QString& id)
 {
     service().remove(id);
-    refresh();
-}
-
-void JobListNotifier::removeAll(const QStringList& ids)
-{
-    try {
-        for (const QString& id : ids)
-            service().remove(id);
-    } catch (...) {
-        refresh();
-        throw;
-    }
     refresh();
 }
 

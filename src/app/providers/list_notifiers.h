@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -113,6 +114,29 @@ public:
         return index < 0 ? nullptr : m_state[static_cast<std::size_t>(index)];
     }
 
+    // Removes every listed record (each with its deletion marker), then reloads once; a failure part way
+    // still shows what was removed before it.
+    void removeAll(const QStringList& ids)
+    {
+        try {
+            for (const QString& id : ids)
+                m_service.remove(id);
+        } catch (...) {
+            refresh();
+            throw;
+        }
+        refresh();
+    }
+
+    // Saves a form onto the record as stored now (CollectionService::saveEdits) and reloads. Throws
+    // RecordDeletedError, changing nothing, when the record was deleted meanwhile.
+    T saveEdits(const T& opened, const T& edited)
+    {
+        T stored = m_service.saveEdits(opened, edited);
+        refresh();
+        return stored;
+    }
+
 protected:
     Service& service() const { return m_service; }
 
@@ -142,8 +166,6 @@ public:
     // Stores the edited property ("updatedAt" set to now).
     Property update(const Property& property);
     void remove(const QString& id);
-    // Removes every listed property, then reloads once.
-    void removeAll(const QStringList& ids);
 };
 
 class JobListNotifier final : public RecordListNotifier<Job, JobService> {
@@ -156,8 +178,6 @@ public:
     void assignCleaner(const QString& jobId, const QString& cleanerId);
     // Removes the cleaner's first occurrence (an assigned job left without cleaners becomes scheduled).
     void unassignCleaner(const QString& jobId, const QString& cleanerId);
-    // Removes every listed job, then reloads once.
-    void removeAll(const QStringList& ids);
 };
 
 class InvoiceListNotifier final : public RecordListNotifier<Invoice, InvoiceService> {

@@ -1,5 +1,6 @@
 #include "services/collection_services.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -57,6 +58,19 @@ constexpr DefaultEntry kDefaultCatalog[] = {
 };
 
 } // namespace
+
+QString recordNoun(const QString& collection)
+{
+    static const QHash<QString, QString> nouns{
+        {QStringLiteral("clients"), QStringLiteral("client")},
+        {QStringLiteral("properties"), QStringLiteral("property")},
+        {QStringLiteral("jobs"), QStringLiteral("job")},
+        {QStringLiteral("invoices"), QStringLiteral("invoice")},
+        {QStringLiteral("cleaners"), QStringLiteral("cleaner")},
+        {QStringLiteral("notes"), QStringLiteral("note")},
+    };
+    return nouns.value(collection, QStringLiteral("record"));
+}
 
 QString makeRecordNumber(const QString& prefix, const DateTime& now)
 {
@@ -181,8 +195,23 @@ Job JobService::updateStatus(const QString& id, JobStatus status)
 
 void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
 {
+    // By day; within a day by the start of the time window (a booked job stores the moment of booking or
+    // midnight, its start lives in the window), else by the stored time; then by the stored time.
+    struct Key {
+        DateTime day;
+        int start = 0;
+        DateTime at;
+        auto operator<=>(const Key&) const = default;
+    };
     sortByKey(
-        records, [](const Job& j) { return j.scheduledDate; }, std::less<>());
+        records,
+        [](const Job& j) {
+            const DateTime day = j.scheduledDate.toLocal().dateOnly();
+            const int window = j.windowStartMinutes();
+            const int start = window >= 0 ? window : j.scheduledDate.hour() * 60 + j.scheduledDate.minute();
+            return Key{day, start, j.scheduledDate};
+        },
+        std::less<>());
 }
 
 // ---- invoices
@@ -304,6 +333,10 @@ Invoice InvoiceService::removePayment(const QString& invoiceId, const QString& p
     if (found == payments.end())
         throw std::invalid_argument(QString("Payment not found: " + paymentId).toStdString());
     payments.erase(found);
+    // Remembered, so that a version of the invoice from another device that still holds it does not
+    // bring it back when the two are merged.
+    if (!invoice->removedPaymentIds.contains(paymentId))
+        invoice->removedPaymentIds.append(paymentId);
     invoice->status = statusForPayments(*invoice);
     if (invoice->status != InvoiceStatus::paid)
         invoice->paidAt.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/models.h"
+#include "models/record_edits.h"
 #include "services/deletions.h"
 #include "services/record_cache.h"
 
@@ -23,6 +24,16 @@ class JobNotFoundError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
+
+// Thrown when a form saves onto a record that was deleted while the form was open: "This client was
+// deleted while the form was open".
+class RecordDeletedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "client", "property", ... : what one record of a collection is called in messages.
+QString recordNoun(const QString& collection);
 
 // What every service shares: the store, the collection and the cache of decoded records.
 template <typename T> class CollectionService {
@@ -43,6 +54,21 @@ public:
         for (const auto& record : load().records)
             out.push_back(*record);
         return out;
+    }
+
+    // Saves a form onto the record as stored now: what `edited` changes against `opened` (the copy the
+    // form opened with) is applied to the stored record, the rest keeps its stored values, and
+    // "updatedAt" becomes now. Throws RecordDeletedError when the record is no longer stored.
+    T saveEdits(const T& opened, const T& edited)
+    {
+        const std::optional<T> stored = find(opened.id);
+        if (!stored)
+            throw RecordDeletedError(QString(QStringLiteral("This ") + recordNoun(collection()) +
+                                             QStringLiteral(" was deleted while the form was open"))
+                                         .toStdString());
+        T merged = applyEdits(opened, edited, *stored);
+        merged.updatedAt = DateTime::now();
+        return write(merged);
     }
 
 protected:

@@ -154,9 +154,13 @@ QString clientRowSubtitle(const Client& client)
 }
 
 ClientLinks clientLinks(const QString& clientId, const std::vector<PropertyPtr>& properties,
-                        const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices)
+                        const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices,
+                        const std::vector<NotePtr>& notes)
 {
     ClientLinks links;
+    for (const NotePtr& note : notes)
+        if (note->clientId == clientId)
+            links.noteIds.append(note->id);
     for (const PropertyPtr& property : properties)
         if (property->clientId == clientId)
             links.propertyIds.append(property->id);
@@ -200,7 +204,12 @@ QString clientDeleteMessage(const Client& client, const ClientLinks& links)
         parts << countText(static_cast<int>(links.jobIds.size()), QStringLiteral("job"), QStringLiteral("jobs"));
     if (links.invoices > 0)
         parts << countText(links.invoices, QStringLiteral("invoice"), QStringLiteral("invoices"));
+    if (!links.noteIds.isEmpty())
+        parts << countText(static_cast<int>(links.noteIds.size()), QStringLiteral("note"), QStringLiteral("notes"));
     message += QStringLiteral("\n\nThey have ") + joinCounts(parts) + QStringLiteral(".");
+    if (!links.noteIds.isEmpty())
+        message += links.noteIds.size() == 1 ? QStringLiteral(" Their note is deleted with them.")
+                                             : QStringLiteral(" Their notes are deleted with them.");
     if (links.invoices > 0)
         message += QStringLiteral(" Invoices are always kept.");
     return message;

@@ -64,16 +64,20 @@ QString clientInitials(const Client& client);
 QString clientRowSubtitle(const Client& client);
 
 // The delete confirmation of a client: what still refers to it.
+// The client's notes belong to nobody else: they are always deleted with the client.
 struct ClientLinks {
     QStringList propertyIds;
     QStringList jobIds;
     int invoices = 0;
-    bool any() const { return !propertyIds.isEmpty() || !jobIds.isEmpty() || invoices > 0; }
+    QStringList noteIds;
+    bool any() const { return !propertyIds.isEmpty() || !jobIds.isEmpty() || invoices > 0 || !noteIds.isEmpty(); }
 };
 ClientLinks clientLinks(const QString& clientId, const std::vector<PropertyPtr>& properties,
-                        const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices);
+                        const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices,
+                        const std::vector<NotePtr>& notes = {});
 // "Are you sure you want to delete <full name>? This cannot be undone.", followed, when anything refers to
-// the client, by a paragraph that counts it ("They have 2 properties, 5 jobs and 1 invoice.").
+// the client, by a paragraph that counts it ("They have 2 properties, 5 jobs, 1 invoice and 3 notes.",
+// then "Their notes are deleted with them." and "Invoices are always kept." as they apply).
 QString clientDeleteMessage(const Client& client, const ClientLinks& links);
 // "1 property", "2 jobs", "3 invoices".
 QString countText(int count, const QString& singular, const QString& plural);

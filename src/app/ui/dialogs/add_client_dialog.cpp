@@ -8,6 +8,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/widgets/form_dialog.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
@@ -110,8 +111,10 @@ void AddClientDialog::save()
         .businessName = business.isEmpty() ? std::nullopt : std::optional<QString>(business),
         .clientType = enumFromName<ClientType>(comboValue(m_type).toString()).value_or(ClientType::residential),
     };
-    if (m_onSave)
-        m_onSave(client);
+    // A save that fails (the client was deleted meanwhile, a full disk) keeps the form open with what was
+    // typed; the bar over the dialog says why.
+    if (m_onSave && !guarded(this, QStringLiteral("Saving"), [&] { m_onSave(client); }))
+        return;
     accept();
 }
 

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/time/money.h"
 #include "ui/widgets/form_dialog.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
@@ -139,8 +140,10 @@ void AddPropertyDialog::save()
         .bedrooms = parseWholeNumber(m_bedrooms->text()),
         .bathrooms = parseRealNumber(m_bathrooms->text()),
     };
-    if (m_onSave)
-        m_onSave(property);
+    // A save that fails (the property was deleted meanwhile, a full disk) keeps the form open with what
+    // was typed; the bar over the dialog says why.
+    if (m_onSave && !guarded(this, QStringLiteral("Saving"), [&] { m_onSave(property); }))
+        return;
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
 
@@ -89,8 +90,10 @@ void NoteDialog::save()
         m_text->setAccessibleDescription(QStringLiteral("Required"));
         return;
     }
-    if (m_onSave)
-        m_onSave(text);
+    // A save that fails (the note was deleted meanwhile, a full disk) keeps the text; the bar over the
+    // dialog says why.
+    if (m_onSave && !guarded(this, QStringLiteral("Saving"), [&] { m_onSave(text); }))
+        return;
     accept();
 }
 

@@ -222,6 +222,7 @@ void CleanerDetailScreen::startEditing()
     const CleanerPtr cleaner = m_providers.cleanerListProvider().find(m_cleanerId);
     if (!cleaner)
         return;
+    m_opened = *cleaner;
     loadForm(*cleaner);
     setEditing(true);
     rebuild();
@@ -237,6 +238,7 @@ void CleanerDetailScreen::cancelEditing()
 void CleanerDetailScreen::leaveEditing()
 {
     setEditing(false);
+    m_opened.reset();
     m_draft.clear();
     rebuild();
     if (m_editButton->isVisible())
@@ -245,20 +247,15 @@ void CleanerDetailScreen::leaveEditing()
 
 void CleanerDetailScreen::save()
 {
-    if (!m_editing)
+    if (!m_editing || !m_opened)
         return;
-    const CleanerPtr stored = m_providers.cleanerListProvider().find(m_cleanerId);
-    if (!stored) {
-        setEditing(false);
-        rebuild();
-        return;
-    }
-    // The form's values replace the stored ones (an absent value clears the field), over the cleaner as
-    // stored now; id, userId and createdAt stay.
+    // The form's values (an absent value clears the field) and the slots as edited, against the cleaner
+    // the form opened with: only what the user changed goes onto the cleaner as stored now, so a change
+    // that arrived from another device meanwhile stays. A cleaner deleted meanwhile keeps the form open.
     const std::optional<QString> email = optionalText(m_email->text());
     const std::optional<QString> phone = optionalText(m_phone->text());
     const std::optional<double> rate = parseRate(m_rate->text());
-    Cleaner changed = stored->copyWith(
+    Cleaner changed = m_opened->copyWith(
         {.firstName = m_firstName->text().trimmed(),
          .lastName = m_lastName->text().trimmed(),
          .email = email,
@@ -269,8 +266,8 @@ void CleanerDetailScreen::save()
          .clearHourlyRate = !rate,
          .status = enumFromName<CleanerStatus>(comboValue(m_status).toString()).value_or(CleanerStatus::active)});
     changed.availability = m_draft;
-    const bool saved =
-        guarded(this, QStringLiteral("Saving"), [&] { m_providers.cleanerListProvider().updateCleaner(changed); });
+    const bool saved = guarded(this, QStringLiteral("Saving"),
+                               [&] { m_providers.cleanerListProvider().saveEdits(*m_opened, changed); });
     // A write that failed keeps the form, so nothing typed is lost; the bar says why.
     if (!saved)
         return;
@@ -338,7 +335,10 @@ void CleanerDetailScreen::openJob(const QString& jobId)
 
 void CleanerDetailScreen::rebuild()
 {
-    const CleanerPtr cleaner = m_providers.cleanerListProvider().find(m_cleanerId);
+    CleanerPtr cleaner = m_providers.cleanerListProvider().find(m_cleanerId);
+    // Deleted while being edited (a sync): the form stays with what was typed, and "Save" says so.
+    if (!cleaner && m_editing && m_opened)
+        cleaner = std::make_shared<const Cleaner>(*m_opened);
     QString title = QStringLiteral("Cleaner");
     if (cleaner) {
         title = cleaner->fullName();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "models/cleaner.h"
@@ -95,6 +96,9 @@ private:
     Navigator& m_navigator;
     QString m_cleanerId;
     bool m_editing = false;
+    // The cleaner as the form opened with it: "Save" applies what the form changed against it onto the
+    // cleaner as stored now.
+    std::optional<Cleaner> m_opened;
     std::vector<CleanerAvailability> m_draft;
 
     QToolButton* m_editButton;

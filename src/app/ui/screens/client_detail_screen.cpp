@@ -47,9 +47,10 @@ namespace brightwick {
 QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QWidget* origin)
 {
     const Client original = client;
-    QPointer<QWidget> guard(origin);
     auto* dialog = new AddClientDialog(
-        [&providers, original, guard](const NewClient& values) {
+        [&providers, original](const NewClient& values) {
+            // What the form changed goes onto the client as stored now (another device may have changed it
+            // while the form was open); a failure keeps the dialog open.
             Client changed = original;
             changed.firstName = values.firstName;
             changed.lastName = values.lastName;
@@ -57,7 +58,7 @@ QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QW
             changed.phone = values.phone;
             changed.businessName = values.businessName;
             changed.clientType = values.clientType;
-            guarded(guard, QStringLiteral("Saving"), [&] { providers.clientListProvider().updateClient(changed); });
+            providers.clientListProvider().saveEdits(original, changed);
         },
         origin, &original);
     return dialog;
@@ -65,8 +66,9 @@ QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QW
 
 void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin, std::function<void()> deleted)
 {
-    const ClientLinks links = clientLinks(client.id, providers.propertyListProvider().state(),
-                                          providers.jobListProvider().state(), providers.invoiceListProvider().state());
+    const ClientLinks links =
+        clientLinks(client.id, providers.propertyListProvider().state(), providers.jobListProvider().state(),
+                    providers.invoiceListProvider().state(), providers.noteListProvider().state());
     const QString clientId = client.id;
     QPointer<QWidget> guard(origin);
     auto cascade = std::make_shared<QPointer<QCheckBox>>();
@@ -76,6 +78,8 @@ void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget
                                const bool withRecords = *cascade && (*cascade)->isChecked();
                                const bool ok = guarded(guard, QStringLiteral("Delete"), [&] {
                                    providers.clientListProvider().remove(clientId);
+                                   if (!links.noteIds.isEmpty())
+                                       providers.noteListProvider().removeAll(links.noteIds);
                                    if (withRecords) {
                                        if (!links.jobIds.isEmpty())
                                            providers.jobListProvider().removeAll(links.jobIds);
@@ -293,7 +297,7 @@ void ClientDetailScreen::showStatusMenu()
                          if (!status || !client)
                              return;
                          guarded(this, QStringLiteral("Status change"), [&] {
-                             m_providers.clientListProvider().updateClient(client->copyWith({.status = *status}));
+                             m_providers.clientListProvider().saveEdits(*client, client->copyWith({.status = *status}));
                          });
                      },
                      {QStringLiteral("clientStatusMenu"), QStringLiteral("Change status")});
@@ -338,8 +342,10 @@ void ClientDetailScreen::showEditNoteDialog(const QString& noteId)
     openModal(new NoteDialog(
         original.text,
         [this, original](const QString& text) {
-            guarded(this, QStringLiteral("Saving note"),
-                    [&] { m_providers.noteListProvider().updateText(original, text); });
+            // Onto the note as stored now; a failure (the note was deleted meanwhile) keeps the dialog open.
+            Note changed = original;
+            changed.text = text;
+            m_providers.noteListProvider().saveEdits(original, changed);
         },
         this));
 }

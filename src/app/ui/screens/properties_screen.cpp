@@ -169,7 +169,8 @@ void PropertiesScreen::showEditDialog(const QString& propertyId)
             changed.squareFeet = p.squareFeet;
             changed.bedrooms = p.bedrooms;
             changed.bathrooms = p.bathrooms;
-            guarded(this, QStringLiteral("Saving"), [&] { m_providers.propertyListProvider().update(changed); });
+            // Onto the property as stored now; a failure (deleted meanwhile) keeps the dialog open.
+            m_providers.propertyListProvider().saveEdits(original, changed);
         },
         this, &original));
 }
