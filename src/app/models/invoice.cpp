@@ -84,6 +84,7 @@ Invoice Invoice::fromJson(const RecordMap& map)
     inv.payments = r.objects<Payment>("payments", &Payment::read);
     inv.createdAt = r.dateTime("createdAt");
     inv.updatedAt = r.dateTime("updatedAt");
+    inv.removedPaymentIds = r.textList("removedPaymentIds");
     return inv;
 }
 
@@ -106,6 +107,8 @@ RecordMap Invoice::toJson() const
         .objects("payments", payments)
         .dateTime("createdAt", createdAt)
         .dateTime("updatedAt", updatedAt);
+    if (!removedPaymentIds.isEmpty())
+        w.textList("removedPaymentIds", removedPaymentIds);
     return w.take();
 }
 

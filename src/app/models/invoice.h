@@ -3,6 +3,7 @@
 // "subtotal", "tax" and "total" hold what the invoice's maker computed; they are never recomputed here.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -66,6 +67,9 @@ struct Invoice {
     std::vector<Payment> payments{};
     DateTime createdAt{};
     DateTime updatedAt{};
+    // The ids of payments deleted from this invoice, so that a sync that meets a version still holding
+    // one does not bring it back ("removedPaymentIds", written after "updatedAt" and only when not empty).
+    QStringList removedPaymentIds{};
 
     // Throws RecordFormatError.
     static Invoice fromJson(const RecordMap& map);

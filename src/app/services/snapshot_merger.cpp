@@ -7,6 +7,7 @@
 #include "core/json/record_reader.h"
 #include "models/models.h"
 #include "services/deletions.h"
+#include "services/invoice_merge.h"
 
 namespace brightwick {
 
@@ -176,7 +177,7 @@ const std::vector<std::string>& SnapshotMerger::collectionNames()
 }
 
 SnapshotMerger::SnapshotMerger(const DateTime& now)
-    : m_latestAccepted(now.addSecs(kFutureToleranceSeconds)), m_oldestDeletion(deletions::oldestKept(now))
+    : m_now(now), m_latestAccepted(now.addSecs(kFutureToleranceSeconds)), m_oldestDeletion(deletions::oldestKept(now))
 {
 }
 
@@ -312,6 +313,7 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
             end = std::min(part->end, end);
         }
         const RecordCheck check = recordCheckFor(collection);
+        const bool isInvoices = name == "invoices";
         const std::string prefix = name + '/';
         CollectionTexts accepted{collection, {}};
         std::vector<std::optional<DateTime>> acceptedTimes;           // of accepted.records
@@ -360,7 +362,9 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                     } catch (const RecordDecodeError&) {
                     }
                 }
-                if (!local || !remote || !(*remote > *local))
+                // Two versions of an invoice: the payments of both survive, whichever is later.
+                const bool mergesPayments = storedText && isInvoices && local && remote;
+                if (!mergesPayments && (!local || !remote || !(*remote > *local)))
                     continue;
             }
             std::optional<RecordMap> whole = readWhole(element);
@@ -371,6 +375,20 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
             if (remote && *remote > m_latestAccepted) {
                 ++result.future;
                 continue;
+            }
+            if (storedText && isInvoices && earlier == acceptedAt.end()) {
+                std::optional<RecordMap> merged;
+                try {
+                    const RecordMap storedInvoice = StorageService::decode(*storedText);
+                    const std::optional<DateTime> storedTime = parseTime(storedInvoice);
+                    if (storedTime && remote)
+                        merged = mergeInvoiceVersions(storedInvoice, *whole, *storedTime, *remote, m_now);
+                } catch (const RecordDecodeError&) {
+                    continue;
+                }
+                if (!merged)
+                    continue;
+                whole = std::move(merged);
             }
             // Stored as it came, keys in its order, as the store encodes every record.
             std::string text = StorageService::encode(*whole);

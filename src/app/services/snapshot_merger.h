@@ -9,7 +9,8 @@
 //   applyMerge(store, plan); // one flushed write per collection; store failures reach the caller
 //
 // Rules: a new id is inserted; a known one is replaced only when both time stamps ("updatedAt", else
-// "createdAt") read and the incoming one is strictly later. An element that is not an object, has no
+// "createdAt") read and the incoming one is strictly later. Two versions of an invoice keep the payments
+// of both (services/invoice_merge.h). An element that is not an object, has no
 // text "id", an "id" longer than a store key (255 UTF-8 bytes) or does not read as its record type is
 // rejected; "notes" entries are stored unchecked. A version dated more than a day after this device's
 // clock would win every later merge, so it is passed over and counted as from the future.
@@ -184,6 +185,7 @@ public:
     static std::optional<DateTime> parseTime(const RecordMap& record);
 
 private:
+    DateTime m_now;
     DateTime m_latestAccepted;
     DateTime m_oldestDeletion;
 };
