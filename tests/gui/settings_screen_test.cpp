@@ -297,6 +297,85 @@ TEST_F(SettingsScreenTest, EnableSyncWatchesTheFolderAndSetsTheReload)
     EXPECT_FALSE(sync.isWatching());
 }
 
+// Another folder chosen while sync is on is watched at once: a peer's snapshot written there arrives
+// without a restart or a toggle.
+TEST_F(SettingsScreenTest, ANewFolderWhileSyncIsOnMovesTheWatch)
+{
+    SyncService& sync = providers.syncServiceProvider();
+    sync.setDeviceName("Front desk");
+    sync.setSyncDirectory(syncFolder.path());
+    sync.setSyncEnabled(true);
+    ASSERT_TRUE(sync.isWatching());
+    SettingsScreen* screen = showScreen();
+
+    test::SharedFolder other;
+    folderAnswer = other.path();
+    click(screen->syncSection()->syncDirectoryRow());
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), other.path());
+    EXPECT_TRUE(sync.isWatching());
+
+    test::SyncDevice peer(other.path(), "Van");
+    peer.put("clients", test::clientRecord("c-1", "2025-03-14T09:05:07.250", "Ada"));
+    peer.sync().ensureManifest();
+    ASSERT_TRUE(sync.approveDevice(peer.id()));
+    peer.sync().exportData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return providers.clientListProvider().find("c-1") != nullptr; }, 15000));
+}
+
+// A folder that is not there when the watch starts (a mount not ready, the file-sharing tool still making
+// it) is looked for until it comes; the sync card says so meanwhile.
+TEST_F(SettingsScreenTest, AMissingSyncFolderIsShownAndLookedForUntilItAppears)
+{
+    SyncService& sync = providers.syncServiceProvider();
+    const QString later = syncFolder.path() + "/not-yet";
+    sync.setDeviceName("Front desk");
+    sync.setSyncDirectory(later);
+    sync.setSyncEnabled(true);
+    sync.setFolderRetryInterval(20);
+    sync.startWatching(); // as start-up does
+    EXPECT_FALSE(sync.isWatching());
+    EXPECT_TRUE(sync.isFolderMissing());
+    SettingsScreen* screen = showScreen();
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), "Sync folder not found: " + later);
+
+    ASSERT_TRUE(QDir().mkpath(later));
+    test::SyncDevice peer(later, "Van");
+    peer.put("clients", test::clientRecord("c-1", "2025-03-14T09:05:07.250", "Ada"));
+    peer.sync().ensureManifest(); // the peer founds the group there
+    peer.sync().exportData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync.isWatching(); }, 5000));
+    EXPECT_FALSE(sync.isFolderMissing());
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), later);
+    // What arrived while the folder could not be watched comes in after the quiet period.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return providers.clientListProvider().find("c-1") != nullptr; }, 15000));
+
+    // Switching sync off ends the looking as well.
+    sync.setSyncDirectory(syncFolder.path() + "/gone-again");
+    EXPECT_TRUE(sync.isFolderMissing());
+    sync.setSyncEnabled(false);
+    EXPECT_FALSE(sync.isFolderMissing());
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), syncFolder.path() + "/gone-again");
+}
+
+// "Sync Now" on a device that an administrator has not approved yet shares nothing, and says so.
+TEST_F(SettingsScreenTest, SyncNowWhileWaitingForApprovalSaysNothingWasShared)
+{
+    test::SyncDevice office(syncFolder.path(), "Office");
+    office.sync().ensureManifest(); // the office founds the group
+    SyncService& sync = providers.syncServiceProvider();
+    sync.setDeviceName("Van");
+    sync.setSyncDirectory(syncFolder.path());
+    sync.ensureManifest(); // a request
+    ASSERT_FALSE(sync.isApproved());
+    addClient("Ada");
+    SettingsScreen* screen = showScreen();
+    click(screen->syncSection()->syncNowRow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->syncSection()->isSyncing(); }, 10000));
+    EXPECT_EQ(barText(),
+              QString::fromUtf8("This device is waiting for approval — nothing from it has been shared yet"));
+    EXPECT_FALSE(QFile::exists(syncFolder.file(SyncService::snapshotFileName(sync.deviceId()))));
+}
+
 TEST_F(SettingsScreenTest, AppearanceControlsChangeTheThemeStateAndTheScaleLabelReadsBothEnds)
 {
     SettingsScreen* screen = showScreen();
@@ -330,6 +409,8 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     storeOneOfEachKind(); // Ada, her property and two notes, a cleaner, the catalog
     addClient("Grace");
     providers.syncServiceProvider().setDeviceName("Front desk");
+    providers.syncServiceProvider().setSyncDirectory(syncFolder.path());
+    providers.syncServiceProvider().setSyncEnabled(true);
     SettingsScreen* screen = showScreen();
 
     click(screen->dataSection()->exportRow());
@@ -366,6 +447,7 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     // backup holds, of every kind it replaces (the service catalog is never part of a backup).
     addClient("Hedy");
     providers.syncServiceProvider().setDeviceName("Van");
+    providers.syncServiceProvider().setSyncEnabled(false);
     screen->refresh();
     const QStringList before = backups();
     fileAnswer = exported;
@@ -383,8 +465,11 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     const QString automatic = newBackup(before);
     ASSERT_FALSE(automatic.isEmpty());
     EXPECT_EQ(barText(), "Imported 6 records. The earlier data was saved to " + automatic);
-    // The backup's settings came along, and the sync card shows them.
+    // The backup's settings came along, the sync card shows them, and the folder watch follows them.
     EXPECT_EQ(screen->syncSection()->deviceNameRow()->subtitle(), "Front desk");
+    EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), syncFolder.path());
+    EXPECT_TRUE(screen->syncSection()->enableSyncRow()->toggle()->isChecked());
+    EXPECT_TRUE(providers.syncServiceProvider().isWatching());
     // The automatic backup holds the three clients that were replaced.
     const RecordMap kept = RecordMap::parse(test::readFileBytes(automatic.toStdString()));
     EXPECT_EQ(kept["clients"].size(), 3u);

@@ -1,6 +1,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app.h"
@@ -10,7 +11,12 @@
 #include "providers/providers.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "support/sync_devices.h"
 #include "ui/screens/app_shell.h"
+#include "ui/screens/clients_screen.h"
+#include "ui/screens/invoices_screen.h"
+#include "ui/screens/jobs_screen.h"
+#include "ui/screens/properties_screen.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/loading_state.h"
 
@@ -189,4 +195,72 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
     dashboardLoading = window.findChild<LoadingState*>("dashboardLoadingState");
     ASSERT_NE(dashboardLoading, nullptr);
     EXPECT_TRUE(dashboardLoading->isHidden());
+}
+
+// After a restart with sync on, what the folder watch imports reaches every list and every list screen
+// within the quiet period, without "Sync Now" or a visit to the settings.
+TEST(Startup, WhatTheWatchImportsAfterARestartReachesEveryList)
+{
+    QTemporaryDir tmp;
+    test::SharedFolder shared;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        SyncService sync(store);
+        sync.setDeviceName("Front desk");
+        sync.setSyncDirectory(shared.path());
+        sync.setSyncEnabled(true);
+        sync.ensureManifest(); // this device founds the group
+    }
+    QMainWindow window;
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(startup.syncService()->isWatching());
+    AppShell* shell = startup.app()->shell();
+    shell->setCurrentIndex(AppShell::clients); // the screen on show while the import runs
+
+    // Another device joins, is approved, and publishes a client with a property, a job and an invoice.
+    test::SyncDevice peer(shared.path(), "Van");
+    const Client client =
+        ClientService(peer.store()).create("Ada", "Lovelace", "ada@example.com", "1", ClientType::residential);
+    const Property home = PropertyService(peer.store())
+                              .create(client.id, "Home", "1 Elm St", "Portland", "ME", "04101", PropertyType::house);
+    const Job job = JobService(peer.store())
+                        .create(client.id, home.id, ServiceType::standardClean, DateTime::fromLocal(2025, 3, 14, 9),
+                                "09:00-11:00", 2.0);
+    const Invoice invoice =
+        InvoiceService(peer.store()).create(client.id, DateTime::fromLocal(2025, 4, 1), {}, 100, 0, 100, job.id);
+    peer.sync().ensureManifest();
+    ASSERT_TRUE(startup.syncService()->approveDevice(peer.id()));
+    peer.sync().exportData();
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* clients = window.findChild<ClientsScreen*>();
+            return clients && clients->model()->rowCount() == 1;
+        },
+        20000));
+    // Every other list shows it as well.
+    const auto rowsOf = [&](int destination) {
+        shell->setCurrentIndex(destination);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the screen left goes
+        if (auto* screen = window.findChild<PropertiesScreen*>())
+            return screen->model()->rowCount();
+        if (auto* screen = window.findChild<JobsScreen*>())
+            return screen->model()->rowCount();
+        if (auto* screen = window.findChild<InvoicesScreen*>())
+            return screen->model()->rowCount();
+        return -1;
+    };
+    EXPECT_EQ(rowsOf(AppShell::properties), 1);
+    EXPECT_EQ(rowsOf(AppShell::jobs), 1);
+    EXPECT_EQ(rowsOf(AppShell::invoices), 1);
+    EXPECT_NE(container.clientListProvider().find(client.id), nullptr);
+    EXPECT_NE(container.propertyListProvider().find(home.id), nullptr);
+    EXPECT_NE(container.jobListProvider().find(job.id), nullptr);
+    EXPECT_NE(container.invoiceListProvider().find(invoice.id), nullptr);
 }

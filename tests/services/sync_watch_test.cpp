@@ -98,16 +98,28 @@ TEST_F(SyncWatch, OnlyOtherDevicesSnapshotsStartTheQuietPeriod)
     EXPECT_EQ(m_imports.takeFirst().at(0).toInt(), 0);
 }
 
-TEST_F(SyncWatch, LostEventsStartTheQuietPeriodAndAFailedWatchStops)
+TEST_F(SyncWatch, LostEventsStartTheQuietPeriodAndAFailedWatchLooksForTheFolderAgain)
 {
     writeSnapshot(m_folder, "brightwick_other.json", "n");
     ASSERT_TRUE(m_watcher->loseChanges());
     EXPECT_TRUE(m_device.sync().hasPendingImport());
+    // The watch ends by itself while the folder is still there: watched again at once, and what may have
+    // been missed is imported after the quiet period.
+    ASSERT_TRUE(m_watcher->fail());
+    EXPECT_TRUE(m_device.sync().isWatching());
+    EXPECT_FALSE(m_device.sync().isFolderMissing());
+    EXPECT_TRUE(m_device.sync().hasPendingImport());
+    // The folder went away: nothing is watched, and it is looked for until it is back.
+    ASSERT_TRUE(QDir(m_folder.path()).removeRecursively());
     ASSERT_TRUE(m_watcher->fail());
     EXPECT_FALSE(m_device.sync().isWatching());
+    EXPECT_TRUE(m_device.sync().isFolderMissing());
     EXPECT_FALSE(m_device.sync().hasPendingImport());
-    EXPECT_FALSE(m_timer->fire());
-    EXPECT_EQ(m_imports.count(), 0);
+    m_device.sync().setFolderRetryInterval(10);
+    ASSERT_TRUE(QDir().mkpath(m_folder.path()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_device.sync().isWatching(); }, kEventWaitMs));
+    EXPECT_FALSE(m_device.sync().isFolderMissing());
+    EXPECT_TRUE(m_device.sync().hasPendingImport());
 }
 
 TEST_F(SyncWatch, SwitchingSyncOffCancelsThePendingImport)
@@ -123,27 +135,37 @@ TEST_F(SyncWatch, SwitchingSyncOffCancelsThePendingImport)
     EXPECT_FALSE(m_device.sync().syncEnabled());
 }
 
-TEST_F(SyncWatch, NoWatchWithoutTheFolderAndNoneWhenItAppearsLater)
+TEST_F(SyncWatch, AFolderMissingAtTheStartIsLookedForUntilItAppears)
 {
     SharedFolder other;
     const QString later = other.path() + "/later";
     auto* watcher = new ManualFolderWatcher;
     SyncDevice d(later, "Late", std::unique_ptr<FolderWatcher>(watcher), std::make_unique<ManualQuietTimer>());
+    QSignalSpy missing(&d.sync(), &SyncService::folderMissingChanged);
     d.sync().setSyncEnabled(true);
     EXPECT_FALSE(d.sync().isWatching());
+    EXPECT_TRUE(d.sync().isFolderMissing());
+    EXPECT_EQ(d.sync().folderRetryInterval(), SyncService::kDefaultFolderRetryMs);
+    d.sync().setFolderRetryInterval(10);
     QDir().mkpath(later);
-    EXPECT_FALSE(d.sync().isWatching()); // nothing starts it by itself
-    d.sync().startWatching();
-    EXPECT_TRUE(d.sync().isWatching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.sync().isWatching(); }, kEventWaitMs));
+    EXPECT_EQ(watcher->folder(), later);
+    EXPECT_FALSE(d.sync().isFolderMissing());
+    EXPECT_TRUE(d.sync().hasPendingImport()); // what arrived meanwhile comes in after the quiet period
+    ASSERT_EQ(missing.count(), 2);
+    EXPECT_EQ(missing.at(0).at(0).toBool(), true);
+    EXPECT_EQ(missing.at(1).at(0).toBool(), false);
 
-    // Sync off, or no folder: startWatching sets up nothing.
+    // Sync off, or no folder: nothing is watched and nothing looked for.
     d.sync().setSyncEnabled(false);
     d.sync().startWatching();
     EXPECT_FALSE(d.sync().isWatching());
+    EXPECT_FALSE(d.sync().isFolderMissing());
     d.sync().setSyncEnabled(true);
     d.sync().setSyncDirectory("");
     d.sync().startWatching();
     EXPECT_FALSE(d.sync().isWatching());
+    EXPECT_FALSE(d.sync().isFolderMissing());
 }
 
 // The system's watcher under the service: the events it reports for what happens in the folder. Each

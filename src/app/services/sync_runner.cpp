@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <exception>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -80,6 +82,7 @@ bool SyncRunner::start(bool exportFirst)
     m_running = true;
     ++m_run;
     m_report = {};
+    m_awaitedApproval = false;
     m_slices = 0;
     m_queue.clear();
     m_listingDone = false;
@@ -102,8 +105,14 @@ void SyncRunner::exportStep()
         else
             self->beginImport();
     });
-    if (!started)
-        beginImport(); // nothing to publish (no folder, not approved): the import still runs
+    if (!started) {
+        // Nothing to publish (no folder, or not approved yet): the import still runs.
+        try {
+            m_awaitedApproval = m_sync.syncDirectory().has_value() && !m_sync.isApproved();
+        } catch (const std::exception&) {
+        }
+        beginImport();
+    }
 }
 
 void SyncRunner::beginImport()

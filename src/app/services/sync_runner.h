@@ -62,6 +62,8 @@ public:
     bool isRunning() const { return m_running; }
     // The report of the last run that reached its end.
     const ImportReport& report() const { return m_report; }
+    // The last "Sync Now" published nothing because an administrator has not approved this device yet.
+    bool awaitedApproval() const { return m_awaitedApproval; }
     // Slices merged in the last run (one per turn of the event loop), for tests and benchmarks.
     int slicesMerged() const { return m_slices; }
 
@@ -97,6 +99,7 @@ private:
     StoreDeletions m_deletions; // the store's deletions, read again only when the screens changed them
     std::chrono::milliseconds m_budget = kDefaultTurnBudget;
     bool m_running = false;
+    bool m_awaitedApproval = false;
     bool m_holdsGuard = false;
     bool m_turnScheduled = false;
     bool m_listingDone = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -81,11 +82,16 @@ SyncService::SyncService(StorageService& store, std::unique_ptr<FolderWatcher> w
     connect(m_runner, &SyncRunner::failed, this, [this] { m_importAgain = false; });
     connect(m_watcher.get(), &FolderWatcher::fileChanged, this, &SyncService::onFileChanged);
     connect(m_watcher.get(), &FolderWatcher::changesLost, this, &SyncService::restartDebounce);
-    connect(m_watcher.get(), &FolderWatcher::failed, this, &SyncService::stopWatching);
+    // A watch that ends by itself (the folder went away) looks for the folder until it is back.
+    connect(m_watcher.get(), &FolderWatcher::failed, this, &SyncService::lookForFolder);
+    m_folderRetry = new QTimer(this);
+    m_folderRetry->setInterval(kDefaultFolderRetryMs);
+    connect(m_folderRetry, &QTimer::timeout, this, &SyncService::lookForFolder);
 }
 
 SyncService::~SyncService()
 {
+    blockSignals(true);
     stopWatching();
     // They call back into this service while they go: before its members go.
     delete m_publisher;
@@ -411,17 +417,55 @@ bool SyncService::removeDevice(const QString& id)
 
 void SyncService::startWatching()
 {
-    stopWatching();
+    m_quietTimer->stop();
+    m_watcher->stop();
     const auto folder = configuredFolder();
-    if (!folder || !syncEnabled() || !QFileInfo(*folder).isDir())
+    if (!folder || !syncEnabled()) {
+        m_folderRetry->stop();
+        setFolderMissing(false);
         return;
-    m_watcher->start(*folder);
+    }
+    if (QFileInfo(*folder).isDir() && m_watcher->start(*folder)) {
+        m_folderRetry->stop();
+        setFolderMissing(false);
+        return;
+    }
+    m_folderRetry->start();
+    setFolderMissing(true);
 }
 
 void SyncService::stopWatching()
 {
+    m_folderRetry->stop();
     m_quietTimer->stop();
     m_watcher->stop();
+    setFolderMissing(false);
+}
+
+void SyncService::lookForFolder()
+{
+    startWatching();
+    // What the other devices wrote while the folder could not be watched comes in after the quiet period.
+    if (isWatching())
+        restartDebounce();
+}
+
+void SyncService::setFolderMissing(bool missing)
+{
+    if (m_folderMissing == missing)
+        return;
+    m_folderMissing = missing;
+    Q_EMIT folderMissingChanged(missing);
+}
+
+void SyncService::setFolderRetryInterval(int milliseconds)
+{
+    m_folderRetry->setInterval(milliseconds);
+}
+
+int SyncService::folderRetryInterval() const
+{
+    return m_folderRetry->interval();
 }
 
 bool SyncService::isWatching() const
@@ -477,6 +521,9 @@ void SyncService::setSyncDirectory(const QString& path)
 {
     m_store.setSetting(kDirectoryKey, path);
     m_merged.clear(); // remembered files were another folder's
+    // With sync on, the watch moves to the new folder at once.
+    if (syncEnabled())
+        startWatching();
     m_publisher->syncSettingsChanged();
 }
 

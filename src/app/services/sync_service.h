@@ -32,6 +32,8 @@
 #include "services/sync_journal.h"
 #include "services/sync_manifest.h"
 
+class QTimer;
+
 namespace brightwick {
 
 // What the last import that ran did, for the sync log and for tests.
@@ -173,11 +175,19 @@ public:
     bool removeDevice(const QString& id);
 
     // ---- Watching
-    // (Re)starts the folder watch when sync is enabled, a folder is configured and it exists.
+    // (Re)starts the folder watch when sync is enabled and a folder is configured. A folder that does not
+    // exist (yet: a mount not ready, the file-sharing tool still making it) or cannot be watched is looked
+    // for again every folderRetryInterval() until it can be; once watched, what arrived meanwhile is
+    // imported after the quiet period. A watch that ends by itself (the folder went away) does the same.
     void startWatching();
-    // Ends the watch and drops a pending import.
+    // Ends the watch, the looking for a missing folder, and drops a pending import.
     void stopWatching();
     bool isWatching() const;
+    // Sync is on and a folder is configured, but it cannot be watched: it is looked for again meanwhile.
+    bool isFolderMissing() const { return m_folderMissing; }
+    static constexpr int kDefaultFolderRetryMs = 5000;
+    void setFolderRetryInterval(int milliseconds);
+    int folderRetryInterval() const;
     bool hasPendingImport() const { return m_quietTimer->isActive(); }
     int debounceInterval() const { return m_quietTimer->interval(); }
 
@@ -206,6 +216,8 @@ public:
 Q_SIGNALS:
     // An import ran to its end (not one refused by the guard or without a folder).
     void importFinished(int count);
+    // isFolderMissing() changed.
+    void folderMissingChanged(bool missing);
 
 private:
     // Runs an administrator's change of the manifest: nothing happens unless this device is an
@@ -219,6 +231,8 @@ private:
     void onFileChanged(const QString& name);
     void restartDebounce();
     void quietPeriodEnded();
+    void setFolderMissing(bool missing);
+    void lookForFolder();
 
     StorageService& m_store;
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -231,6 +245,8 @@ private:
     SyncRunner* m_runner = nullptr;
     SyncPublisher* m_publisher = nullptr;
     bool m_importAgain = false; // a quiet period ended while the runner was busy
+    QTimer* m_folderRetry = nullptr;
+    bool m_folderMissing = false;
 };
 
 } // namespace brightwick

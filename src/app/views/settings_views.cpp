@@ -143,6 +143,14 @@ QString syncResultMessage(int count, const ImportReport& report)
     return syncResultMessage(count, report.futureRecords);
 }
 
+QString syncAwaitingApprovalMessage(int count)
+{
+    QString text = QStringLiteral("This device is waiting for approval — nothing from it has been shared yet");
+    if (count > 0)
+        text += QStringLiteral(". ") + QString::number(count) + QStringLiteral(" record(s) updated from other devices");
+    return text;
+}
+
 QString syncFailedMessage(const QString& reason)
 {
     return QStringLiteral("Sync failed: ") + reason;

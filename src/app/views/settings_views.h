@@ -37,6 +37,9 @@ int uiScaleStep(double scale);
 // versions dated too far ahead were passed over, a sentence saying how many follows.
 QString syncResultMessage(int count, int futureRecords = 0);
 QString syncResultMessage(int count, const ImportReport& report);
+// "Sync Now" on a device that awaits an administrator's approval: it says that nothing of this device was
+// shared, then what came in from the others.
+QString syncAwaitingApprovalMessage(int count);
 QString syncFailedMessage(const QString& reason);
 
 // The kinds of record that clearing all data, loading demo data and importing a backup remove or bring,

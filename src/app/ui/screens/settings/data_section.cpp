@@ -14,6 +14,7 @@
 #include "providers/providers.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
+#include "services/sync_service.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
@@ -185,6 +186,9 @@ void DataSection::replaceConfirmed(const Replacement& replacement)
     const bool changed = guarded(this, replacement.action, [&] { done = replacement.change(); });
     // Also after a failure: a change that stopped part way has changed some of the lists.
     const bool reloaded = guarded(this, replacement.action, [this] { m_providers.refreshAllLists(); });
+    // An imported backup brings its own sync settings: the folder watch follows them (started, moved or
+    // stopped) rather than going on with the old ones.
+    guarded(this, replacement.action, [this] { m_providers.syncServiceProvider().startWatching(); });
     Q_EMIT dataReplaced();
     if (changed && reloaded)
         MessageBar::show(this, backup.isEmpty() ? done : done + replacement.backupSaid + backup);

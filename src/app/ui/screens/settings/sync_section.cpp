@@ -62,6 +62,7 @@ SyncSection::SyncSection(ProviderContainer& providers, Navigator& navigator, con
     connect(m_devices, &QAbstractButton::clicked, this, &SyncSection::openManageDevices);
     connect(&m_runner, &SyncRunner::finished, this, &SyncSection::syncFinished);
     connect(&m_runner, &SyncRunner::failed, this, &SyncSection::syncFailed);
+    connect(&providers.syncServiceProvider(), &SyncService::folderMissingChanged, this, &SyncSection::refresh);
     refresh();
 }
 
@@ -72,7 +73,10 @@ void SyncSection::refresh()
     const bool hasFolder = folder && !folder->isEmpty();
     const auto name = sync.deviceName();
     m_name->setSubtitle(name && !name->isEmpty() ? *name : QStringLiteral("Not set — tap to name this device"));
-    m_folder->setSubtitle(hasFolder ? *folder : QStringLiteral("Not configured — tap to choose a shared folder"));
+    // A folder that cannot be watched (not there yet, a mount not ready) is looked for again meanwhile.
+    m_folder->setSubtitle(!hasFolder               ? QStringLiteral("Not configured — tap to choose a shared folder")
+                          : sync.isFolderMissing() ? QStringLiteral("Sync folder not found: ") + *folder
+                                                   : *folder);
     m_enable->toggle()->setChecked(sync.syncEnabled());
     m_enable->setEnabled(hasFolder);
     m_lastSynced->setSubtitle(lastSyncedText(sync.lastSynced(), m_clock ? m_clock() : DateTime::now()));
@@ -159,7 +163,8 @@ void SyncSection::syncNow()
 void SyncSection::syncFinished(int count)
 {
     refresh();
-    MessageBar::show(this, syncResultMessage(count, m_runner.report()));
+    MessageBar::show(this, m_runner.awaitedApproval() ? syncAwaitingApprovalMessage(count)
+                                                      : syncResultMessage(count, m_runner.report()));
 }
 
 void SyncSection::syncFailed(const QString& reason)
