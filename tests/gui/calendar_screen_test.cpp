@@ -14,10 +14,12 @@
 #include "core/theme/kit_colors.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "support/manual_timer_gui.h"
 #include "support/temp_store.h"
 #include "ui/screens/calendar_screen.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/choice_controls.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/picker_dialogs.h"
@@ -91,6 +93,7 @@ protected:
 
     test::TempStore temp;
     ProviderContainer providers{temp.store()};
+    test::ManualTimerSource timers; // outlives the navigator's screens, whose timers may come from it
     Navigator navigator;
     CalendarScreen* screen = nullptr;
     Client client;
@@ -365,6 +368,32 @@ TEST_F(CalendarScreenTest, CancellingThePickersChangesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(navigator.findChild<TimePickerDialog*>(), nullptr);
     EXPECT_EQ(*providers.jobServiceProvider().getById(job.id), job);
+}
+
+// "Today" moves at midnight, and after a night asleep within a minute of waking; a selection that was on
+// the old today goes with it.
+TEST_F(CalendarScreenTest, TodayMovesAtMidnightAndAfterANightAsleep)
+{
+    TimerSource::install(&navigator, &timers);
+    DateTime now = DateTime::fromLocal(2025, 3, 5, 23, 59);
+    addJob(DateTime::fromLocal(2025, 3, 6, 9));
+    screen = new CalendarScreen(providers, navigator, {.clock = [&now] { return now; }}, &navigator);
+    navigator.setRoot(screen);
+    EXPECT_EQ(screen->calendar()->model()->today(), QDate(2025, 3, 5));
+    EXPECT_TRUE(dayJobIds().isEmpty());
+
+    now = DateTime::fromLocal(2025, 3, 6);
+    timers.advance(std::chrono::minutes(1)); // midnight
+    EXPECT_EQ(screen->calendar()->model()->today(), QDate(2025, 3, 6));
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 6));
+    EXPECT_EQ(dayJobIds().size(), 1);
+
+    // Another day chosen, then a night asleep: today moves on waking, the chosen day stays.
+    clickDay(QDate(2025, 3, 10));
+    now = DateTime::fromLocal(2025, 3, 7, 7, 30);
+    timers.advance(DayWatch::kCheckInterval);
+    EXPECT_EQ(screen->calendar()->model()->today(), QDate(2025, 3, 7));
+    EXPECT_EQ(screen->selectedDay(), QDate(2025, 3, 10));
 }
 
 } // namespace

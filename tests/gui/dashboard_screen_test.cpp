@@ -29,6 +29,7 @@
 #include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
@@ -374,6 +375,23 @@ TEST_F(DashboardScreenTest, RebuildsAtTheNextLocalMidnight)
     now = DateTime::fromLocal(2025, 3, 17);
     timers.advance(std::chrono::hours(1));
     EXPECT_EQ(screen->statCard(Figure::todaysJobs)->value(), "0");
+}
+
+// A timer sleeps with the machine: after a night with the laptop closed the midnight timer is still due,
+// but a look at the wall clock within a minute of waking moves the dashboard to the new day.
+TEST_F(DashboardScreenTest, AfterANightAsleepTheWallClockMovesTheDayOn)
+{
+    const Client ada = addClient("Ada");
+    now = DateTime::fromLocal(2025, 3, 15, 22, 0);
+    addJob(ada.id, DateTime::fromLocal(2025, 3, 16, 10));
+    DashboardScreen* screen = showScreen();
+    EXPECT_EQ(screen->statCard(Figure::todaysJobs)->value(), "0");
+
+    now = DateTime::fromLocal(2025, 3, 16, 8, 0); // woken up; the timers slept through the night
+    timers.advance(DayWatch::kCheckInterval);
+    EXPECT_EQ(screen->statCard(Figure::todaysJobs)->value(), "1");
+    EXPECT_EQ(screen->times().today, DateTime::fromLocal(2025, 3, 16));
+    EXPECT_TRUE(screen->midnightTimer()->isActive());
 }
 
 // The shell: each figure card opens its destination, narrowed to what the figure counts.

@@ -134,12 +134,12 @@ TEST(CalendarViewsTest, ServiceTypeFromTheCatalogName)
         EXPECT_EQ(serviceTypeForName(name), type) << name;
 }
 
-TEST(CalendarViewsTest, BookingStartsTwentyFourHoursOnAndReschedulingKeepsTheLength)
+TEST(CalendarViewsTest, BookingStartsOnTheNextDayAndReschedulingKeepsTheLength)
 {
     EXPECT_EQ(bookingInitialDate(DateTime::fromLocal(2025, 1, 5, 14, 37, 12, 250)),
               DateTime::fromLocal(2025, 1, 6, 14, 37, 12, 250));
-    // Exactly 24 hours, also across the spring-forward night (the clock shows an hour later).
-    EXPECT_EQ(bookingInitialDate(DateTime::fromLocal(2025, 3, 8, 10)), DateTime::fromLocal(2025, 3, 9, 11));
+    // The next calendar day at the same time, also across the spring-forward night (day_change_test.cpp).
+    EXPECT_EQ(bookingInitialDate(DateTime::fromLocal(2025, 3, 8, 10)), DateTime::fromLocal(2025, 3, 9, 10));
 
     EXPECT_EQ(rescheduledTimeSlot("09:00-11:30", QTime(14, 0), 1.0), "14:00-16:30");
     EXPECT_EQ(rescheduledTimeSlot("22:00-25:00", QTime(8, 0), 1.0), "08:00-11:00");

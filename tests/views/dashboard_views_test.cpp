@@ -74,14 +74,6 @@ TEST(DashboardViewsTest, TodaysWindowAndWhatCounts)
     EXPECT_EQ(std::ssize(todaysJobs(jobs, times)), expectedToday);
 }
 
-TEST(DashboardViewsTest, TomorrowIsTwentyFourHoursAfterMidnightOnADaylightSavingDay)
-{
-    // 9 March 2025 is 23 hours long in New York: 24 hours after its midnight is 01:00 on the 10th.
-    const DashboardTimes times = dashboardTimes(DateTime::fromLocal(2025, 3, 9, 8));
-    EXPECT_EQ(times.tomorrow, DateTime::fromLocal(2025, 3, 10, 1));
-    EXPECT_TRUE(countsAsToday(*job("j", DateTime::fromLocal(2025, 3, 10, 0, 30)), times));
-}
-
 TEST(DashboardViewsTest, BinarySearchesMatchTestingEveryJob)
 {
     // A sorted list with many jobs on each side of now and every status: the sorted-list answers equal a

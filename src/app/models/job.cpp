@@ -89,4 +89,38 @@ Job Job::copyWith(const JobChanges& changes) const
     return copy;
 }
 
+int Job::windowStartMinutes() const
+{
+    // Hours of one or two digits, a colon, two digits of minutes, "AM" or "PM" if the clock is of twelve
+    // hours; spaces around; then the end or "-" and the window's end.
+    const QString& text = scheduledTime;
+    qsizetype at = 0;
+    const auto digit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    const auto skipSpaces = [&] {
+        while (at < text.size() && text[at] == u' ')
+            ++at;
+    };
+    skipSpaces();
+    int hours = 0;
+    const qsizetype hoursFrom = at;
+    while (digit(at) && at - hoursFrom < 2)
+        hours = hours * 10 + (text[at++].unicode() - u'0');
+    if (at == hoursFrom || at >= text.size() || text[at] != u':' || !digit(at + 1) || !digit(at + 2))
+        return -1;
+    const int minutes = (text[at + 1].unicode() - u'0') * 10 + (text[at + 2].unicode() - u'0');
+    at += 3;
+    skipSpaces();
+    if (at + 1 < text.size() && text[at + 1].toUpper() == u'M' &&
+        (text[at].toUpper() == u'A' || text[at].toUpper() == u'P')) {
+        if (hours < 1 || hours > 12)
+            return -1;
+        hours = hours % 12 + (text[at].toUpper() == u'P' ? 12 : 0);
+        at += 2;
+        skipSpaces();
+    }
+    if (hours > 23 || minutes > 59 || (at < text.size() && text[at] != u'-'))
+        return -1;
+    return hours * 60 + minutes;
+}
+
 } // namespace brightwick

@@ -66,6 +66,10 @@ struct Job {
     // A copy with the changes applied and "updatedAt" set to now.
     Job copyWith(const JobChanges& changes) const;
 
+    // Minutes after midnight at which the time window starts ("10:00-12:00" gives 600, "9:30" 570,
+    // "1:30 PM" 810), or -1 when "scheduledTime" does not begin with a time of day.
+    int windowStartMinutes() const;
+
     friend bool operator==(const Job&, const Job&) = default;
 };
 

@@ -150,7 +150,8 @@ QString bookingTimeSlot(QTime start, double hours)
 
 DateTime bookingInitialDate(const DateTime& now)
 {
-    return now.addSecs(24 * 60 * 60);
+    // The same time of day on the next calendar day, whatever the length of today.
+    return now.toLocal().addDays(1);
 }
 
 QTime timeSlotStart(const QString& window)

@@ -69,7 +69,8 @@ int durationMinutes(double hours);
 // The time window of a job starting at `start` and lasting `hours`: "09:00-12:30". An end past midnight
 // keeps counting hours ("22:00-25:00"), so the window always reads as start, then its own end.
 QString bookingTimeSlot(QTime start, double hours);
-// The booking form's first date: exactly 24 hours after `now`, the time of day kept.
+// The booking form's (and the scheduling dialog's) first date: the next calendar day at now's time of day
+// (not 24 hours later, which on the evening before the clocks spring forward is two days ahead).
 DateTime bookingInitialDate(const DateTime& now);
 
 // A new window for a job moved to start at `start`: as long as its current window ("HH:MM-HH:MM") when

@@ -9,8 +9,6 @@ namespace brightwick {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86'400;
-
 // The first job of a sorted list scheduled at or after `from` (`strictlyAfter`: after it).
 std::vector<JobPtr>::const_iterator firstFrom(const std::vector<JobPtr>& jobs, const DateTime& from, bool strictlyAfter)
 {
@@ -32,7 +30,7 @@ void forEachTodaysJob(const std::vector<JobPtr>& jobs, const DashboardTimes& tim
 DashboardTimes dashboardTimes(const DateTime& now)
 {
     const DateTime today = now.toLocal().dateOnly();
-    return {now, today, today.addSecs(kSecondsPerDay)};
+    return {now, today, today.addDays(1)};
 }
 
 bool countsAsToday(const Job& job, const DashboardTimes& times)
@@ -61,8 +59,11 @@ int todaysJobCount(const std::vector<JobPtr>& sortedJobs, const DashboardTimes& 
 
 std::vector<JobPtr> upcomingJobs(const std::vector<JobPtr>& sortedJobs, const DateTime& now, int limit)
 {
+    // Within a day the list runs by the start of the time window, not by the stored time: from the start
+    // of today, each job is looked at.
     std::vector<JobPtr> out;
-    for (auto it = firstFrom(sortedJobs, now, true); it != sortedJobs.end() && std::ssize(out) < limit; ++it)
+    const DateTime today = now.toLocal().dateOnly();
+    for (auto it = firstFrom(sortedJobs, today, false); it != sortedJobs.end() && std::ssize(out) < limit; ++it)
         if (isUpcoming(**it, now))
             out.push_back(*it);
     return out;

@@ -29,7 +29,8 @@ using ClientPtr = RecordPtr<Client>;
 using InvoicePtr = RecordPtr<Invoice>;
 
 // The three reference times of a rebuild, all local: now; today, midnight at the start of now's day;
-// tomorrow, today plus exactly 86,400 seconds (a fixed 24 hours).
+// tomorrow, midnight at the start of the next calendar day (23 or 25 hours later on the days the clocks
+// change).
 struct DashboardTimes {
     DateTime now;
     DateTime today;
@@ -43,8 +44,8 @@ bool countsAsToday(const Job& job, const DashboardTimes& times);
 // Listed under "Upcoming Jobs": scheduled later than now, neither cancelled nor completed.
 bool isUpcoming(const Job& job, const DateTime& now);
 
-// Over a job list sorted by "scheduledDate": today's jobs as counted (in list order), their number, and
-// the first `limit` upcoming jobs in list order.
+// Over a job list in the jobs' order (by day, then by the start of the time window within a day):
+// today's jobs as counted (in list order), their number, and the first `limit` upcoming jobs in list order.
 std::vector<JobPtr> todaysJobs(const std::vector<JobPtr>& sortedJobs, const DashboardTimes& times);
 int todaysJobCount(const std::vector<JobPtr>& sortedJobs, const DashboardTimes& times);
 inline constexpr int kUpcomingJobLimit = 7;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include "core/time/date_time.h"
+#include "support/scoped_time_zone.h"
 
 namespace brightwick {
 namespace {
@@ -21,25 +22,7 @@ DateTime parsed(const char* text)
     return value.value_or(DateTime());
 }
 
-// Switches the process time zone for one test.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_old = old ? old : "";
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        ::setenv("TZ", m_old.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string m_old;
-};
+using test::ScopedTimeZone;
 
 TEST(DateTimeTest, ReadsEveryAcceptedFormAndWritesTheRecordForm)
 {

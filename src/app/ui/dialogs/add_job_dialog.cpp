@@ -21,6 +21,7 @@
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
+#include "views/calendar_views.h"
 
 namespace brightwick {
 
@@ -38,7 +39,7 @@ constexpr int kMaxScrollHeight = 520; // taller dialogs scroll their column
 AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyPtr> properties, OnSave onSave,
                            QWidget* parent)
     : QDialog(parent), m_clients(std::move(clients)), m_properties(std::move(properties)), m_onSave(std::move(onSave)),
-      m_scheduledDate(DateTime::now().addSecs(kDaySeconds)), m_client(new QComboBox), m_property(new QComboBox),
+      m_scheduledDate(bookingInitialDate(DateTime::now())), m_client(new QComboBox), m_property(new QComboBox),
       m_serviceType(new QComboBox), m_date(new QPushButton), m_timeSlot(new QLineEdit),
       m_hours(new QSlider(Qt::Horizontal)), m_hoursValue(new QLabel),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_schedule(new QPushButton(QStringLiteral("Schedule")))

@@ -13,6 +13,7 @@
 #include "providers/providers.h"
 #include "ui/screens/calendar/no_jobs_view.h"
 #include "ui/screens/job_detail_screen.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/panel.h"
@@ -189,7 +190,8 @@ CalendarScreen::CalendarScreen(ProviderContainer& providers, Navigator& navigato
       m_todayButton(new QToolButton), m_calendar(new CalendarView),
       m_dayTitle(new ThemedLabel(QString(), TextStyle::bodyLarge, ColorRole::text)),
       m_dayCount(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::textMuted)), m_stack(new QStackedWidget),
-      m_dayList(new CardListView), m_noJobs(new NoJobsView), m_dayModel(new DayJobListModel(this))
+      m_dayList(new CardListView), m_noJobs(new NoJobsView), m_dayModel(new DayJobListModel(this)),
+      m_dayWatch(new DayWatch(this, m_clock))
 {
     setObjectName(QStringLiteral("calendarScreen"));
     setAccessibleName(QStringLiteral("Calendar"));
@@ -249,6 +251,7 @@ CalendarScreen::CalendarScreen(ProviderContainer& providers, Navigator& navigato
     m_calendar->setMarkerSource([this](QDate day) { return markersFor(day); });
 
     connect(m_todayButton, &QToolButton::clicked, this, &CalendarScreen::goToToday);
+    connect(m_dayWatch, &DayWatch::dayChanged, this, &CalendarScreen::dayChanged);
     connect(m_calendar, &CalendarView::daySelected, this, &CalendarScreen::selectDay);
     connect(m_dayList, &CardListView::partActivated, this,
             [this](const QModelIndex& index, int, const QPoint&) { openJob(index); });
@@ -325,6 +328,19 @@ void CalendarScreen::rebuild()
     m_calendar->setRange(calendarFirstDay(now), calendarLastDay(now));
     m_calendar->refreshMarkers();
     showSelectedDay();
+    m_dayWatch->arm();
+}
+
+void CalendarScreen::dayChanged()
+{
+    const QDate before = m_dayWatch->day();
+    const QDate today = m_clock().date();
+    if (m_selected == before && today.isValid() && today != before) {
+        m_selected = today;
+        m_calendar->setFocusedDay(m_selected);
+        m_calendar->setSelectedDay(m_selected);
+    }
+    rebuild();
 }
 
 void CalendarScreen::showSelectedDay()

@@ -23,6 +23,7 @@ namespace brightwick {
 
 class ClientListNotifier;
 class Navigator;
+class DayWatch;
 class NoJobsView;
 class PropertyListNotifier;
 class ProviderContainer;
@@ -113,6 +114,9 @@ private:
     void selectDay(QDate day);
     void openJob(const QModelIndex& index);
     void refreshIcons();
+    // The calendar day moved on (midnight, or a wake after it): "today" moves, and a selection that was
+    // on the old today goes with it.
+    void dayChanged();
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
@@ -130,6 +134,7 @@ private:
     CardListView* m_dayList;
     NoJobsView* m_noJobs;
     DayJobListModel* m_dayModel;
+    DayWatch* m_dayWatch;
 };
 
 } // namespace brightwick

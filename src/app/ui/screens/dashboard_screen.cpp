@@ -19,6 +19,7 @@
 #include "ui/screens/dashboard/stat_grid.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/loading_state.h"
 #include "ui/widgets/metrics.h"
@@ -141,8 +142,9 @@ void UpcomingJobDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_clock(seams.clockOrSystem()),
-      m_upcoming(new UpcomingJobModel(this))
+      m_upcoming(new UpcomingJobModel(this)), m_dayWatch(new DayWatch(this, m_clock))
 {
+    connect(m_dayWatch, &DayWatch::dayChanged, this, &DashboardScreen::rebuild);
     setObjectName(QStringLiteral("dashboardScreen"));
     setAccessibleName(QStringLiteral("Dashboard"));
 
@@ -386,16 +388,12 @@ void DashboardScreen::rebuild()
     m_upcomingList->setFixedHeight(count * UpcomingJobDelegate::rowHeight());
     m_upcomingStack->setCurrentWidget(count > 0 ? m_upcomingList : m_upcomingEmpty);
 
-    armMidnightTimer();
+    m_dayWatch->arm();
 }
 
-void DashboardScreen::armMidnightTimer()
+UiTimer* DashboardScreen::midnightTimer() const
 {
-    if (!m_midnight) {
-        m_midnight = TimerSource::timerFor(this);
-        connect(m_midnight.get(), &UiTimer::timeout, this, &DashboardScreen::rebuild);
-    }
-    m_midnight->start(untilNextLocalMidnight(m_times.now));
+    return m_dayWatch->midnightTimer();
 }
 
 void DashboardScreen::showDevLog()

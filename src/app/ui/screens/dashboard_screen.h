@@ -5,8 +5,9 @@
 // from the lists (views/dashboard_views.h) and the clock, and updates the cards and rows in place.
 //
 // Each figure card is a button that opens the list behind it (figureActivated; the shell switches to the
-// destination and narrows its list). A rebuild also arms a single-shot timer for the next local midnight,
-// so a dashboard left open overnight shows the new day's figures.
+// destination and narrows its list). A rebuild also arms a DayWatch (the next local midnight, and a look at
+// the wall clock every minute in case the machine slept through it), so a dashboard left open overnight
+// shows the new day's figures.
 //
 //     auto* dashboard = new DashboardScreen(container, navigator, parent, [] { return fixedNow; });
 //     connect(dashboard, &DashboardScreen::figureActivated, shell, &openTheListBehindIt);
@@ -35,6 +36,7 @@ class ProviderContainer;
 class StatCard;
 class StatGrid;
 class ThemedLabel;
+class DayWatch;
 class UiTimer;
 
 // One upcoming job. The texts are part of the row, so a renamed or deleted client changes the row.
@@ -105,7 +107,7 @@ public:
     QListView* upcomingList() const { return m_upcomingList; }
     QToolButton* devLogButton() const { return m_devLogButton; }
     // The midnight refresh; null before the first rebuild.
-    UiTimer* midnightTimer() const { return m_midnight.get(); }
+    UiTimer* midnightTimer() const;
 
     // Works the figures and the upcoming list out from the lists and the clock now, updates the cards
     // and rows that changed, and arms the midnight timer.
@@ -130,7 +132,6 @@ private:
     void scheduleJob();
     void createInvoice();
     void addProperty();
-    void armMidnightTimer();
     void refreshIcons();
 
     ProviderContainer& m_providers;
@@ -152,7 +153,7 @@ private:
     QListView* m_upcomingList = nullptr;
     QWidget* m_upcomingEmpty = nullptr;
     std::vector<QPushButton*> m_actions;
-    std::unique_ptr<UiTimer> m_midnight;
+    DayWatch* m_dayWatch;
 };
 
 } // namespace brightwick
