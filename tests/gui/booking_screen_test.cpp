@@ -255,6 +255,17 @@ TEST_F(BookingScreenTest, WithoutActiveServicesNothingCanBeBooked)
     EXPECT_TRUE(storedJobs().empty());
 }
 
+// The first date is the next calendar day at the same time, also at 23:30 on the evening before the
+// clocks spring forward in New York (24 hours later would be 00:30 two days on).
+TEST_F(BookingScreenTest, TheFirstDateIsTheNextCalendarDay)
+{
+    addClients();
+    screen = new BookingScreen(providers, navigator, {.clock = [] { return DateTime::fromLocal(2025, 3, 8, 23, 30); }});
+    navigator.setRoot(screen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->dateButton()->text(), "Sun, Mar 9, 2025");
+}
+
 TEST_F(BookingScreenTest, PickersSetTheDayAtMidnightAndTheStartPastMidnightKeepsCounting)
 {
     addClients();

@@ -377,6 +377,23 @@ TEST_F(DashboardScreenTest, RebuildsAtTheNextLocalMidnight)
     EXPECT_EQ(screen->statCard(Figure::todaysJobs)->value(), "0");
 }
 
+// On the day the clocks spring forward (23 hours in New York) the next day's midnight job is not one of
+// today's; within a day the upcoming list runs by the start of each job's window, not by the stored time
+// (a booked job stores the moment it was booked).
+TEST_F(DashboardScreenTest, TodayIsACalendarDayAndUpcomingJobsRunByTheirStart)
+{
+    const Client ada = addClient("Ada");
+    now = DateTime::fromLocal(2025, 3, 9, 8);
+    JobListNotifier& jobs = providers.jobListProvider();
+    jobs.add(ada.id, "p1", DateTime::fromLocal(2025, 3, 10), "08:00-09:00", ServiceType::standardClean, 1.0);
+    jobs.add(ada.id, "p1", DateTime::fromLocal(2025, 3, 9, 13), "10:00-12:00", ServiceType::standardClean, 2.0);
+    jobs.add(ada.id, "p1", DateTime::fromLocal(2025, 3, 9, 9), "15:00-16:00", ServiceType::standardClean, 1.0);
+    DashboardScreen* screen = showScreen();
+    EXPECT_EQ(screen->statCard(Figure::todaysJobs)->value(), "2");
+    EXPECT_EQ(upcoming(screen, UpcomingJobModel::SubtitleRole),
+              QStringList({"Mar 9, 2025 at 10:00-12:00", "Mar 9, 2025 at 15:00-16:00", "Mar 10, 2025 at 08:00-09:00"}));
+}
+
 // A timer sleeps with the machine: after a night with the laptop closed the midnight timer is still due,
 // but a look at the wall clock within a minute of waking moves the dashboard to the new day.
 TEST_F(DashboardScreenTest, AfterANightAsleepTheWallClockMovesTheDayOn)
