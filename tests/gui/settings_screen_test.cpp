@@ -5,6 +5,7 @@
 // Rows are reached through the sections' typed members.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
+#include "services/sync_publisher.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
 #include "support/fake_calendar_bridge.h"
@@ -337,6 +339,10 @@ TEST_F(SettingsScreenTest, AMissingSyncFolderIsShownAndLookedForUntilItAppears)
     EXPECT_TRUE(sync.isFolderMissing());
     SettingsScreen* screen = showScreen();
     EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), "Sync folder not found: " + later);
+    // A change meanwhile is not published into a folder made on the local disk in the missing one's place.
+    addClient("Grace");
+    EXPECT_FALSE(sync.publisher().publishPending());
+    EXPECT_FALSE(QFileInfo::exists(later));
 
     ASSERT_TRUE(QDir().mkpath(later));
     test::SyncDevice peer(later, "Van");
@@ -348,6 +354,12 @@ TEST_F(SettingsScreenTest, AMissingSyncFolderIsShownAndLookedForUntilItAppears)
     EXPECT_EQ(screen->syncSection()->syncDirectoryRow()->subtitle(), later);
     // What arrived while the folder could not be watched comes in after the quiet period.
     EXPECT_TRUE(QTest::qWaitFor([&] { return providers.clientListProvider().find("c-1") != nullptr; }, 15000));
+    // And the change made meanwhile goes out once this device is approved there.
+    sync.ensureManifest(); // this device's request, which the peer approves
+    ASSERT_TRUE(peer.sync().approveDevice(sync.deviceId()));
+    EXPECT_TRUE(sync.publisher().publishPending());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(later + "/" + SyncService::snapshotFileName(sync.deviceId())); }, 15000));
 
     // Switching sync off ends the looking as well.
     sync.setSyncDirectory(syncFolder.path() + "/gone-again");

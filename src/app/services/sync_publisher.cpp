@@ -144,9 +144,15 @@ void SyncPublisher::retryPending()
 
 bool SyncPublisher::canPublish(bool bySyncSwitch)
 {
-    // Publishing by itself needs sync switched on; "Sync Now" only a folder. Both need approval.
+    // Publishing by itself needs sync switched on and the folder there (a folder that is missing, say a
+    // mount that is not ready, is not made on the local disk in its place; the changes wait for it);
+    // "Sync Now" only a folder, which it makes when missing. Both need approval.
     const auto folder = m_sync.syncDirectory();
-    return (!bySyncSwitch || m_sync.syncEnabled()) && folder && !folder->isEmpty() && m_sync.isApproved();
+    if (!folder || folder->isEmpty())
+        return false;
+    if (bySyncSwitch && (!m_sync.syncEnabled() || !QFileInfo(*folder).isDir()))
+        return false;
+    return m_sync.isApproved();
 }
 
 void SyncPublisher::quietPeriodEnded()

@@ -13,10 +13,10 @@
 // The whole snapshot's text is built on the event loop (it reads the store) in steps of a turn's budget,
 // so the window keeps painting; the file is written and flushed on the writer thread.
 //
-// A change made while publishing is not possible (sync off, no folder, this device awaiting approval)
-// stays pending and goes out with the next publication. So that a change made just before a crash is
-// not lost, the setting "sync_publish_pending" is "true" while changes wait: the next start then
-// publishes the whole snapshot.
+// A change made while publishing is not possible (sync off, no folder or a folder that is missing, this
+// device awaiting approval) stays pending and goes out with the next publication. So that a change made
+// just before a crash is not lost, the setting "sync_publish_pending" is "true" while changes wait: the
+// next start then publishes the whole snapshot.
 //
 //   SyncPublisher& publisher = sync.publisher();
 //   connect(&publisher, &SyncPublisher::published, ...); // a publication was written

@@ -445,9 +445,12 @@ void SyncService::stopWatching()
 void SyncService::lookForFolder()
 {
     startWatching();
-    // What the other devices wrote while the folder could not be watched comes in after the quiet period.
-    if (isWatching())
+    // What the other devices wrote while the folder could not be watched comes in after the quiet period,
+    // and this device's changes made meanwhile go out.
+    if (isWatching()) {
         restartDebounce();
+        m_publisher->syncSettingsChanged();
+    }
 }
 
 void SyncService::setFolderMissing(bool missing)
