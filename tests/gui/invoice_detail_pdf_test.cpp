@@ -2,15 +2,20 @@
 // layout; the PDF's text (pdftotext, poppler-utils) holds the business, the client, the invoice number,
 // the payments and the amount due, and a long invoice runs onto a second page.
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "gui/invoices_fixture.h"
+#include "services/business_settings.h"
+#include "services/seed_service.h"
 #include "ui/print/invoice_print.h"
 #include "ui/screens/invoice_detail_screen.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
 
 namespace brightwick {
@@ -75,9 +80,25 @@ TEST_F(InvoicePdfTest, SaveAsPdfWritesTheInvoiceWithItsNumberPaymentsAndAmountDu
          {invoice.invoiceNumber, QString("INVOICE"), QString("Casco Bay Cleaning Co."), QString("(207) 555-0100"),
           QString("info@cascobay.example"), QString("Ada Lovelace"), QString("1 Elm St, Portland, ME 04101"),
           job.jobNumber, QString("Cleaning service"), QString("$105.50"), QString("Credit Card"), QString("AUTH-77"),
-          QString("$-40.00"), QString("Amount Due"), QString("$65.50")})
+          QString("$40.00"), QString("Amount Due"), QString("$65.50")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("$-40.00")); // a payment is the amount received
     EXPECT_EQ(pageCount(text), 1);
+
+    // The same name again, typed without ".pdf": the file that would be replaced is asked about first.
+    const qint64 sizeBefore = QFileInfo(path + ".pdf").size();
+    QFile::resize(path + ".pdf", 10);
+    QTest::mouseClick(screen->pdfButton(), Qt::LeftButton);
+    auto* ask = findDialog<ConfirmDialog>("confirmDialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->message(), "\"chosen-name.pdf\" already exists. Replace it?");
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(QFileInfo(path + ".pdf").size(), 10);
+    QTest::mouseClick(screen->pdfButton(), Qt::LeftButton);
+    ask = findDialog<ConfirmDialog>("confirmDialog");
+    ASSERT_NE(ask, nullptr);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(QFileInfo(path + ".pdf").size(), sizeBefore);
 
     // A chooser that cancels writes nothing; a folder that cannot be written is reported.
     screen->setPdfPathChooser([](QWidget*, const QString&) { return QString(); });
@@ -87,6 +108,37 @@ TEST_F(InvoicePdfTest, SaveAsPdfWritesTheInvoiceWithItsNumberPaymentsAndAmountDu
     ASSERT_NE(MessageBar::current(screen), nullptr);
     EXPECT_TRUE(MessageBar::current(screen)->text().startsWith("Save as PDF failed: "))
         << MessageBar::current(screen)->text().toStdString();
+}
+
+// "Clear All Data" after the demo data: the demo's company heads no real invoice, and a business the user
+// entered (the settings' business card) stays, with its payment terms under the totals.
+TEST_F(InvoicePdfTest, AfterClearingAllDataTheDemoCompanyHeadsNoInvoice)
+{
+    SeedService seed(temp.store());
+    for (const bool ownBusiness : {false, true}) {
+        SCOPED_TRACE(ownBusiness);
+        seed.clearAll(); // "Load Demo Data"
+        ASSERT_TRUE(seed.seed());
+        ASSERT_EQ(businessDetails(temp.store()).name, "Tidewater Cleaning Co.");
+        if (ownBusiness)
+            saveBusinessDetails(temp.store(), {.name = "Brightside Home Care",
+                                               .address = "4 Fore St, Portland, ME",
+                                               .taxRate = 0.07,
+                                               .paymentTerms = "Payment due within 14 days"});
+        seed.clearAll(); // "Clear All Data"
+        providers.refreshAllLists();
+        EXPECT_EQ(providers.serviceCatalogProvider().state().size(), 7u); // the booking form has services
+        const Client ada =
+            providers.clientListProvider().add("Ada", "King", "ada@example.com", "1", ClientType::residential);
+        const Invoice invoice =
+            providers.invoiceListProvider().add(ada.id, DateTime::fromLocal(2025, 4, 1), {}, 100, 7, 107);
+        const QString path = dir.filePath(ownBusiness ? "own.pdf" : "none.pdf");
+        writeInvoicePdf(path, invoicePrintData(providers, invoice));
+        const QString text = pdfText(path);
+        EXPECT_FALSE(text.contains("Tidewater")) << text.toStdString();
+        EXPECT_EQ(text.contains("Brightside Home Care"), ownBusiness) << text.toStdString();
+        EXPECT_EQ(text.contains("Payment due within 14 days"), ownBusiness) << text.toStdString();
+    }
 }
 
 TEST_F(InvoicePdfTest, PrintingThroughAPrinterUsesTheSameLayoutAndLongInvoicesRunOn)

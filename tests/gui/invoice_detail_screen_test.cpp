@@ -239,6 +239,16 @@ TEST_F(InvoiceDetailScreenTest, ADraftPaidThenRefundedGoesBackToDraftAndRefusedC
     EXPECT_EQ(MessageBar::current(screen)->text(), "Recording the payment failed: Invoice not found: " + invoice.id);
 }
 
+// Nothing is owed on a cancelled invoice: the page says $0.00 due, not its total.
+TEST_F(InvoiceDetailScreenTest, ACancelledInvoiceOwesNothing)
+{
+    const Invoice invoice = addInvoice(100, 10);
+    providers.invoiceListProvider().updateStatus(invoice.id, InvoiceStatus::cancelled);
+    InvoiceDetailScreen* screen = open(invoice.id);
+    EXPECT_EQ(amountDue(screen), "$0.00");
+    EXPECT_EQ(button(screen, "recordPaymentButton"), nullptr);
+}
+
 TEST_F(InvoiceDetailScreenTest, ACompletedJobOffersCreateInvoiceFilledFromTheJob)
 {
     show(new QWidget);
@@ -268,6 +278,25 @@ TEST_F(InvoiceDetailScreenTest, ACompletedJobOffersCreateInvoiceFilledFromTheJob
     EXPECT_EQ(made.clientId, client.id);
     EXPECT_EQ(made.subtotal, 200.0);
     EXPECT_EQ(made.lineItems.at(0).description, "Deep Clean");
+
+    // The job page now shows its invoice, which opens it; a second one is asked for first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* link = jobScreen->findChild<QAbstractButton*>("jobInvoiceButton");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), "Invoice " + made.invoiceNumber + QString::fromUtf8(" \u00b7 $211.00 \u00b7 Draft"));
+    saveShot(jobScreen->window(), "job_detail_with_invoice");
+    QTest::mouseClick(jobScreen->findChild<QPushButton*>("createInvoiceButton"), Qt::LeftButton);
+    auto* ask = findDialog<ConfirmDialog>("confirmDialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->message(),
+              "This job already has invoice " + made.invoiceNumber + ". Create another invoice for it?");
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(jobScreen->findChild<AddInvoiceDialog*>(), nullptr);
+    EXPECT_EQ(providers.invoiceListProvider().state().size(), 1u);
+    QTest::mouseClick(link, Qt::LeftButton);
+    auto* opened = qobject_cast<InvoiceDetailScreen*>(navigator.top()->content());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->invoiceId(), made.id);
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 // confirmation, the create dialog's figures, and opening an invoice.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "core/time/date_format.h"
+#include "core/time/money.h"
 #include "gui/invoices_fixture.h"
 #include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/dialogs/payment_dialog.h"
 #include "ui/screens/invoice_detail_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -16,6 +19,7 @@
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/theme_text.h"
+#include "views/invoice_views.h"
 
 namespace brightwick {
 namespace {
@@ -143,6 +147,18 @@ TEST_F(InvoicesScreenTest, DeleteAsksFirstAndOnlyDeleteRemoves)
         EXPECT_EQ(navigator.depth(), 0); // the menu button does not open the invoice
     }
     EXPECT_TRUE(screen->findChild<EmptyState*>("invoicesEmptyState")->isVisible());
+
+    // The payments recorded on an invoice go with it, and the question names them.
+    const Invoice part = addInvoice(300, 10);
+    providers.invoiceListProvider().addPayment(part.id, {.amount = 100, .receivedAt = DateTime::now()});
+    providers.invoiceListProvider().addPayment(part.id, {.amount = 50.5, .receivedAt = DateTime::now()});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, InvoiceCardDelegate::menuButtonRect(rowRect(screen, 0)).center());
+    choose(screen, "invoiceRowMenu", "delete");
+    auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message(), "Are you sure you want to delete invoice #" + part.invoiceNumber +
+                                     "? This cannot be undone. Its 2 payments ($150.50) are deleted with it.");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 
 TEST_F(InvoicesScreenTest, CreateDialogWorksOutTaxAndTotalAndStoresADraft)
@@ -174,9 +190,34 @@ TEST_F(InvoicesScreenTest, CreateDialogWorksOutTaxAndTotalAndStoresADraft)
         EXPECT_EQ(dialog->totalLabel()->text(), a.total);
     }
 
-    // Letters count as 0: "Create" still makes an invoice, of 0.
+    // Amounts that cannot be billed are refused with the reason under the field; the dialog stays.
     dialog->clientBox()->setCurrentIndex(0);
     EXPECT_TRUE(dialog->createButton()->isEnabled());
+    const struct {
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        {"abc", "Enter an amount, such as 150.00"},
+        {"", "Enter an amount, such as 150.00"},
+        {"0", "At least $0.01"},
+        {"-50", "At least $0.01"},
+        {"0.004", "At least $0.01"},
+        {"1e9", "At most $1,000,000.00"},
+        {"1000000.01", "At most $1,000,000.00"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        dialog->amountEdit()->setText(r.typed);
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->amountError()->isVisibleTo(dialog));
+        EXPECT_EQ(dialog->amountError()->text(), r.reason);
+    }
+    EXPECT_TRUE(providers.invoiceListProvider().state().empty());
+
+    // An amount as people type it, with "$" and thousands: accepted.
+    dialog->amountEdit()->setText("$1,500.00");
+    EXPECT_EQ(dialog->totalLabel()->text(), "Total: $1582.50");
     const DateTime before = DateTime::now();
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     ASSERT_EQ(providers.invoiceListProvider().state().size(), 1u);
@@ -184,7 +225,7 @@ TEST_F(InvoicesScreenTest, CreateDialogWorksOutTaxAndTotalAndStoresADraft)
     EXPECT_EQ(made.clientId, client.id);
     EXPECT_EQ(made.status, InvoiceStatus::draft);
     EXPECT_FALSE(made.jobId.has_value());
-    EXPECT_EQ(made.total, 0.0);
+    EXPECT_EQ(made.total, 1582.5);
     ASSERT_EQ(made.lineItems.size(), 1u);
     EXPECT_EQ(made.lineItems[0].description, "Cleaning service");
     EXPECT_EQ(made.lineItems[0].quantity, 1);
@@ -228,6 +269,51 @@ TEST_F(InvoicesScreenTest, ClickingACardOpensTheInvoicePage)
     auto* detail = qobject_cast<InvoiceDetailScreen*>(navigator.top()->content());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->invoiceId(), invoice.id);
+}
+
+// Odd whole dollars that used to stay "Partial" after being paid in full: created through the dialog, paid
+// through the payment dialog by the amount due it offers, each ends paid with nothing due, and the shown
+// amount plus the shown tax is the shown total.
+TEST_F(InvoicesScreenTest, InvoicesMadeAndPaidThroughTheDialogsSettleToTheCent)
+{
+    InvoicesScreen* screen = showScreen();
+    const auto cents = [](QString shown) {
+        shown = shown.mid(shown.indexOf(QLatin1Char('$')) + 1);
+        return shown.remove(QLatin1Char('.')).toLongLong();
+    };
+    for (const char* amount : {"1", "7", "15", "99", "149", "33.33"}) {
+        SCOPED_TRACE(amount);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        auto* dialog = screen->findChild<AddInvoiceDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->clientBox()->setCurrentIndex(0);
+        dialog->amountEdit()->setText(amount);
+        EXPECT_EQ(toCents(parseAmount(amount)) + cents(dialog->taxLabel()->text()),
+                  cents(dialog->totalLabel()->text()));
+        const QString total = dialog->totalLabel()->text().mid(QStringLiteral("Total: ").size());
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Invoice made = *providers.invoiceListProvider().state().front();
+        EXPECT_EQ(formatMoney(made.total), total);
+
+        auto* page =
+            qobject_cast<InvoiceDetailScreen*>(InvoiceDetailScreen::open(providers, navigator, made.id)->content());
+        ASSERT_NE(page, nullptr);
+        auto* record = page->findChild<QPushButton*>("recordPaymentButton");
+        ASSERT_NE(record, nullptr);
+        QTest::mouseClick(record, Qt::LeftButton);
+        auto* payment = page->findChild<PaymentDialog*>();
+        ASSERT_NE(payment, nullptr);
+        EXPECT_EQ(QStringLiteral("$") + payment->amountEdit()->text(), total); // offers the whole total
+        QTest::mouseClick(payment->recordButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Invoice paid = *providers.invoiceServiceProvider().getById(made.id);
+        EXPECT_EQ(paid.status, InvoiceStatus::paid);
+        EXPECT_EQ(page->findChild<QLabel*>("invoiceAmountDue")->text(), "$0.00");
+        EXPECT_EQ(page->findChild<QPushButton*>("recordPaymentButton"), nullptr);
+        navigator.pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "models/invoice.h"
 
+#include "core/time/money.h"
+
 namespace brightwick {
 
 InvoiceItem InvoiceItem::fromJson(const RecordMap& map)
@@ -112,17 +114,30 @@ RecordMap Invoice::toJson() const
     return w.take();
 }
 
+std::int64_t Invoice::amountPaidCents() const
+{
+    std::int64_t sum = 0;
+    for (const Payment& payment : payments)
+        sum += toCents(payment.amount);
+    return sum;
+}
+
+std::int64_t Invoice::amountDueCents() const
+{
+    // Nothing is owed on a cancelled invoice.
+    if (status == InvoiceStatus::cancelled)
+        return 0;
+    return toCents(total) - amountPaidCents();
+}
+
 double Invoice::amountPaid() const
 {
-    double sum = 0.0;
-    for (const Payment& payment : payments)
-        sum += payment.amount;
-    return sum;
+    return fromCents(amountPaidCents());
 }
 
 double Invoice::amountDue() const
 {
-    return total - amountPaid();
+    return fromCents(amountDueCents());
 }
 
 } // namespace brightwick

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -75,9 +76,13 @@ struct Invoice {
     static Invoice fromJson(const RecordMap& map);
     RecordMap toJson() const;
 
-    // Sum of the payments in list order, from 0.0.
+    // In whole cents (core/time/money.h: every amount rounded to cents as shown, then summed): the sum of
+    // the payments, and "total" less it (negative when more was paid than billed; nothing on a cancelled
+    // invoice). The doubles are the same
+    // figures, exact to the cent.
+    std::int64_t amountPaidCents() const;
+    std::int64_t amountDueCents() const;
     double amountPaid() const;
-    // "total" minus amountPaid(); negative when more was paid than billed.
     double amountDue() const;
 
     friend bool operator==(const Invoice&, const Invoice&) = default;

@@ -1,5 +1,7 @@
 #include "services/collection_services.h"
 
+#include "core/time/money.h"
+
 #include <QHash>
 #include <QUuid>
 
@@ -72,10 +74,19 @@ QString recordNoun(const QString& collection)
     return nouns.value(collection, QStringLiteral("record"));
 }
 
-QString makeRecordNumber(const QString& prefix, const DateTime& now)
+QString makeRecordNumber(const QString& prefix, const DateTime& now, const std::function<bool(const QString&)>& taken)
 {
-    const QString millis = QString::number(now.toMSecsSinceEpoch());
-    return prefix + QString::number(now.year()) + "-" + millis.mid(7);
+    const QString head = prefix + QString::number(now.year()) + "-";
+    constexpr qint64 kSixDigits = 1'000'000;
+    const qint64 clock = now.toMSecsSinceEpoch() % kSixDigits;
+    for (qint64 step = 0; step < kSixDigits; ++step) {
+        const QString number = head + QStringLiteral("%1").arg((clock + step) % kSixDigits, 6, 10, QLatin1Char('0'));
+        if (!taken || !taken(number))
+            return number;
+    }
+    for (qint64 more = kSixDigits;; ++more)
+        if (!taken(head + QString::number(more)))
+            return head + QString::number(more);
 }
 
 QString newRecordId()
@@ -167,7 +178,7 @@ Job JobService::create(const QString& clientId, const QString& propertyId, Servi
     const DateTime now = DateTime::now();
     return write(Job{
         .id = newRecordId(),
-        .jobNumber = makeRecordNumber("JOB-", now),
+        .jobNumber = newNumber(QStringLiteral("JOB-"), now, &Job::jobNumber),
         .clientId = clientId,
         .propertyId = propertyId,
         .serviceType = serviceType,
@@ -221,9 +232,10 @@ Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
                                const std::optional<QString>& jobId)
 {
     const DateTime now = DateTime::now();
-    return write(Invoice{
+    // withCents makes the total the subtotal plus the tax, each to the cent.
+    return write(withCents(Invoice{
         .id = newRecordId(),
-        .invoiceNumber = makeRecordNumber("INV-", now),
+        .invoiceNumber = newNumber(QStringLiteral("INV-"), now, &Invoice::invoiceNumber),
         .clientId = clientId,
         .jobId = jobId,
         .lineItems = lineItems,
@@ -234,7 +246,7 @@ Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
         .dueDate = dueDate,
         .createdAt = now,
         .updatedAt = now,
-    });
+    }));
 }
 
 void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
@@ -242,18 +254,25 @@ void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
     newestFirst(records);
 }
 
-namespace {
-
-std::int64_t toCents(double amount)
+Invoice withCents(Invoice invoice)
 {
-    return std::isfinite(amount) ? std::llround(amount * 100.0) : 0;
+    for (InvoiceItem& item : invoice.lineItems) {
+        item.unitPrice = roundToCents(item.unitPrice);
+        item.total = roundToCents(item.total);
+    }
+    const std::int64_t subtotal = toCents(invoice.subtotal);
+    const std::int64_t tax = toCents(invoice.tax);
+    invoice.subtotal = fromCents(subtotal);
+    invoice.tax = fromCents(tax);
+    invoice.total = fromCents(subtotal + tax);
+    for (Payment& payment : invoice.payments)
+        payment.amount = roundToCents(payment.amount);
+    return invoice;
 }
-
-} // namespace
 
 InvoiceStatus statusForPayments(const Invoice& invoice)
 {
-    const std::int64_t paid = toCents(invoice.amountPaid());
+    const std::int64_t paid = invoice.amountPaidCents();
     if (!invoice.payments.empty() && paid >= toCents(invoice.total))
         return InvoiceStatus::paid;
     if (paid > 0)
@@ -265,7 +284,7 @@ InvoiceStatus statusForPayments(const Invoice& invoice)
 
 Invoice InvoiceService::update(const Invoice& invoice)
 {
-    Invoice changed = invoice;
+    Invoice changed = withCents(invoice);
     changed.updatedAt = DateTime::now();
     return write(changed);
 }
@@ -302,13 +321,14 @@ Invoice InvoiceService::addPayment(const QString& invoiceId, const NewPayment& p
         throw std::invalid_argument("The invoice is cancelled");
     if (toCents(payment.amount) <= 0)
         throw std::invalid_argument("The amount must be more than $0.00");
+    // Stored as received, to the cent.
     QString createdBy = store().getSetting(QStringLiteral("sync_device_name")).value_or(QString());
     if (createdBy.isEmpty())
         createdBy = store().getSetting(QStringLiteral("sync_device_id")).value_or(QStringLiteral("local"));
     invoice->payments.push_back(Payment{
         .id = newRecordId(),
         .invoiceId = invoice->id,
-        .amount = payment.amount,
+        .amount = roundToCents(payment.amount),
         .paymentMethod = payment.paymentMethod,
         .transactionId = payment.transactionId,
         .notes = payment.notes,
@@ -401,6 +421,21 @@ void ServiceCatalogService::seedDefaults()
     for (const auto& entry : kDefaultCatalog)
         create(QString::fromUtf8(entry.name), QString::fromUtf8(entry.description), entry.basePrice,
                entry.estimatedHours, sortOrder++);
+}
+
+bool ServiceCatalogService::isDefaultCatalog(const std::vector<RecordPtr<CatalogService>>& entries)
+{
+    if (entries.size() != std::size(kDefaultCatalog))
+        return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CatalogService& entry = *entries[i];
+        const DefaultEntry& wanted = kDefaultCatalog[i];
+        if (entry.name != QString::fromUtf8(wanted.name) ||
+            entry.description != QString::fromUtf8(wanted.description) || entry.basePrice != wanted.basePrice ||
+            entry.estimatedHours != wanted.estimatedHours || !entry.active || entry.sortOrder != static_cast<int>(i))
+            return false;
+    }
+    return true;
 }
 
 void ServiceCatalogService::sortRecords(std::vector<RecordPtr<CatalogService>>& records) const

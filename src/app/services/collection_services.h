@@ -2,9 +2,11 @@
 // The six collection services: each turns the record maps of one collection into records and back,
 // gives its list its order, makes new records with their ids, numbers and defaults, and writes changes.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,8 +17,10 @@
 
 namespace brightwick {
 
-// "JOB-2026-123456": the prefix, the local year and the last six digits of the millisecond clock.
-QString makeRecordNumber(const QString& prefix, const DateTime& now);
+// "JOB-2026-123456": the prefix, the local year and the last six digits of the millisecond clock; when
+// `taken` says a number is in use, the next free six digits (after a year's million, seven).
+QString makeRecordNumber(const QString& prefix, const DateTime& now,
+                         const std::function<bool(const QString&)>& taken = {});
 QString newRecordId();
 
 // Thrown by JobService::updateStatus for an id that is not stored ("Job not found: " and the id).
@@ -77,6 +81,14 @@ protected:
     StorageService& store() const { return m_cache.store(); }
     const QString& collection() const { return m_cache.collection(); }
     std::optional<T> find(const QString& id) const { return m_cache.get(id); }
+    // A number for a new record that no stored record of the collection carries in `field`.
+    QString newNumber(const QString& prefix, const DateTime& now, QString T::*field)
+    {
+        QSet<QString> numbers;
+        for (const auto& record : m_cache.loadAll().records)
+            numbers.insert((*record).*field);
+        return makeRecordNumber(prefix, now, [&](const QString& number) { return numbers.contains(number); });
+    }
     T write(const T& record)
     {
         store().put(collection(), record.id, record.toJson());
@@ -154,6 +166,9 @@ struct NewPayment {
 // cent), `partiallyPaid` when they cover part of it; once no money is left on a paid or partly paid
 // invoice, `sent` when it was sent and `draft` otherwise. Other statuses without payments stay.
 InvoiceStatus statusForPayments(const Invoice& invoice);
+// The invoice with every amount in whole cents (core/time/money.h): line prices and totals, subtotal, tax
+// and payments rounded, and the total the subtotal plus the tax, whatever was handed over.
+Invoice withCents(Invoice invoice);
 
 class InvoiceService final : public CollectionService<Invoice> {
 public:
@@ -199,6 +214,9 @@ public:
                           int sortOrder);
     // Fills an empty catalog with the seven default entries; a catalog with any entry is left alone.
     void seedDefaults();
+    // Whether a catalog in list order is the seven default entries as seedDefaults writes them (clearing
+    // all data writes them again, so nothing of the user's goes with them).
+    static bool isDefaultCatalog(const std::vector<RecordPtr<CatalogService>>& entries);
 
 private:
     void sortRecords(std::vector<RecordPtr<CatalogService>>& records) const override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/storage/storage_service.h"
+#include "core/time/money.h"
 #include "services/collection_services.h"
 
 namespace brightwick {
@@ -122,11 +123,6 @@ QString demoNumber(const QString& prefix, int year)
     return QString(prefix + QString::number(year) + "-" + micros.mid(7));
 }
 
-double cents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
-
 template <typename T> std::vector<std::pair<QString, RecordMap>> recordMaps(const std::vector<T>& records)
 {
     std::vector<std::pair<QString, RecordMap>> out;
@@ -194,6 +190,7 @@ bool SeedService::seed()
         {"businessEmail", QString("info@" + kBusinessMailDomain)},
         {"businessAddress", QString(first.city + ", " + kState + " " + first.zipCode)},
         {"taxRate", QStringLiteral("0.055")},
+        {kDemoBusinessKey, QStringLiteral("true")},
     });
     return true;
 }
@@ -202,6 +199,15 @@ void SeedService::clearAll()
 {
     for (const char* collection : {"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"})
         m_store.clear(collection);
+    // The booking form needs services: the default catalog again, as start-up writes it.
+    ServiceCatalogService(m_store).seedDefaults();
+    // The demo's company does not head the next real invoice; a business the user entered stays.
+    if (m_store.getSetting(kDemoBusinessKey) == QStringLiteral("true") ||
+        m_store.getSetting(QStringLiteral("businessName")) == kBusinessName) {
+        for (const char* key : {"businessName", "businessPhone", "businessEmail", "businessAddress"})
+            m_store.removeSetting(QString::fromLatin1(key));
+    }
+    m_store.removeSetting(kDemoBusinessKey);
 }
 
 Client SeedService::client(const QString& firstName, const QString& lastName, int number, ClientType clientType,
@@ -258,8 +264,9 @@ Invoice SeedService::invoice(const QString& clientId, const QString& jobId, Invo
     const QString id = newRecordId();
     const QString itemId = newRecordId();
     const QString number = demoNumber("INV-", now.year());
-    const double tax = cents(kTaxRate * subtotal);
-    const double total = cents(subtotal + tax);
+    const std::int64_t taxed = taxCents(toCents(subtotal), kTaxRate);
+    const double tax = fromCents(taxed);
+    const double total = fromCents(toCents(subtotal) + taxed);
     const bool paid = status == InvoiceStatus::paid;
     std::vector<Payment> payments;
     if (paid) {

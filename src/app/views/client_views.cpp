@@ -244,14 +244,19 @@ ClientFigures clientFigures(const QString& clientId, const std::vector<PropertyP
         else if (job->status == JobStatus::scheduled || job->status == JobStatus::assigned)
             ++figures.scheduledJobs;
     }
+    // Sums of the amounts as shown, in cents.
+    std::int64_t revenue = 0;
+    std::int64_t outstanding = 0;
     for (const InvoicePtr& invoice : invoices) {
         if (invoice->clientId != clientId)
             continue;
         if (invoice->status == InvoiceStatus::paid)
-            figures.revenue += invoice->total;
+            revenue += toCents(invoice->total);
         else if (invoice->status != InvoiceStatus::cancelled)
-            figures.outstanding += invoice->amountDue();
+            outstanding += invoice->amountDueCents();
     }
+    figures.revenue = fromCents(revenue);
+    figures.outstanding = fromCents(outstanding);
     return figures;
 }
 

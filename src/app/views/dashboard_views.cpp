@@ -92,12 +92,14 @@ int InvoiceSummary::overdueCount(const DateTime& now) const
 InvoiceSummary summarizeInvoices(const std::vector<InvoicePtr>& invoices)
 {
     InvoiceSummary summary;
+    std::int64_t outstanding = 0; // the sum of the amounts due as shown, in cents
     for (const InvoicePtr& invoice : invoices) {
         if (!isOpenInvoice(*invoice))
             continue;
-        summary.outstanding += invoice->amountDue();
+        outstanding += invoice->amountDueCents();
         (invoice->dueDate.isUtc() ? summary.instantDueDates : summary.localDueDates).push_back(invoice->dueDate);
     }
+    summary.outstanding = fromCents(outstanding);
     std::sort(summary.localDueDates.begin(), summary.localDueDates.end());
     std::sort(summary.instantDueDates.begin(), summary.instantDueDates.end());
     return summary;

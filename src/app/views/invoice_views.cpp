@@ -1,5 +1,8 @@
 #include "views/invoice_views.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 #include "core/storage/storage_service.h"
@@ -7,17 +10,6 @@
 #include "core/time/money.h"
 
 namespace brightwick {
-
-namespace {
-
-// Amounts compare in whole cents, so that sums of payments such as 50.0 + 25.5 + 24.5 that miss the
-// total by a rounding error count as settled.
-std::int64_t cents(double amount)
-{
-    return std::isfinite(amount) ? std::llround(amount * 100.0) : 0;
-}
-
-} // namespace
 
 bool isOverdue(const Invoice& invoice, const DateTime& now)
 {
@@ -41,28 +33,109 @@ QString invoiceDueLine(const Invoice& invoice)
 
 std::optional<QString> invoiceOutstandingLine(const Invoice& invoice)
 {
-    if (invoice.status == InvoiceStatus::cancelled || cents(invoice.amountDue()) <= 0)
+    if (invoice.status == InvoiceStatus::cancelled || invoice.amountDueCents() <= 0)
         return std::nullopt;
     return QStringLiteral("Outstanding: ") + formatMoney(invoice.amountDue());
 }
 
+std::optional<double> readAmount(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('$')))
+        trimmed = trimmed.mid(1).trimmed();
+    // Thousands as people type them: "1,500.00".
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (grouped.match(trimmed).hasMatch())
+        trimmed.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 double parseAmount(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return readAmount(text).value_or(0.0);
+}
+
+std::optional<QString> invoiceAmountProblem(const QString& text)
+{
+    const std::optional<double> amount = readAmount(text);
+    if (!amount)
+        return QStringLiteral("Enter an amount, such as 150.00");
+    const std::int64_t cents = toCents(*amount);
+    if (cents < 1)
+        return QStringLiteral("At least $0.01");
+    if (cents > kMaxInvoiceAmountCents)
+        return QStringLiteral("At most $1,000,000.00");
+    return std::nullopt;
 }
 
 InvoiceAmounts invoiceAmounts(const QString& amountText, double taxRate)
 {
-    const double amount = parseAmount(amountText);
-    const double tax = taxRate * amount;
-    return {amount, tax, amount + tax};
+    // To the cent, as the invoice service stores them: the shown amount plus the shown tax is the total.
+    const std::int64_t amount = toCents(parseAmount(amountText));
+    const std::int64_t tax = taxCents(amount, taxRate);
+    return {fromCents(amount), fromCents(tax), fromCents(amount + tax), taxRate};
+}
+
+std::vector<RecordPtr<Invoice>> invoicesOfJob(const std::vector<RecordPtr<Invoice>>& invoices, const QString& jobId)
+{
+    std::vector<RecordPtr<Invoice>> out;
+    for (const RecordPtr<Invoice>& invoice : invoices)
+        if (invoice->jobId == jobId)
+            out.push_back(invoice);
+    return out;
+}
+
+QString jobInvoiceText(const Invoice& invoice)
+{
+    return QStringLiteral("Invoice ") + invoice.invoiceNumber + QStringLiteral(" \u00b7 ") +
+           formatMoney(invoice.total) + QStringLiteral(" \u00b7 ") + enumLabel(invoice.status);
+}
+
+QString anotherInvoiceQuestion(const std::vector<RecordPtr<Invoice>>& existing)
+{
+    QStringList numbers;
+    for (const RecordPtr<Invoice>& invoice : existing)
+        numbers << invoice->invoiceNumber;
+    const QString has = existing.size() == 1 ? QStringLiteral("This job already has invoice ")
+                                             : QStringLiteral("This job already has invoices ");
+    return has + numbers.join(QStringLiteral(", ")) + QStringLiteral(". Create another invoice for it?");
+}
+
+QString invoiceDeleteMessage(const Invoice& invoice)
+{
+    QString message = QStringLiteral("Are you sure you want to delete invoice #") + invoice.invoiceNumber +
+                      QStringLiteral("? This cannot be undone.");
+    const auto count = invoice.payments.size();
+    if (count == 1)
+        message += QStringLiteral(" Its payment (") + formatCents(invoice.amountPaidCents()) +
+                   QStringLiteral(") is deleted with it.");
+    else if (count > 1)
+        message += QStringLiteral(" Its ") + QString::number(count) + QStringLiteral(" payments (") +
+                   formatCents(invoice.amountPaidCents()) + QStringLiteral(") are deleted with it.");
+    return message;
+}
+
+int invoicesSharingNumber(const std::vector<RecordPtr<Invoice>>& invoices, const Invoice& invoice)
+{
+    return static_cast<int>(std::count_if(invoices.begin(), invoices.end(), [&](const RecordPtr<Invoice>& other) {
+        return other->id != invoice.id && other->invoiceNumber == invoice.invoiceNumber;
+    }));
+}
+
+QString sharedNumberText(int others)
+{
+    const QString who = others == 1 ? QStringLiteral("Another invoice has")
+                                    : QString::number(others) + QStringLiteral(" other invoices have");
+    return who + QStringLiteral(" the same number \u2014 tell them apart by client and date");
 }
 
 QString invoiceTaxText(const InvoiceAmounts& amounts)
 {
-    return QStringLiteral("Tax (5.5%): ") + formatMoney(amounts.tax);
+    return QStringLiteral("Tax (") + taxRateText(amounts.rate) + QStringLiteral("): ") + formatMoney(amounts.tax);
 }
 
 QString invoiceTotalText(const InvoiceAmounts& amounts)
@@ -112,7 +185,7 @@ bool canReturnToDraft(const Invoice& invoice)
 
 bool canRecordPayment(const Invoice& invoice)
 {
-    return invoice.status != InvoiceStatus::cancelled && cents(invoice.amountDue()) > 0;
+    return invoice.status != InvoiceStatus::cancelled && invoice.amountDueCents() > 0;
 }
 
 std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog)
@@ -121,12 +194,6 @@ std::optional<double> catalogPriceFor(ServiceType type, const std::vector<Record
         if (entry->active && serviceTypeForName(entry->name) == type)
             return entry->basePrice;
     return std::nullopt;
-}
-
-BusinessDetails businessDetails(const StorageService& store)
-{
-    const auto get = [&](const char* key) { return store.getSetting(QString::fromLatin1(key)).value_or(QString()); };
-    return {get("businessName"), get("businessAddress"), get("businessPhone"), get("businessEmail")};
 }
 
 } // namespace brightwick

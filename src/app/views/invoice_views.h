@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "models/models.h"
+#include "services/business_settings.h"
 #include "services/record_cache.h"
 
 namespace brightwick {
@@ -34,16 +36,38 @@ InvoiceIcon invoiceIcon(InvoiceStatus status, bool overdue);
 QString invoiceDueLine(const Invoice& invoice);
 std::optional<QString> invoiceOutstandingLine(const Invoice& invoice);
 
-// The create dialog's figures: the amount text read as a decimal number (blanks around it ignored; 0 when
-// it does not read as a number), the tax at the rate and the total.
-inline constexpr double kInvoiceTaxRate = 0.055;
+// The create dialog's figures, each to the cent: the amount text read as a decimal number (blanks around it
+// ignored; 0 when it does not read as a number), the tax at the rate and the total, their sum.
+inline constexpr double kInvoiceTaxRate = BusinessDetails::kDefaultTaxRate;
 struct InvoiceAmounts {
     double amount = 0.0;
     double tax = 0.0;
     double total = 0.0;
+    double rate = kInvoiceTaxRate;
 };
+// An amount as people type it: blanks around it, a leading "$", thousands grouped by commas ("$1,500.00");
+// nothing when it does not read as a number. parseAmount gives 0 then.
+std::optional<double> readAmount(const QString& text);
 double parseAmount(const QString& text);
+// What the create dialog says under the amount when it cannot make the invoice, or nothing: "Enter an
+// amount, such as 150.00", "At least $0.01", "At most $1,000,000.00".
+inline constexpr std::int64_t kMaxInvoiceAmountCents = 100'000'000;
+std::optional<QString> invoiceAmountProblem(const QString& text);
 InvoiceAmounts invoiceAmounts(const QString& amountText, double taxRate = kInvoiceTaxRate);
+// How many other invoices carry this invoice's number (numbers made on two devices at once can meet
+// after a sync), and what the invoice page says then: "Another invoice has the same number — tell them
+// apart by client and date" ("2 other invoices have ...").
+int invoicesSharingNumber(const std::vector<RecordPtr<Invoice>>& invoices, const Invoice& invoice);
+QString sharedNumberText(int others);
+// The invoices made for a job, in list order; the job page's button for one ("Invoice INV-2026-123456 ·
+// $105.50 · Paid"), and the question before a second one ("This job already has invoice INV-... .
+// Create another invoice for it?").
+std::vector<RecordPtr<Invoice>> invoicesOfJob(const std::vector<RecordPtr<Invoice>>& invoices, const QString& jobId);
+QString jobInvoiceText(const Invoice& invoice);
+QString anotherInvoiceQuestion(const std::vector<RecordPtr<Invoice>>& existing);
+// "Are you sure you want to delete invoice #INV-...? This cannot be undone.", and when payments were
+// recorded on it, what goes with them: " Its 2 payments ($150.00) are deleted with it."
+QString invoiceDeleteMessage(const Invoice& invoice);
 // "Tax (5.5%): $8.25" and "Total: $158.25".
 QString invoiceTaxText(const InvoiceAmounts& amounts);
 QString invoiceTotalText(const InvoiceAmounts& amounts);
@@ -63,15 +87,5 @@ bool canRecordPayment(const Invoice& invoice);
 // stands for the job's service type ("deep" for a deep clean, "window" for window cleaning ...); nothing
 // when no entry does.
 std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog);
-
-// The business's own details from the settings ("businessName", "businessAddress", "businessPhone",
-// "businessEmail"); empty texts for absent keys.
-struct BusinessDetails {
-    QString name;
-    QString address;
-    QString phone;
-    QString email;
-};
-BusinessDetails businessDetails(const StorageService& store);
 
 } // namespace brightwick

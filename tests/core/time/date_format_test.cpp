@@ -82,7 +82,7 @@ TEST(MoneyTest, MoneyTexts)
         {-0.0, 2, "$0.00"},
         {234.5, 0, "$235"},
         {-1.5, 0, "$-2"},
-        {9.995, 2, "$9.99"},
+        {9.995, 2, "$10.00"}, // as written, not as the double falls (9.99499...)
         {99.5, 0, "$100"},
         {std::nan(""), 2, "$0.00"},
         {std::numeric_limits<double>::infinity(), 2, "$0.00"},

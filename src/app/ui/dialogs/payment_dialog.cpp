@@ -20,15 +20,6 @@
 
 namespace brightwick {
 
-namespace {
-
-std::int64_t cents(double amount)
-{
-    return std::isfinite(amount) ? std::llround(amount * 100.0) : 0;
-}
-
-} // namespace
-
 PaymentDialog::PaymentDialog(const Invoice& invoice, OnSave onSave, const DateTime& today, QWidget* parent)
     : QDialog(parent), m_amountDue(invoice.amountDue()), m_onSave(std::move(onSave)), m_receivedAt(today),
       m_amount(new QLineEdit), m_method(new QComboBox), m_date(new QPushButton), m_reference(new QLineEdit),
@@ -122,11 +113,11 @@ void PaymentDialog::pickDate()
 
 void PaymentDialog::validate()
 {
-    const std::int64_t amount = cents(parseAmount(m_amount->text()));
+    const std::int64_t amount = toCents(parseAmount(m_amount->text()));
     QString hint;
     if (amount <= 0)
         hint = QStringLiteral("Enter an amount above $0.00");
-    else if (amount > cents(m_amountDue))
+    else if (amount > toCents(m_amountDue))
         hint = QStringLiteral("At most the amount due, ") + formatMoney(m_amountDue);
     m_hint->setText(hint);
     m_hint->setVisible(!hint.isEmpty());

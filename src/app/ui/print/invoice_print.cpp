@@ -268,7 +268,8 @@ void paintInvoice(QPagedPaintDevice& device, const InvoicePrintData& data)
                 what += QStringLiteral(" \u00b7 Ref. ") + *payment.transactionId;
             page.need(rowHeight);
             page.text(0, width - columns.amount - kGap, what, body, kInk);
-            page.text(width - columns.amount, columns.amount, formatMoney(-payment.amount), body, kInk, Qt::AlignRight);
+            page.text(width - columns.amount, columns.amount, formatMoney(roundToCents(payment.amount)), body, kInk,
+                      Qt::AlignRight);
             page.advance(rowHeight);
         }
         totalRow(QStringLiteral("Paid"), formatMoney(invoice.amountPaid()), body);
@@ -283,6 +284,13 @@ void paintInvoice(QPagedPaintDevice& device, const InvoicePrintData& data)
         page.need(rowHeight * 2);
         page.advance(page.text(0, width, QStringLiteral("NOTES"), printFont(kSmallSize, true), kMuted));
         page.advance(page.wrapped(0, width, *invoice.notes, body, kInk));
+    }
+
+    if (!data.business.paymentTerms.isEmpty()) {
+        page.advance(kSectionGap);
+        page.need(rowHeight * 2);
+        page.advance(page.text(0, width, QStringLiteral("PAYMENT TERMS"), printFont(kSmallSize, true), kMuted));
+        page.advance(page.wrapped(0, width, data.business.paymentTerms, body, kInk));
     }
 
     page.advance(kSectionGap);
