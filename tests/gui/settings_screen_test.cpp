@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
+#include "services/business_settings.h"
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
@@ -32,10 +33,16 @@
 #include "support/manual_timer_gui.h"
 #include "support/sync_devices.h"
 #include "support/temp_store.h"
+#include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/dialogs/business_dialog.h"
 #include "ui/dialogs/device_name_dialog.h"
 #include "ui/dialogs/select_calendar_dialog.h"
+#include "ui/dialogs/service_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/screens/add_records.h"
+#include "ui/screens/services_screen.h"
 #include "ui/screens/settings/appearance_section.h"
+#include "ui/screens/settings/business_section.h"
 #include "ui/screens/settings/calendar_section.h"
 #include "ui/screens/settings/data_section.h"
 #include "ui/screens/settings/sync_section.h"
@@ -45,6 +52,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/record_cards.h"
 #include "ui/widgets/settings_rows.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/timer_source.h"
@@ -388,6 +396,106 @@ TEST_F(SettingsScreenTest, SyncNowWhileWaitingForApprovalSaysNothingWasShared)
     EXPECT_FALSE(QFile::exists(syncFolder.file(SyncService::snapshotFileName(sync.deviceId()))));
 }
 
+// The business card: who sends the invoices and at what tax rate; the invoice dialog applies the rate.
+TEST_F(SettingsScreenTest, TheBusinessCardSetsTheSenderAndTheTaxRateOfInvoices)
+{
+    addClient("Ada");
+    SettingsScreen* screen = showScreen();
+    SettingsRow* row = screen->businessSection()->businessRow();
+    EXPECT_EQ(row->subtitle(), QString::fromUtf8("Not set — your name on every invoice · Tax 5.5%"));
+    click(row);
+    auto* dialog = openDialog<BusinessDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->taxRateEdit()->text(), "5.5");
+    dialog->nameEdit()->setText("Brightside Home Care");
+    dialog->phoneEdit()->setText("(207) 555-0142");
+    dialog->termsEdit()->setText("Payment due within 14 days");
+    for (const char* wrong : {"abc", "-1", "100"}) {
+        dialog->taxRateEdit()->setText(wrong);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog->errorOf(dialog->taxRateEdit()), "A percentage from 0 to under 100") << wrong;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    dialog->taxRateEdit()->setText("8.25");
+    if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
+        dialog->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/business_dialog.png");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(row->subtitle(), QString::fromUtf8("Brightside Home Care · Tax 8.25%"));
+    const BusinessDetails stored = businessDetails(temp.store());
+    EXPECT_EQ(stored.name, "Brightside Home Care");
+    EXPECT_EQ(stored.phone, "(207) 555-0142");
+    EXPECT_DOUBLE_EQ(stored.taxRate, 0.0825);
+    EXPECT_EQ(stored.paymentTerms, "Payment due within 14 days");
+
+    openAddInvoice(providers, screen);
+    auto* invoice = openDialog<AddInvoiceDialog>();
+    ASSERT_NE(invoice, nullptr);
+    invoice->amountEdit()->setText("100");
+    EXPECT_EQ(invoice->taxLabel()->text(), "Tax (8.25%): $8.25");
+    EXPECT_EQ(invoice->totalLabel()->text(), "Total: $108.25");
+    invoice->reject();
+}
+
+// The services page: the catalog the booking form offers, added to, edited, reordered and switched off.
+TEST_F(SettingsScreenTest, TheServicesPageAddsEditsReordersAndDeactivatesServices)
+{
+    providers.serviceCatalogServiceProvider().seedDefaults();
+    providers.serviceCatalogProvider().refresh();
+    SettingsScreen* screen = showScreen();
+    EXPECT_EQ(screen->businessSection()->servicesRow()->subtitle(), "7 services offered for booking");
+    click(screen->businessSection()->servicesRow());
+    auto* services = qobject_cast<ServicesScreen*>(navigator.top()->content());
+    ASSERT_NE(services, nullptr);
+    const auto names = [&] {
+        QStringList out;
+        for (const auto& entry : providers.serviceCatalogProvider().state())
+            out << entry->name + (entry->active ? "" : " (off)");
+        return out;
+    };
+    EXPECT_EQ(services->model()->rowCount(), 7);
+
+    QTest::mouseClick(services->addButton(), Qt::LeftButton);
+    auto* dialog = openDialog<ServiceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameEdit()->setText("Oven Clean");
+    dialog->priceEdit()->setText("-5");
+    dialog->hoursEdit()->setText("0");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->errorOf(dialog->priceEdit()), "A price from $0.00 to $100,000.00");
+    EXPECT_EQ(dialog->errorOf(dialog->hoursEdit()), "Hours above 0, at most 24");
+    dialog->priceEdit()->setText("$1,060.555");
+    dialog->hoursEdit()->setText("1.5");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(names().size(), 8);
+    EXPECT_EQ(names().last(), "Oven Clean");
+    const QString oven = providers.serviceCatalogProvider().state().back()->id;
+    EXPECT_EQ(providers.serviceCatalogProvider().find(oven)->basePrice, 1060.56);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    services->move(oven, -1);
+    EXPECT_EQ(names().at(6), "Oven Clean");
+    EXPECT_EQ(names().at(7), "Turnover Clean");
+    services->move(providers.serviceCatalogProvider().state().front()->id, -1); // the first stays first
+    EXPECT_EQ(names().front(), "Regular Clean");
+    services->toggleActive(oven);
+    EXPECT_EQ(names().at(6), "Oven Clean (off)");
+    EXPECT_EQ(services->model()->index(6, 0).data(cardrole::ChipText).toString(), "Inactive");
+    if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
+        services->window()->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/services_page.png");
+    services->showEditDialog(oven);
+    dialog = openDialog<ServiceDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->priceEdit()->text(), "1060.56");
+    dialog->priceEdit()->setText("95");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(providers.serviceCatalogProvider().find(oven)->basePrice, 95.0);
+    EXPECT_FALSE(providers.serviceCatalogProvider().find(oven)->active);
+    navigator.pop();
+    EXPECT_EQ(screen->businessSection()->servicesRow()->subtitle(), "7 services offered for booking");
+}
+
 TEST_F(SettingsScreenTest, AppearanceControlsChangeTheThemeStateAndTheScaleLabelReadsBothEnds)
 {
     SettingsScreen* screen = showScreen();
@@ -498,8 +606,9 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
 
     click(screen->dataSection()->clearRow());
     QString question = answerConfirm(false);
-    EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner, 2 notes and 7 services. A "
-                                    "backup is saved to the documents folder first.");
+    // The default service catalog is not counted: clearing writes it again.
+    EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner and 2 notes. A backup is "
+                                    "saved to the documents folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
     EXPECT_TRUE(backups().isEmpty());
 
@@ -507,7 +616,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     answerConfirm(true);
     EXPECT_TRUE(providers.clientListProvider().state().empty());
     EXPECT_TRUE(providers.noteListProvider().state().empty());
-    EXPECT_TRUE(providers.serviceCatalogProvider().state().empty());
+    EXPECT_TRUE(ServiceCatalogService::isDefaultCatalog(providers.serviceCatalogProvider().state())); // bookable
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
 
@@ -542,14 +651,15 @@ TEST_F(SettingsScreenTest, NotesAndServicesAloneAreStillBackedUpBeforeTheyGo)
     for (const Case& c : {Case{"clearDataRow", "All data cleared"}, Case{"demoDataRow", "Demo data loaded"}}) {
         SCOPED_TRACE(c.row);
         providers.noteListProvider().add(QStringLiteral("client-gone"), QStringLiteral("Keys under the mat"));
-        providers.serviceCatalogServiceProvider().seedDefaults();
+        temp.store().clear("service_catalog"); // a catalog of the user's own
+        providers.serviceCatalogServiceProvider().create("Oven Clean", "Inside the oven", 60.0, 1.0, 0);
         providers.serviceCatalogProvider().refresh();
         SettingsScreen* screen = showScreen();
         const QStringList before = backups();
 
         click(rowNamed(screen, c.row));
         const QString question = answerConfirm(true);
-        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 7 services. A backup is saved to the documents "
+        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 1 service. A backup is saved to the documents "
                                       "folder first."))
             << question.toStdString();
         const QString backup = newBackup(before);

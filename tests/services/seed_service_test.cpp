@@ -60,7 +60,10 @@ TEST(SeedService, ClearThenSeedGivesTheDemoBusiness)
 
     seeder.clearAll();
     for (const QString& collection : StorageService::collectionNames())
-        EXPECT_EQ(store.count(collection), 0u) << collection.toStdString();
+        if (collection != "service_catalog")
+            EXPECT_EQ(store.count(collection), 0u) << collection.toStdString();
+    // The default catalog is written again at once: the booking form has services.
+    EXPECT_EQ(store.count("service_catalog"), 7u);
     EXPECT_EQ(store.getSetting("sync_device_id"), "device-1");
 
     // Seeded within one day, so that "today" is the day of seeding.
@@ -77,7 +80,7 @@ TEST(SeedService, ClearThenSeedGivesTheDemoBusiness)
     EXPECT_EQ(store.count("invoices"), 5u);
     EXPECT_EQ(store.count("notes"), 0u);
     EXPECT_EQ(store.count("cleaners"), 0u);
-    EXPECT_EQ(store.count("service_catalog"), 0u);
+    EXPECT_EQ(store.count("service_catalog"), 7u);
 
     // Clients: numbered 01 to 15 by phone, e-mail from the name, three commercial ones with a business.
     std::map<QString, int> clientNumber;

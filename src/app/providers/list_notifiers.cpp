@@ -1,5 +1,7 @@
 #include "providers/list_notifiers.h"
 
+#include <algorithm>
+
 namespace brightwick {
 
 Client ClientListNotifier::add(const QString& firstName, const QString& lastName, const QString& email,
@@ -169,6 +171,38 @@ Note NoteListNotifier::updateText(const Note& note, const QString& text)
 void NoteListNotifier::remove(const QString& id)
 {
     service().remove(id);
+    refresh();
+}
+
+CatalogService ServiceCatalogNotifier::add(const QString& name, const QString& description, double basePrice,
+                                           double estimatedHours)
+{
+    int last = -1;
+    for (const auto& entry : state())
+        last = std::max(last, entry->sortOrder);
+    CatalogService entry = service().create(name, description, basePrice, estimatedHours, last + 1);
+    refresh();
+    return entry;
+}
+
+void ServiceCatalogNotifier::move(const QString& id, int by)
+{
+    const qsizetype at = indexById(id);
+    const qsizetype to = at + by;
+    if (at < 0 || to < 0 || to >= static_cast<qsizetype>(state().size()) || by == 0)
+        return;
+    // The two entries trade places: each takes the other's position (positions made distinct first, for a
+    // catalog whose entries share one).
+    const CatalogService first = *state()[static_cast<std::size_t>(at)];
+    const CatalogService second = *state()[static_cast<std::size_t>(to)];
+    CatalogService movedFirst = first;
+    CatalogService movedSecond = second;
+    movedFirst.sortOrder = second.sortOrder;
+    movedSecond.sortOrder = first.sortOrder;
+    if (movedFirst.sortOrder == movedSecond.sortOrder)
+        movedFirst.sortOrder += by;
+    service().saveEdits(first, movedFirst);
+    service().saveEdits(second, movedSecond);
     refresh();
 }
 

@@ -214,6 +214,11 @@ public:
 class ServiceCatalogNotifier final : public RecordListNotifier<CatalogService, ServiceCatalogService> {
 public:
     using RecordListNotifier::RecordListNotifier;
+    // A new entry at the end of the catalog, offered for booking.
+    CatalogService add(const QString& name, const QString& description, double basePrice, double estimatedHours);
+    // Swaps the entry with its neighbour before (`by` -1) or after (+1) in the catalog's order; nothing at
+    // either end. The booking form offers the active entries in this order.
+    void move(const QString& id, int by);
 };
 
 } // namespace brightwick

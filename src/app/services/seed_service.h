@@ -23,7 +23,8 @@ public:
     // Writes the demo data set when there is no client yet (one flush per collection, the business
     // settings last) and answers whether it did; with a client stored it writes nothing.
     bool seed();
-    // Empties the seven record collections, the service catalog included; settings stay.
+    // Empties the seven record collections and writes the default service catalog again (the booking
+    // form offers its services); settings stay, but for the business details the demo data wrote.
     void clearAll();
 
     // The builders of the data set. Each record gets a new id and is created and updated now.
@@ -48,6 +49,8 @@ public:
 
     // The demo tax rate and the texts of the business settings.
     static constexpr double kTaxRate = 0.055;
+    // "true" while the business details are the demo's (saving the business card ends it).
+    static inline const QString kDemoBusinessKey = QStringLiteral("businessFromDemo");
 
 private:
     StorageService& m_store;

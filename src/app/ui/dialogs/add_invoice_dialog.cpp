@@ -16,7 +16,8 @@ namespace brightwick {
 AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave, const InvoicePreset& preset,
                                    QWidget* parent)
     : QDialog(parent), m_clients(std::move(clients)), m_onSave(std::move(onSave)), m_jobId(preset.jobId),
-      m_client(new QComboBox), m_description(new QLineEdit), m_amount(new QLineEdit),
+      m_taxRate(preset.taxRate), m_client(new QComboBox), m_description(new QLineEdit), m_amount(new QLineEdit),
+      m_amountError(new ThemedLabel(QString(), TextStyle::bodySmall, ColorRole::danger)),
       m_tax(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::textMuted)),
       m_total(new ThemedLabel(QString(), TextStyle::titleLarge, ColorRole::text)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_create(new QPushButton(QStringLiteral("Create")))
@@ -53,6 +54,9 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
     amountRow->addWidget(dollar);
     amountRow->addWidget(m_amount, 1);
     column->addLayout(amountRow);
+    m_amountError->setObjectName(QStringLiteral("addInvoiceAmountError"));
+    m_amountError->hide();
+    column->addWidget(m_amountError);
     metrics::addSpacing(column, metrics::m);
 
     m_tax->setObjectName(QStringLiteral("addInvoiceTax"));
@@ -77,7 +81,7 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
 
 InvoiceAmounts AddInvoiceDialog::amounts() const
 {
-    return invoiceAmounts(m_amount->text());
+    return invoiceAmounts(m_amount->text(), m_taxRate);
 }
 
 NewInvoice AddInvoiceDialog::newInvoice(const DateTime& now) const
@@ -122,6 +126,16 @@ void AddInvoiceDialog::create()
 {
     if (!m_clientId)
         return;
+    // An amount that does not read, or is not from $0.01 to $1,000,000, is refused with the reason.
+    if (const std::optional<QString> problem = invoiceAmountProblem(m_amount->text())) {
+        m_amountError->setText(*problem);
+        m_amountError->show();
+        m_amount->setAccessibleDescription(*problem);
+        m_amount->setFocus();
+        return;
+    }
+    m_amountError->hide();
+    m_amount->setAccessibleDescription(QString());
     const NewInvoice invoice = newInvoice(DateTime::now());
     if (m_onSave)
         m_onSave(invoice);

@@ -38,6 +38,8 @@ struct InvoicePreset {
     QString description = QStringLiteral("Cleaning service");
     QString amount = QStringLiteral("150.00");
     std::optional<QString> jobId;
+    // The business's tax rate (settings).
+    double taxRate = BusinessDetails::kDefaultTaxRate;
 };
 
 class AddInvoiceDialog final : public QDialog {
@@ -61,6 +63,8 @@ public:
     QLineEdit* amountEdit() const { return m_amount; }
     ThemedLabel* taxLabel() const { return m_tax; }
     ThemedLabel* totalLabel() const { return m_total; }
+    // The reason under the amount when "Create" refused it (hidden otherwise); objectName "addInvoiceAmountError".
+    ThemedLabel* amountError() const { return m_amountError; }
     QPushButton* createButton() const { return m_create; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -76,10 +80,12 @@ private:
     OnSave m_onSave;
     std::optional<QString> m_clientId;
     std::optional<QString> m_jobId;
+    double m_taxRate;
 
     QComboBox* m_client;
     QLineEdit* m_description;
     QLineEdit* m_amount;
+    ThemedLabel* m_amountError;
     ThemedLabel* m_tax;
     ThemedLabel* m_total;
     QPushButton* m_cancel;

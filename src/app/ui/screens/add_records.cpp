@@ -71,6 +71,8 @@ void openAddInvoice(ProviderContainer& providers, QWidget* origin, const Invoice
 {
     if (!haveClients(providers, origin))
         return;
+    InvoicePreset withRate = preset;
+    withRate.taxRate = businessDetails(providers.storageProvider()).taxRate;
     openModal(new AddInvoiceDialog(
         providers.clientListProvider().state(),
         [&providers, origin](const NewInvoice& invoice) {
@@ -79,7 +81,7 @@ void openAddInvoice(ProviderContainer& providers, QWidget* origin, const Invoice
                                                     invoice.subtotal, invoice.tax, invoice.total, invoice.jobId);
             });
         },
-        preset, origin));
+        withRate, origin));
 }
 
 void openAddInvoice(ProviderContainer& providers, QWidget* origin)

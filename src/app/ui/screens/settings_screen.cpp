@@ -8,6 +8,7 @@
 #include "providers/providers.h"
 #include "ui/screens/settings/about_section.h"
 #include "ui/screens/settings/appearance_section.h"
+#include "ui/screens/settings/business_section.h"
 #include "ui/screens/settings/calendar_section.h"
 #include "ui/screens/settings/data_section.h"
 #include "ui/screens/settings/header_section.h"
@@ -56,6 +57,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     };
     add(QString(), new HeaderSection);
     m_appearance = add(QStringLiteral("APPEARANCE"), new AppearanceSection(providers.themeProvider()));
+    m_business = add(QStringLiteral("BUSINESS"), new BusinessSection(providers, navigator));
     m_data = add(QStringLiteral("DATA"), new DataSection(providers, *opener, seams.chooseBackupFile));
     m_sync = add(QStringLiteral("DATA SHARING"), new SyncSection(providers, navigator, seams));
     m_calendar =

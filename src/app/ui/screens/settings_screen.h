@@ -26,6 +26,7 @@ class QScrollArea;
 namespace brightwick {
 
 class AppearanceSection;
+class BusinessSection;
 class CalendarSection;
 class DataSection;
 class Navigator;
@@ -48,6 +49,7 @@ public:
 
     QScrollArea* scrollArea() const { return m_scroll; }
     AppearanceSection* appearanceSection() const { return m_appearance; }
+    BusinessSection* businessSection() const { return m_business; }
     DataSection* dataSection() const { return m_data; }
     SyncSection* syncSection() const { return m_sync; }
     CalendarSection* calendarSection() const { return m_calendar; }
@@ -58,6 +60,7 @@ private:
     QScrollArea* m_scroll;
     QList<SettingsSection*> m_sections;
     AppearanceSection* m_appearance = nullptr;
+    BusinessSection* m_business = nullptr;
     DataSection* m_data = nullptr;
     SyncSection* m_sync = nullptr;
     CalendarSection* m_calendar = nullptr;

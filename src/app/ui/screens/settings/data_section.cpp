@@ -203,7 +203,9 @@ RecordCounts DataSection::storedRecords()
     counts[RecordKind::invoices] = storedCount(m_providers.invoiceListProvider());
     counts[RecordKind::cleaners] = storedCount(m_providers.cleanerListProvider());
     counts[RecordKind::notes] = storedCount(m_providers.noteListProvider());
-    counts[RecordKind::services] = storedCount(m_providers.serviceCatalogProvider());
+    // The default catalog is written again right after: only a catalog the user changed goes.
+    const ServiceCatalogNotifier& catalog = m_providers.serviceCatalogProvider();
+    counts[RecordKind::services] = ServiceCatalogService::isDefaultCatalog(catalog.state()) ? 0 : storedCount(catalog);
     return counts;
 }
 

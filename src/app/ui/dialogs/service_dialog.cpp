@@ -1,0 +1,92 @@
+#include "ui/dialogs/service_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/time/money.h"
+#include "ui/widgets/form_dialog.h"
+#include "ui/widgets/message_bar.h"
+#include "views/invoice_views.h"
+#include "views/property_views.h"
+
+namespace brightwick {
+
+namespace {
+
+QLineEdit* lineEdit(const QString& objectName)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+FormField* fieldOf(const QWidget* input)
+{
+    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+ServiceDialog::ServiceDialog(const std::optional<CatalogService>& editing, OnSave onSave, QWidget* parent)
+    : QDialog(parent), m_onSave(std::move(onSave)), m_name(lineEdit(QStringLiteral("serviceName"))),
+      m_description(lineEdit(QStringLiteral("serviceDescription"))), m_price(lineEdit(QStringLiteral("servicePrice"))),
+      m_hours(lineEdit(QStringLiteral("serviceHours"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_save(new QPushButton(QStringLiteral("Save")))
+{
+    const QString title = editing ? QStringLiteral("Edit Service") : QStringLiteral("Add Service");
+    setObjectName(QStringLiteral("serviceDialog"));
+    QVBoxLayout* layout = formDialogLayout(this, title, QStringLiteral("serviceTitle"));
+    QVBoxLayout* column = addFormColumn(layout);
+    column->addWidget(new FormField(QStringLiteral("Name"), m_name));
+    column->addWidget(new FormField(QStringLiteral("Description"), m_description));
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(new FormField(QStringLiteral("Base Price ($)"), m_price));
+    m_hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(new FormField(QStringLiteral("Estimated Hours"), m_hours));
+    if (editing) {
+        m_name->setText(editing->name);
+        m_description->setText(editing->description);
+        m_price->setText(QString::number(editing->basePrice, 'f', 2));
+        m_hours->setText(QString::number(editing->estimatedHours, 'g', 6));
+    }
+    addFormButtons(layout, m_cancel, QStringLiteral("serviceCancel"), m_save, QStringLiteral("serviceSave"));
+    const QList<QWidget*> chain{m_name, m_description, m_price, m_hours, m_cancel, m_save};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    m_name->setFocus();
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ServiceDialog::save);
+}
+
+QString ServiceDialog::errorOf(const QLineEdit* field) const
+{
+    const FormField* form = fieldOf(field);
+    return form ? form->error() : QString();
+}
+
+void ServiceDialog::save()
+{
+    bool valid = true;
+    const auto check = [&](QLineEdit* field, bool ok, const QString& message) {
+        fieldOf(field)->setError(ok ? QString() : message);
+        valid = valid && ok;
+    };
+    const std::optional<double> price = readAmount(m_price->text());
+    const std::optional<double> hours = parseRealNumber(m_hours->text());
+    check(m_name, !m_name->text().trimmed().isEmpty(), QStringLiteral("Required"));
+    check(m_price, price && toCents(*price) >= 0 && toCents(*price) <= 10'000'000,
+          QStringLiteral("A price from $0.00 to $100,000.00"));
+    check(m_hours, hours && *hours > 0 && *hours <= 24, QStringLiteral("Hours above 0, at most 24"));
+    if (!valid)
+        return;
+    const ServiceValues values{.name = m_name->text().trimmed(),
+                               .description = m_description->text().trimmed(),
+                               .basePrice = roundToCents(*price),
+                               .estimatedHours = *hours};
+    if (m_onSave && !guarded(this, QStringLiteral("Saving"), [&] { m_onSave(values); }))
+        return;
+    accept();
+}
+
+} // namespace brightwick
