@@ -27,6 +27,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/picker_dialogs.h"
+#include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
@@ -173,7 +174,7 @@ TEST_F(BookingScreenTest, FiveStepsStoreTheJobAndOpenTheConfirmation)
     EXPECT_EQ(job.propertyId, cabin.id);
     EXPECT_EQ(job.serviceType, ServiceType::deepClean); // "deep" is tested before "move"
     EXPECT_EQ(job.status, JobStatus::scheduled);
-    EXPECT_EQ(job.scheduledDate, DateTime::fromLocal(2025, 1, 6, 14, 37, 12, 250)); // exactly 24 hours on
+    EXPECT_EQ(job.scheduledDate, DateTime::fromLocal(2025, 1, 6, 14, 37, 12, 250)); // the next day, same time
     EXPECT_EQ(job.scheduledTime, "09:00-11:30");
     EXPECT_EQ(job.estimatedHours, 2.5);
     EXPECT_EQ(job.clientNotes, std::optional<QString>("Side door, dog is friendly"));
@@ -198,7 +199,9 @@ TEST_F(BookingScreenTest, FiveStepsStoreTheJobAndOpenTheConfirmation)
                                                        {"Notes", "Side door, dog is friendly"}}));
     EXPECT_EQ(confirmation->findChild<QLabel*>("bookingPendingText")->text(),
               QString::fromUtf16(u"Status: Pending \u2014 awaiting cleaner assignment"));
-    EXPECT_TRUE(screen->submitButton()->isEnabled()); // submitting is over
+    // The form started afresh: nothing can be booked twice by going back to it.
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(screen->submitButton()->text(), "Request Booking");
 
     // Copying the reference: the clipboard and a two-second bar.
     EXPECT_EQ(confirmation->copyButton()->toolTip(), "Copy reference number");
@@ -209,12 +212,50 @@ TEST_F(BookingScreenTest, FiveStepsStoreTheJobAndOpenTheConfirmation)
     EXPECT_EQ(bar->text(), "Reference number copied");
     EXPECT_EQ(bar->duration(), std::chrono::milliseconds(2000));
 
-    // "Book Another Cleaning" returns to the form, which kept its entries.
+    // "Book Another Cleaning" (or Escape) returns to the form, empty again.
     QTest::mouseClick(confirmation->bookAnotherButton(), Qt::LeftButton);
     EXPECT_EQ(navigator.depth(), 0);
-    EXPECT_EQ(screen->clientId(), std::optional<QString>(ada.id));
-    EXPECT_EQ(screen->propertyId(), std::optional<QString>(cabin.id));
-    EXPECT_EQ(screen->instructionsEdit()->toPlainText(), "Side door, dog is friendly");
+    EXPECT_EQ(screen->clientId(), std::nullopt);
+    EXPECT_EQ(screen->propertyId(), std::nullopt);
+    EXPECT_FALSE(screen->service().has_value());
+    EXPECT_TRUE(screen->instructionsEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(storedJobs().size(), 1u);
+}
+
+// A booking that should not be made is refused with the reason over "Request Booking": a start that has
+// passed, and a client whose status blocks new work.
+TEST_F(BookingScreenTest, PastTimesAndBlockedClientsAreRefusedWithTheReason)
+{
+    addClients();
+    const CatalogService standard = addService("Standard Clean", 120, 2, 0);
+    open();
+    choose(screen->clientCombo(), ada.id);
+    choose(screen->propertyCombo(), home.id);
+    tapService(standard);
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    EXPECT_FALSE(screen->refusalLabel()->isVisibleTo(screen));
+
+    // Today at nine: the morning has passed (it is 14:37).
+    screen->setDate(QDate(2025, 1, 5));
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    EXPECT_TRUE(screen->refusalLabel()->isVisibleTo(screen));
+    EXPECT_EQ(screen->refusalLabel()->text(),
+              QString::fromUtf16(u"That time has passed \u2014 choose a later date or time"));
+    screen->setStartTime(QTime(16, 0));
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    EXPECT_FALSE(screen->refusalLabel()->isVisibleTo(screen));
+
+    // A blocked client.
+    Client blocked = *providers.clientListProvider().find(ada.id);
+    blocked.status = ClientStatus::blocked;
+    providers.clientListProvider().saveEdits(*providers.clientListProvider().find(ada.id), blocked);
+    choose(screen->clientCombo(), ada.id);
+    choose(screen->propertyCombo(), home.id);
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(screen->refusalLabel()->text(), "Ada Lovelace is blocked: no new bookings");
+    QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(storedJobs().empty());
 }
 
 TEST_F(BookingScreenTest, AnotherClientClearsThePropertyAndOneWithoutPropertiesIsWarned)

@@ -110,9 +110,15 @@ TEST_F(PropertiesScreenTest, AddDialogChecksItsFieldsAndReadsTheNumbers)
     dialog->stateEdit()->clear();
     QTest::keyClicks(dialog->zipEdit(), "04101");
     dialog->propertyTypeBox()->setCurrentText("medicalFacility");
-    QTest::keyClicks(dialog->squareFeetEdit(), " 1500 ");
+    QTest::keyClicks(dialog->squareFeetEdit(), " 1,500 ");
     QTest::keyClicks(dialog->bedroomsEdit(), "1,5");
     QTest::keyClicks(dialog->bathroomsEdit(), "2.5");
+    // A number that does not read is said, not dropped.
+    QTest::keyClick(dialog->zipEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->errorOf(dialog->bedroomsEdit()), "A whole number");
+    EXPECT_EQ(dialog->errorOf(dialog->squareFeetEdit()), "");
+    dialog->bedroomsEdit()->clear();
     QTest::keyClick(dialog->zipEdit(), Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
 
@@ -178,6 +184,51 @@ TEST_F(PropertiesScreenTest, EnterEditsTheCurrentPropertyAndDeleteAsksFirst)
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(providers.propertyListProvider().find(home.id), nullptr);
     EXPECT_TRUE(screen->emptyState()->isVisible());
+}
+
+// A property moved to another client: its open jobs may go with it (the question says how many); done ones
+// stay with the client they were done for.
+TEST_F(PropertiesScreenTest, MovingAPropertyOffersToMoveItsOpenJobs)
+{
+    const Client ada = addClient("Ada", "Lovelace");
+    const Client bob = addClient("Bob", "Stone");
+    const Client cy = addClient("Cy", "Young");
+    const Property home = providers.propertyListProvider().add(ada.id, "Home", "1 Elm St", "Portland", "ME", "04101",
+                                                               PropertyType::house);
+    JobListNotifier& jobs = providers.jobListProvider();
+    const auto addJob = [&](JobStatus status) {
+        Job job = jobs.add(ada.id, home.id, DateTime::fromLocal(2025, 5, 1, 9), "09:00-11:00",
+                           ServiceType::standardClean, 2.0);
+        if (status != JobStatus::scheduled)
+            job = jobs.updateStatus(job.id, status);
+        return job.id;
+    };
+    const QString next = addJob(JobStatus::scheduled);
+    const QString underway = addJob(JobStatus::inProgress);
+    const QString done = addJob(JobStatus::completed);
+    PropertiesScreen* screen = showScreen();
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move);
+        const Client& to = move ? cy : bob; // kept with Ada first, then moved on with the property
+        screen->listView()->setFocus();
+        screen->listView()->setCurrentIndex(screen->model()->index(0, 0));
+        QTest::keyClick(screen->listView(), Qt::Key_Return);
+        auto* dialog = screen->findChild<AddPropertyDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->clientBox()->setCurrentText(to.fullName());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        auto* ask = findDialog<ConfirmDialog>("confirmDialog");
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->windowTitle(), "Move Open Jobs?");
+        EXPECT_EQ(ask->message(), "2 open jobs at Home are still booked for the previous client. Move them to " +
+                                      to.fullName() + " as well?");
+        QTest::mouseClick(move ? ask->confirmButton() : ask->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(providers.propertyListProvider().find(home.id)->clientId, to.id);
+        EXPECT_EQ(jobs.find(next)->clientId, move ? to.id : ada.id);
+        EXPECT_EQ(jobs.find(underway)->clientId, move ? to.id : ada.id);
+        EXPECT_EQ(jobs.find(done)->clientId, ada.id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -168,7 +168,9 @@ TEST(PropertyViews, RowTextsIconsAndNumbers)
     EXPECT_EQ(parseWholeNumber(" 1500 "), 1500);
     EXPECT_EQ(parseWholeNumber("-3"), -3);
     EXPECT_EQ(parseWholeNumber("+3"), 3);
-    for (const char* bad : {"", "  ", "1,500", "2.5", "12a", "0x10", "99999999999"})
+    EXPECT_EQ(parseWholeNumber("1,500"), 1500); // thousands as people type them
+    EXPECT_EQ(parseWholeNumber("12,000,000"), 12000000);
+    for (const char* bad : {"", "  ", "1,50", "1,5000", ",500", "2.5", "12a", "0x10", "99999999999"})
         EXPECT_EQ(parseWholeNumber(bad), std::nullopt) << bad;
     EXPECT_EQ(parseRealNumber("2.5"), 2.5);
     EXPECT_EQ(parseRealNumber(" 2 "), 2.0);

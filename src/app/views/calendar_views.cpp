@@ -148,6 +148,15 @@ QString bookingTimeSlot(QTime start, double hours)
     return windowText(start.hour() * 60 + start.minute(), durationMinutes(hours));
 }
 
+std::optional<QString> bookingRefusal(const Client* client, const DateTime& start, const DateTime& now)
+{
+    if (client && client->status == ClientStatus::blocked)
+        return client->fullName() + QStringLiteral(" is blocked: no new bookings");
+    if (start <= now)
+        return QStringLiteral("That time has passed \u2014 choose a later date or time");
+    return std::nullopt;
+}
+
 DateTime bookingInitialDate(const DateTime& now)
 {
     // The same time of day on the next calendar day, whatever the length of today.

@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "views/job_views.h"
@@ -69,6 +70,9 @@ int durationMinutes(double hours);
 // The time window of a job starting at `start` and lasting `hours`: "09:00-12:30". An end past midnight
 // keeps counting hours ("22:00-25:00"), so the window always reads as start, then its own end.
 QString bookingTimeSlot(QTime start, double hours);
+// Why a booking may not be made, or nothing: a client whose status blocks new work ("Ada King is blocked:
+// no new bookings"), or a start that has passed ("That time has passed — choose a later date or time").
+std::optional<QString> bookingRefusal(const Client* client, const DateTime& start, const DateTime& now);
 // The booking form's (and the scheduling dialog's) first date: the next calendar day at now's time of day
 // (not 24 hours later, which on the evening before the clocks spring forward is two days ahead).
 DateTime bookingInitialDate(const DateTime& now);

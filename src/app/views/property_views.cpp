@@ -1,5 +1,7 @@
 #include "views/property_views.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace brightwick {
@@ -42,11 +44,40 @@ QString propertySizeText(const std::optional<int>& squareFeet)
     return squareFeet ? QString::number(*squareFeet) + QStringLiteral(" sqft") : QString();
 }
 
+std::vector<RecordPtr<Job>> openJobsAt(const std::vector<RecordPtr<Job>>& jobs, const QString& propertyId,
+                                       const QString& clientId)
+{
+    std::vector<RecordPtr<Job>> out;
+    for (const RecordPtr<Job>& job : jobs) {
+        const bool open = job->status == JobStatus::scheduled || job->status == JobStatus::assigned ||
+                          job->status == JobStatus::inProgress;
+        if (open && job->propertyId == propertyId && job->clientId != clientId)
+            out.push_back(job);
+    }
+    return out;
+}
+
+QString moveJobsQuestion(const Property& moved, int count, const Client* to)
+{
+    const QString jobs =
+        count == 1 ? QStringLiteral("1 open job") : QString::number(count) + QStringLiteral(" open jobs");
+    const QString are = count == 1 ? QStringLiteral(" is") : QStringLiteral(" are");
+    const QString them = count == 1 ? QStringLiteral(" it") : QStringLiteral(" them");
+    const QString who = to ? to->fullName() : QStringLiteral("the new client");
+    return jobs + QStringLiteral(" at ") + moved.name + are +
+           QStringLiteral(" still booked for the previous client. Move") + them + QStringLiteral(" to ") + who +
+           QStringLiteral(" as well?");
+}
+
 std::optional<int> parseWholeNumber(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // Thousands as people type them: "1,500", "12,000".
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+$"));
+    if (grouped.match(trimmed).hasMatch())
+        trimmed.remove(QLatin1Char(','));
     // Digits only after an optional sign: toInt alone would also take other forms.
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed[i];

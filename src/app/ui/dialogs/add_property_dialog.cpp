@@ -117,8 +117,8 @@ QString AddPropertyDialog::errorOf(const QWidget* field) const
 void AddPropertyDialog::save()
 {
     bool valid = true;
-    const auto check = [&](QWidget* field, bool ok) {
-        fieldOf(field)->setError(ok ? QString() : QStringLiteral("Required"));
+    const auto check = [&](QWidget* field, bool ok, const QString& message = QStringLiteral("Required")) {
+        fieldOf(field)->setError(ok ? QString() : message);
         valid = valid && ok;
     };
     check(m_client, m_client->currentIndex() >= 0);
@@ -126,6 +126,16 @@ void AddPropertyDialog::save()
     check(m_address, !m_address->text().isEmpty());
     check(m_city, !m_city->text().isEmpty());
     check(m_zip, !m_zip->text().isEmpty());
+    // The numbers may stay empty; a number that does not read is said, not dropped.
+    const auto readsOrEmpty = [](const QLineEdit* field, bool reads) {
+        return field->text().trimmed().isEmpty() || reads;
+    };
+    check(m_squareFeet, readsOrEmpty(m_squareFeet, parseWholeNumber(m_squareFeet->text()).has_value()),
+          QStringLiteral("A whole number"));
+    check(m_bedrooms, readsOrEmpty(m_bedrooms, parseWholeNumber(m_bedrooms->text()).has_value()),
+          QStringLiteral("A whole number"));
+    check(m_bathrooms, readsOrEmpty(m_bathrooms, parseRealNumber(m_bathrooms->text()).has_value()),
+          QStringLiteral("A number"));
     if (!valid)
         return;
     const NewProperty property{

@@ -325,6 +325,12 @@ QWidget* BookingScreen::buildForm()
     column->addWidget(m_summary);
 
     // Submit.
+    // Why "Request Booking" is not offered when the form is filled but the booking may not be made.
+    m_refusal = new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::danger);
+    m_refusal->setObjectName(QStringLiteral("bookingRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
     m_submit = new QPushButton(QStringLiteral("Request Booking"));
     m_submit->setObjectName(QStringLiteral("bookingSubmit"));
     m_submit->setFixedHeight(kSubmitHeight.px());
@@ -371,10 +377,37 @@ void BookingScreen::setStartTime(QTime time)
     refreshDateTime();
 }
 
+std::optional<QString> BookingScreen::refusal() const
+{
+    if (!m_clientId)
+        return std::nullopt;
+    return bookingRefusal(
+        m_providers.clientListProvider().find(*m_clientId).get(),
+        DateTime::fromLocal(m_date.year(), m_date.month(), m_date.day(), m_start.hour(), m_start.minute()), m_clock());
+}
+
+void BookingScreen::resetForm()
+{
+    // A booking made: the form starts afresh, so that going back to it cannot book the same again.
+    m_clientId.reset();
+    m_propertyId.reset();
+    m_service.reset();
+    m_instructions->clear();
+    m_date = bookingInitialDate(m_clock());
+    m_start = QTime(9, 0);
+    rebuildClients();
+    rebuildServices();
+    refreshDateTime();
+}
+
 void BookingScreen::submit()
 {
     if (!m_clientId || !m_propertyId || !m_service || m_submitting)
         return;
+    if (refusal()) {
+        refreshSubmit();
+        return;
+    }
     m_submitting = true;
     refreshSubmit();
     const CatalogService service = *m_service;
@@ -399,6 +432,7 @@ void BookingScreen::submit()
         });
         connect(confirmation, &BookingConfirmationScreen::backToDashboardRequested, this,
                 &BookingScreen::backToDashboard);
+        resetForm();
         Q_EMIT booked(*job, page);
     }
     m_submitting = false;
@@ -511,6 +545,7 @@ void BookingScreen::refreshDateTime()
     m_timeButton->setAccessibleName(QStringLiteral("Start Time: ") + startText(m_start));
     m_timeButton->setIcon(icons::icon(u"access_time", roleColor(ColorRole::accent)));
     refreshSummary();
+    refreshSubmit();
 }
 
 void BookingScreen::refreshSummary()
@@ -536,7 +571,10 @@ void BookingScreen::refreshSummary()
 void BookingScreen::refreshSubmit()
 {
     const bool ready = m_clientId && m_propertyId && m_service;
-    m_submit->setEnabled(ready && !m_submitting);
+    const std::optional<QString> refused = refusal();
+    m_refusal->setText(refused.value_or(QString()));
+    m_refusal->setVisible(refused.has_value());
+    m_submit->setEnabled(ready && !refused && !m_submitting);
     m_submit->setText(m_submitting ? QStringLiteral("Submitting...") : QStringLiteral("Request Booking"));
     m_submit->setIcon(m_submitting ? QIcon() : icons::icon(u"check_circle", kitColor(onAccent(currentTallowColors()))));
 }

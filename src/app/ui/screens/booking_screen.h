@@ -58,6 +58,9 @@ public:
     QPushButton* timeButton() const { return m_timeButton; }
     QPlainTextEdit* instructionsEdit() const { return m_instructions; }
     QPushButton* submitButton() const { return m_submit; }
+    // Why the filled form may not be booked (a time that has passed, a blocked client), shown above
+    // "Request Booking"; hidden otherwise. objectName "bookingRefusal".
+    ThemedLabel* refusalLabel() const { return m_refusal; }
 
     // Chooses a catalog entry by id as a tap on its card does; false when no active entry has the id.
     bool chooseService(const QString& id);
@@ -84,6 +87,8 @@ private:
     void rebuildProperties();
     void rebuildServices();
     void refreshSummary();
+    std::optional<QString> refusal() const;
+    void resetForm();
     void refreshSubmit();
     void refreshDateTime();
     void chooseClient(const std::optional<QString>& id);
@@ -114,6 +119,7 @@ private:
     QPlainTextEdit* m_instructions = nullptr;
     Card* m_summary = nullptr;
     QPushButton* m_submit = nullptr;
+    ThemedLabel* m_refusal = nullptr;
 };
 
 // The page after a booking: the reference number with a copy button, the booking's details, the pending

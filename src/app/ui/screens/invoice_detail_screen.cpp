@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -112,8 +113,13 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& providers, Navigator
     connect(m_printButton, &QToolButton::clicked, this, &InvoiceDetailScreen::print);
     connect(m_pdfButton, &QToolButton::clicked, this, &InvoiceDetailScreen::saveAsPdf);
     m_choosePdfPath = [](QWidget* owner, const QString& suggested) {
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Save as PDF"), suggested,
-                                            QStringLiteral("PDF files (*.pdf)"));
+        // The dialog adds ".pdf" itself, so that its question before replacing a file is about the file
+        // that is then written.
+        QFileDialog dialog(owner, QStringLiteral("Save as PDF"), suggested, QStringLiteral("PDF files (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                       : QString();
     };
 
     // The body, top to bottom: summary, lines, payments, client, job, details, notes. Each card stays; its
@@ -254,9 +260,21 @@ void InvoiceDetailScreen::saveAsPdf()
     if (chosen.isEmpty())
         return;
     const QString path = ensurePdfSuffix(chosen);
-    if (guarded(this, QStringLiteral("Save as PDF"),
-                [&] { writeInvoicePdf(path, invoicePrintData(m_providers, *invoice)); }))
-        MessageBar::show(this, QStringLiteral("Saved ") + QFileInfo(path).fileName());
+    const InvoicePrintData data = invoicePrintData(m_providers, *invoice);
+    QPointer<InvoiceDetailScreen> self(this);
+    const auto write = [self, path, data] {
+        if (self && guarded(self, QStringLiteral("Save as PDF"), [&] { writeInvoicePdf(path, data); }))
+            MessageBar::show(self, QStringLiteral("Saved ") + QFileInfo(path).fileName());
+    };
+    // ".pdf" added here to a name chosen without it: the chooser did not ask about that file, so ask now.
+    if (path != chosen && QFileInfo::exists(path)) {
+        ConfirmDialog::ask(this, QStringLiteral("Replace File?"),
+                           QStringLiteral("\"") + QFileInfo(path).fileName() +
+                               QStringLiteral("\" already exists. Replace it?"),
+                           write, {QStringLiteral("Replace"), QStringLiteral("Cancel"), true});
+        return;
+    }
+    write();
 }
 
 void InvoiceDetailScreen::print()
@@ -304,6 +322,14 @@ QWidget* InvoiceDetailScreen::buildSummary(const Invoice& invoice)
     }
     top->addStretch(1);
     layout->addLayout(top);
+    // Numbers made on two devices at once may meet after a sync: the page says so (the id, not the
+    // number, tells the two apart everywhere).
+    if (const int others = invoicesSharingNumber(m_providers.invoiceListProvider().state(), invoice); others > 0) {
+        auto* duplicate = new ThemedLabel(sharedNumberText(others), TextStyle::bodyMedium, ColorRole::warning);
+        duplicate->setObjectName(QStringLiteral("invoiceSharedNumber"));
+        duplicate->setWordWrap(true);
+        layout->addWidget(duplicate);
+    }
 
     auto* dueCaption = new ThemedLabel(QStringLiteral("Amount Due"), TextStyle::bodySmall, ColorRole::textMuted);
     layout->addWidget(dueCaption);

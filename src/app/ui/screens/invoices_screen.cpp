@@ -339,9 +339,7 @@ void InvoicesScreen::confirmDelete(const QString& invoiceId)
     if (!invoice)
         return;
     ConfirmDialog::ask(
-        this, QStringLiteral("Delete Invoice?"),
-        QStringLiteral("Are you sure you want to delete invoice #") + invoice->invoiceNumber +
-            QStringLiteral("? This cannot be undone."),
+        this, QStringLiteral("Delete Invoice?"), invoiceDeleteMessage(*invoice),
         [this, invoiceId] {
             guarded(this, QStringLiteral("Delete"), [&] { m_providers.invoiceListProvider().remove(invoiceId); });
         },

@@ -14,8 +14,10 @@
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/screens/add_records.h"
+#include "ui/screens/invoice_detail_screen.h"
 #include "ui/screens/job_detail/photo_slot.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/detail_page.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/info_row.h"
@@ -30,6 +32,7 @@
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
 #include "views/cleaner_views.h"
+#include "views/invoice_views.h"
 
 namespace brightwick {
 
@@ -189,8 +192,8 @@ QWidget* JobDetailScreen::buildBody(const Job& job)
     const auto& cleaners = m_providers.cleanerListProvider().state();
 
     column->addWidget(buildStatusBanner(job));
-    if (job.status == JobStatus::completed)
-        column->addWidget(buildCreateInvoiceButton());
+    if (QWidget* invoicing = buildInvoicing(job))
+        column->addWidget(invoicing);
     column->addWidget(buildDetailsSection(job));
     column->addWidget(buildClientSection(client.get()));
     column->addWidget(buildPropertySection(property.get()));
@@ -452,15 +455,54 @@ QWidget* JobDetailScreen::buildTimestamps(const Job& job)
 // ---------------------------------------------------------------------------------------------------
 // Invoicing a completed job
 
-QWidget* JobDetailScreen::buildCreateInvoiceButton()
+QWidget* JobDetailScreen::buildInvoicing(const Job& job)
 {
-    auto* button = new PanelButton(QStringLiteral("request_quote"), QStringLiteral("Create invoice"));
-    button->setObjectName(QStringLiteral("createInvoiceButton"));
-    connect(button, &PanelButton::clicked, this, &JobDetailScreen::showCreateInvoiceDialog);
-    return button;
+    // The job's invoices, each opening its page; "Create invoice" on a completed job.
+    const std::vector<InvoicePtr> invoices = invoicesOfJob(m_providers.invoiceListProvider().state(), job.id);
+    if (invoices.empty() && job.status != JobStatus::completed)
+        return nullptr;
+    auto* part = new QWidget;
+    part->setObjectName(QStringLiteral("jobInvoicing"));
+    auto* column = new QVBoxLayout(part);
+    metrics::setLayoutMetrics(column, metrics::Insets::symmetric(metrics::none, metrics::none), metrics::s);
+    for (const InvoicePtr& invoice : invoices) {
+        auto* open = new PanelButton(QStringLiteral("receipt"), jobInvoiceText(*invoice));
+        open->setObjectName(QStringLiteral("jobInvoiceButton"));
+        const QString id = invoice->id;
+        connect(open, &PanelButton::clicked, this,
+                [this, id] { InvoiceDetailScreen::open(m_providers, m_navigator, id); });
+        column->addWidget(open);
+    }
+    if (job.status == JobStatus::completed) {
+        auto* create = new PanelButton(QStringLiteral("request_quote"), QStringLiteral("Create invoice"));
+        create->setObjectName(QStringLiteral("createInvoiceButton"));
+        connect(create, &PanelButton::clicked, this, &JobDetailScreen::showCreateInvoiceDialog);
+        column->addWidget(create);
+    }
+    return part;
 }
 
 void JobDetailScreen::showCreateInvoiceDialog()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const std::vector<InvoicePtr> existing = invoicesOfJob(m_providers.invoiceListProvider().state(), job->id);
+    if (!existing.empty()) {
+        // One job is billed once unless the user says otherwise.
+        QPointer<JobDetailScreen> self(this);
+        ConfirmDialog::ask(this, QStringLiteral("Create Another Invoice?"), anotherInvoiceQuestion(existing),
+                           [self] {
+                               if (self)
+                                   self->openCreateInvoice();
+                           },
+                           {QStringLiteral("Create"), QStringLiteral("Cancel"), false});
+        return;
+    }
+    openCreateInvoice();
+}
+
+void JobDetailScreen::openCreateInvoice()
 {
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
     if (!job)

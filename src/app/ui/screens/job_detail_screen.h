@@ -55,8 +55,12 @@ private:
     QWidget* buildChecklistSection(const Job& job);
     QWidget* buildTimestamps(const Job& job);
     // "Create invoice" on a completed job: the create dialog filled in from the job, linked to it.
-    QWidget* buildCreateInvoiceButton();
+    // The job's invoices (each opens its page) and, on a completed job, "Create invoice"; null when
+    // there is neither.
+    QWidget* buildInvoicing(const Job& job);
+    // "Create invoice": asks first when the job already has an invoice.
     void showCreateInvoiceDialog();
+    void openCreateInvoice();
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;

@@ -1,5 +1,6 @@
 #include "ui/screens/properties_screen.h"
 
+#include <QPointer>
 #include <QToolButton>
 
 #include "providers/providers.h"
@@ -171,8 +172,41 @@ void PropertiesScreen::showEditDialog(const QString& propertyId)
             changed.bathrooms = p.bathrooms;
             // Onto the property as stored now; a failure (deleted meanwhile) keeps the dialog open.
             m_providers.propertyListProvider().saveEdits(original, changed);
+            if (changed.clientId != original.clientId)
+                offerToMoveJobs(changed);
         },
         this, &original));
+}
+
+void PropertiesScreen::offerToMoveJobs(const Property& moved)
+{
+    // The jobs still to be done at the property go where the property went, if the user says so; done and
+    // cancelled ones stay with the client they were done for.
+    const std::vector<RecordPtr<Job>> open =
+        openJobsAt(m_providers.jobListProvider().state(), moved.id, moved.clientId);
+    if (open.empty())
+        return;
+    const RecordPtr<Client> to = m_providers.clientListProvider().find(moved.clientId);
+    QStringList ids;
+    for (const RecordPtr<Job>& job : open)
+        ids << job->id;
+    QPointer<PropertiesScreen> self(this);
+    ConfirmDialog::ask(this, QStringLiteral("Move Open Jobs?"),
+                       moveJobsQuestion(moved, static_cast<int>(open.size()), to.get()),
+                       [self, ids, clientId = moved.clientId] {
+                           if (!self)
+                               return;
+                           guarded(self, QStringLiteral("Moving the jobs"), [&] {
+                               JobListNotifier& jobs = self->m_providers.jobListProvider();
+                               for (const QString& id : ids)
+                                   if (const RecordPtr<Job> job = jobs.find(id)) {
+                                       Job changed = *job;
+                                       changed.clientId = clientId;
+                                       jobs.saveEdits(*job, changed);
+                                   }
+                           });
+                       },
+                       {QStringLiteral("Move Jobs"), QStringLiteral("Keep"), false});
 }
 
 void PropertiesScreen::askDelete(const QString& propertyId)

@@ -61,6 +61,8 @@ public:
 
     void showAddDialog();
     void showEditDialog(const QString& propertyId);
+    // After a property went to another client: offers to move its open jobs along, saying how many.
+    void offerToMoveJobs(const Property& moved);
     void askDelete(const QString& propertyId);
 
 private:
