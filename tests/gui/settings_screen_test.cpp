@@ -400,6 +400,8 @@ TEST_F(SettingsScreenTest, SyncNowWhileWaitingForApprovalSaysNothingWasShared)
 TEST_F(SettingsScreenTest, TheBusinessCardSetsTheSenderAndTheTaxRateOfInvoices)
 {
     addClient("Ada");
+    providers.serviceCatalogServiceProvider().seedDefaults();
+    providers.serviceCatalogProvider().refresh();
     SettingsScreen* screen = showScreen();
     SettingsRow* row = screen->businessSection()->businessRow();
     EXPECT_EQ(row->subtitle(), QString::fromUtf8("Not set — your name on every invoice · Tax 5.5%"));
@@ -422,6 +424,8 @@ TEST_F(SettingsScreenTest, TheBusinessCardSetsTheSenderAndTheTaxRateOfInvoices)
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(row->subtitle(), QString::fromUtf8("Brightside Home Care · Tax 8.25%"));
+    if (qEnvironmentVariableIsSet("BRIGHTWICK_SCREENSHOTS"))
+        screen->businessSection()->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/business_card.png");
     const BusinessDetails stored = businessDetails(temp.store());
     EXPECT_EQ(stored.name, "Brightside Home Care");
     EXPECT_EQ(stored.phone, "(207) 555-0142");
