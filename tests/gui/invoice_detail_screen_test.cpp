@@ -239,6 +239,24 @@ TEST_F(InvoiceDetailScreenTest, ADraftPaidThenRefundedGoesBackToDraftAndRefusedC
     EXPECT_EQ(MessageBar::current(screen)->text(), "Recording the payment failed: Invoice not found: " + invoice.id);
 }
 
+// Numbers made on two devices at once can meet after a sync: each page says so, and shows its own invoice.
+TEST_F(InvoiceDetailScreenTest, AnInvoiceNumberSharedAfterASyncIsPointedOut)
+{
+    const Invoice first = addInvoice(100, 10);
+    Invoice second = addInvoice(250, 10);
+    InvoiceDetailScreen* screen = open(first.id);
+    EXPECT_EQ(screen->findChild<QLabel*>("invoiceSharedNumber"), nullptr);
+    second.invoiceNumber = first.invoiceNumber; // as another device made it
+    temp.store().put("invoices", second.id, second.toJson());
+    providers.invoiceListProvider().refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* shared = screen->findChild<QLabel*>("invoiceSharedNumber");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->text(),
+              QString::fromUtf8("Another invoice has the same number — tell them apart by client and date"));
+    EXPECT_EQ(amountDue(screen), "$105.50"); // its own figures, not the other's
+}
+
 // Nothing is owed on a cancelled invoice: the page says $0.00 due, not its total.
 TEST_F(InvoiceDetailScreenTest, ACancelledInvoiceOwesNothing)
 {
