@@ -15,28 +15,12 @@
 
 namespace brightwick {
 
-namespace {
-
-QLineEdit* lineEdit(const QString& objectName, const QString& text = {})
-{
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-FormField* fieldOf(const QWidget* input)
-{
-    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
-}
-
-} // namespace
-
 AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* editing)
-    : QDialog(parent), m_onSave(std::move(onSave)), m_first(lineEdit(QStringLiteral("clientFirstName"))),
-      m_last(lineEdit(QStringLiteral("clientLastName"))), m_email(lineEdit(QStringLiteral("clientEmail"))),
-      m_phone(lineEdit(QStringLiteral("clientPhone"))), m_business(lineEdit(QStringLiteral("clientBusinessName"))),
-      m_type(new QComboBox), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
-      m_save(new QPushButton(QStringLiteral("Save")))
+    : QDialog(parent), m_onSave(std::move(onSave)), m_first(formLineEdit(QStringLiteral("clientFirstName"))),
+      m_last(formLineEdit(QStringLiteral("clientLastName"))), m_email(formLineEdit(QStringLiteral("clientEmail"))),
+      m_phone(formLineEdit(QStringLiteral("clientPhone"))),
+      m_business(formLineEdit(QStringLiteral("clientBusinessName"))), m_type(new QComboBox),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_save(new QPushButton(QStringLiteral("Save")))
 {
     const QString title = editing ? QStringLiteral("Edit Client") : QStringLiteral("Add Client");
     setObjectName(QStringLiteral("addClientDialog"));
@@ -84,8 +68,7 @@ AddClientDialog::AddClientDialog(OnSave onSave, QWidget* parent, const Client* e
 
 QString AddClientDialog::errorOf(const QLineEdit* field) const
 {
-    const FormField* form = fieldOf(field);
-    return form ? form->error() : QString();
+    return formErrorOf(field);
 }
 
 void AddClientDialog::save()
@@ -93,7 +76,7 @@ void AddClientDialog::save()
     // Every field is checked at once, on the text as typed.
     bool valid = true;
     const auto check = [&](QLineEdit* field, bool ok, const QString& message) {
-        fieldOf(field)->setError(ok ? QString() : message);
+        formFieldOf(field)->setError(ok ? QString() : message);
         valid = valid && ok;
     };
     check(m_first, !m_first->text().isEmpty(), QStringLiteral("Required"));

@@ -19,18 +19,6 @@ namespace brightwick {
 
 namespace {
 
-QLineEdit* lineEdit(const QString& objectName, const QString& text = {})
-{
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-FormField* fieldOf(const QWidget* input)
-{
-    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
-}
-
 QString numberText(const std::optional<int>& value)
 {
     return value ? QString::number(*value) : QString();
@@ -41,13 +29,13 @@ QString numberText(const std::optional<int>& value)
 AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSave, QWidget* parent,
                                      const Property* editing)
     : QDialog(parent), m_clients(std::move(clients)), m_onSave(std::move(onSave)), m_client(new QComboBox),
-      m_name(lineEdit(QStringLiteral("propertyName"))), m_address(lineEdit(QStringLiteral("propertyAddress"))),
-      m_city(lineEdit(QStringLiteral("propertyCity"))), m_state(lineEdit(QStringLiteral("propertyState"), "ME")),
-      m_zip(lineEdit(QStringLiteral("propertyZip"))), m_type(new QComboBox),
-      m_squareFeet(lineEdit(QStringLiteral("propertySquareFeet"))),
-      m_bedrooms(lineEdit(QStringLiteral("propertyBedrooms"))),
-      m_bathrooms(lineEdit(QStringLiteral("propertyBathrooms"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
-      m_save(new QPushButton(QStringLiteral("Save")))
+      m_name(formLineEdit(QStringLiteral("propertyName"))), m_address(formLineEdit(QStringLiteral("propertyAddress"))),
+      m_city(formLineEdit(QStringLiteral("propertyCity"))),
+      m_state(formLineEdit(QStringLiteral("propertyState"), "ME")), m_zip(formLineEdit(QStringLiteral("propertyZip"))),
+      m_type(new QComboBox), m_squareFeet(formLineEdit(QStringLiteral("propertySquareFeet"))),
+      m_bedrooms(formLineEdit(QStringLiteral("propertyBedrooms"))),
+      m_bathrooms(formLineEdit(QStringLiteral("propertyBathrooms"))),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_save(new QPushButton(QStringLiteral("Save")))
 {
     const QString title = editing ? QStringLiteral("Edit Property") : QStringLiteral("Add Property");
     setObjectName(QStringLiteral("addPropertyDialog"));
@@ -110,15 +98,14 @@ AddPropertyDialog::AddPropertyDialog(std::vector<ClientPtr> clients, OnSave onSa
 
 QString AddPropertyDialog::errorOf(const QWidget* field) const
 {
-    const FormField* form = fieldOf(field);
-    return form ? form->error() : QString();
+    return formErrorOf(field);
 }
 
 void AddPropertyDialog::save()
 {
     bool valid = true;
     const auto check = [&](QWidget* field, bool ok, const QString& message = QStringLiteral("Required")) {
-        fieldOf(field)->setError(ok ? QString() : message);
+        formFieldOf(field)->setError(ok ? QString() : message);
         valid = valid && ok;
     };
     check(m_client, m_client->currentIndex() >= 0);

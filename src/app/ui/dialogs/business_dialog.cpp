@@ -11,29 +11,13 @@
 
 namespace brightwick {
 
-namespace {
-
-QLineEdit* lineEdit(const QString& objectName, const QString& text)
-{
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-FormField* fieldOf(const QWidget* input)
-{
-    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
-}
-
-} // namespace
-
 BusinessDialog::BusinessDialog(const BusinessDetails& current, OnSave onSave, QWidget* parent)
-    : QDialog(parent), m_onSave(std::move(onSave)), m_name(lineEdit(QStringLiteral("businessName"), current.name)),
-      m_address(lineEdit(QStringLiteral("businessAddress"), current.address)),
-      m_phone(lineEdit(QStringLiteral("businessPhone"), current.phone)),
-      m_email(lineEdit(QStringLiteral("businessEmail"), current.email)),
-      m_taxRate(lineEdit(QStringLiteral("businessTaxRate"), QString::number(current.taxRate * 100.0, 'g', 6))),
-      m_terms(lineEdit(QStringLiteral("businessPaymentTerms"), current.paymentTerms)),
+    : QDialog(parent), m_onSave(std::move(onSave)), m_name(formLineEdit(QStringLiteral("businessName"), current.name)),
+      m_address(formLineEdit(QStringLiteral("businessAddress"), current.address)),
+      m_phone(formLineEdit(QStringLiteral("businessPhone"), current.phone)),
+      m_email(formLineEdit(QStringLiteral("businessEmail"), current.email)),
+      m_taxRate(formLineEdit(QStringLiteral("businessTaxRate"), QString::number(current.taxRate * 100.0, 'g', 6))),
+      m_terms(formLineEdit(QStringLiteral("businessPaymentTerms"), current.paymentTerms)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_save(new QPushButton(QStringLiteral("Save")))
 {
     setObjectName(QStringLiteral("businessDialog"));
@@ -61,8 +45,7 @@ BusinessDialog::BusinessDialog(const BusinessDetails& current, OnSave onSave, QW
 
 QString BusinessDialog::errorOf(const QLineEdit* field) const
 {
-    const FormField* form = fieldOf(field);
-    return form ? form->error() : QString();
+    return formErrorOf(field);
 }
 
 void BusinessDialog::save()
@@ -70,10 +53,10 @@ void BusinessDialog::save()
     bool ok = false;
     const double percent = m_taxRate->text().trimmed().remove(QLatin1Char('%')).toDouble(&ok);
     const bool rateReads = ok && std::isfinite(percent) && percent >= 0 && percent < 100;
-    fieldOf(m_taxRate)->setError(rateReads ? QString() : QStringLiteral("A percentage from 0 to under 100"));
+    formFieldOf(m_taxRate)->setError(rateReads ? QString() : QStringLiteral("A percentage from 0 to under 100"));
     const QString email = m_email->text().trimmed();
     const bool emailReads = email.isEmpty() || email.contains(QLatin1Char('@'));
-    fieldOf(m_email)->setError(emailReads ? QString() : QStringLiteral("Valid email required"));
+    formFieldOf(m_email)->setError(emailReads ? QString() : QStringLiteral("Valid email required"));
     if (!rateReads || !emailReads)
         return;
     const BusinessDetails details{.name = m_name->text().trimmed(),

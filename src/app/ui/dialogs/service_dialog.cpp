@@ -12,27 +12,11 @@
 
 namespace brightwick {
 
-namespace {
-
-QLineEdit* lineEdit(const QString& objectName)
-{
-    auto* edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-FormField* fieldOf(const QWidget* input)
-{
-    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
-}
-
-} // namespace
-
 ServiceDialog::ServiceDialog(const std::optional<CatalogService>& editing, OnSave onSave, QWidget* parent)
-    : QDialog(parent), m_onSave(std::move(onSave)), m_name(lineEdit(QStringLiteral("serviceName"))),
-      m_description(lineEdit(QStringLiteral("serviceDescription"))), m_price(lineEdit(QStringLiteral("servicePrice"))),
-      m_hours(lineEdit(QStringLiteral("serviceHours"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
-      m_save(new QPushButton(QStringLiteral("Save")))
+    : QDialog(parent), m_onSave(std::move(onSave)), m_name(formLineEdit(QStringLiteral("serviceName"))),
+      m_description(formLineEdit(QStringLiteral("serviceDescription"))),
+      m_price(formLineEdit(QStringLiteral("servicePrice"))), m_hours(formLineEdit(QStringLiteral("serviceHours"))),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_save(new QPushButton(QStringLiteral("Save")))
 {
     const QString title = editing ? QStringLiteral("Edit Service") : QStringLiteral("Add Service");
     setObjectName(QStringLiteral("serviceDialog"));
@@ -61,15 +45,14 @@ ServiceDialog::ServiceDialog(const std::optional<CatalogService>& editing, OnSav
 
 QString ServiceDialog::errorOf(const QLineEdit* field) const
 {
-    const FormField* form = fieldOf(field);
-    return form ? form->error() : QString();
+    return formErrorOf(field);
 }
 
 void ServiceDialog::save()
 {
     bool valid = true;
     const auto check = [&](QLineEdit* field, bool ok, const QString& message) {
-        fieldOf(field)->setError(ok ? QString() : message);
+        formFieldOf(field)->setError(ok ? QString() : message);
         valid = valid && ok;
     };
     const std::optional<double> price = readAmount(m_price->text());

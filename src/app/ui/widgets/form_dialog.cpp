@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,24 @@ ThemedLabel* fieldCaption(const QString& text, QWidget* buddy)
     auto* label = new ThemedLabel(text, TextStyle::bodySmall, ColorRole::textMuted);
     label->setBuddy(buddy);
     return label;
+}
+
+QLineEdit* formLineEdit(const QString& objectName, const QString& text)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+FormField* formFieldOf(const QWidget* input)
+{
+    return input ? qobject_cast<FormField*>(input->parentWidget()) : nullptr;
+}
+
+QString formErrorOf(const QWidget* input)
+{
+    const FormField* field = formFieldOf(input);
+    return field ? field->error() : QString();
 }
 
 QVBoxLayout* formDialogLayout(QDialog* dialog, const QString& title, const QString& headingName,

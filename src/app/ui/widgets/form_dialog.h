@@ -20,6 +20,7 @@
 #include "ui/widgets/metrics.h"
 
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,6 +44,13 @@ private:
     QWidget* m_input;
     ThemedLabel* m_error;
 };
+
+// A line edit of the given object name and text, for a FormField.
+QLineEdit* formLineEdit(const QString& objectName, const QString& text = {});
+// The FormField an input was placed in (null when none), and the message shown under the input while it
+// fails its check (empty otherwise).
+FormField* formFieldOf(const QWidget* input);
+QString formErrorOf(const QWidget* input);
 
 // The caption above a field, in small muted text; its buddy is the field.
 ThemedLabel* fieldCaption(const QString& text, QWidget* buddy);
