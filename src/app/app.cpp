@@ -20,6 +20,7 @@
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_animator.h"
 
@@ -135,7 +136,25 @@ bool Startup::run()
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     new AfterFirstPaint(
         m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
+    rollSeriesForwardDaily();
     return true;
+}
+
+void Startup::rollSeriesForwardDaily()
+{
+    // Once the lists are loaded (the visits already stored are known then), and at each new day.
+    ProviderContainer& container = *m_container;
+    const auto roll = [&container] { container.rollSeriesForward(DateTime::now().toLocal().date()); };
+    auto* watch = new DayWatch(m_app->shell(), [] { return DateTime::now(); });
+    QObject::connect(watch, &DayWatch::dayChanged, watch, [watch, roll] {
+        roll();
+        watch->arm();
+    });
+    watch->arm();
+    if (ListLoader* loader = container.listLoader(); loader && !loader->isDone())
+        QObject::connect(loader, &ListLoader::finished, watch, roll);
+    else
+        roll();
 }
 
 bool Startup::openStore()

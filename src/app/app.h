@@ -93,6 +93,8 @@ public:
     BrightwickApp* app() const { return m_app.get(); }
 
 private:
+    // Writes the recurring series' visits once the lists are loaded and again at each new day.
+    void rollSeriesForwardDaily();
     bool openStore();
     void startSync();
 

@@ -2,6 +2,7 @@
 // 127.0.0.1), as users run Brightwick: each device has its own store and its own SyncService with the real
 // folder watch, and nothing crosses between them but what the engine delivers.
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "providers/list_notifiers.h"
 #include "services/collection_services.h"
+#include "services/series_service.h"
 #include "services/sync_manifest.h"
 #include "services/sync_publisher.h"
 #include "services/sync_service.h"
@@ -309,6 +311,55 @@ TEST_F(SyncEngine, AManifestConflictCopyOfTheEngineLosesNoApproval)
     }
     EXPECT_EQ(copies(m_pair.a().folder()), 0);
     EXPECT_EQ(copies(m_pair.b().folder()), 0);
+}
+
+} // namespace
+} // namespace brightwick::test
+
+namespace brightwick::test {
+namespace {
+
+// One recurring series on both devices, each rolling it forward before it has seen the other's visits:
+// after the engine has carried both snapshots, each visit is one record on both.
+TEST_F(SyncEngine, ASeriesRolledForwardOnBothDevicesKeepsOneRecordPerVisit)
+{
+    JobService jobsA(a().store()), jobsB(b().store());
+    InvoiceService invoicesA(a().store()), invoicesB(b().store());
+    SeriesService seriesA(a().store(), jobsA, invoicesA), seriesB(b().store(), jobsB, invoicesB);
+    const QDate start(2027, 1, 4);
+    RecurringSeries shape;
+    shape.clientId = "c1";
+    shape.propertyId = "p1";
+    shape.scheduledTime = "09:00-11:00";
+    shape.rule.weekdays = {1, 4};
+    shape.startDate = start;
+    const RecurringSeries series = seriesA.create(shape, start); // with its visits up to the horizon
+    b().put("recurring_jobs", series.toJson());                  // the series alone reached B
+    EXPECT_EQ(seriesB.rollForward(start), 17);
+    EXPECT_EQ(seriesA.rollForward(start.addDays(7)), 2);
+
+    a().sync().exportData();
+    b().sync().exportData();
+    const auto visitIds = [](SeriesService& side, const QString& id) {
+        QStringList ids;
+        for (const Job& job : side.visitsOf(id))
+            ids << job.id;
+        return ids;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return visitIds(seriesA, series.id).size() == 19 && visitIds(seriesB, series.id).size() == 19;
+    })) << "A holds "
+        << visitIds(seriesA, series.id).size() << " visits, B " << visitIds(seriesB, series.id).size();
+    ASSERT_TRUE(m_pair.waitInSync(kDelivery));
+    a().sync().importData();
+    b().sync().importData();
+    const QStringList ids = visitIds(seriesA, series.id);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 19);
+    EXPECT_EQ(ids, visitIds(seriesB, series.id));
+    EXPECT_EQ(a().store().count("jobs"), 19u);
+    EXPECT_EQ(b().store().count("jobs"), 19u);
+    for (const QString& id : ids)
+        EXPECT_EQ(a().text("jobs", id), b().text("jobs", id)) << id.toStdString();
 }
 
 } // namespace

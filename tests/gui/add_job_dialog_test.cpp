@@ -264,13 +264,14 @@ TEST_F(AddJobDialogTest, TabFollowsTheReadingOrderWithoutHiddenStops)
     AddJobDialog* d = openDialog();
     d->clientBox()->setFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    // "Schedule" is disabled until a client and a property are chosen, so Tab passes over it.
-    EXPECT_EQ(order, QStringList({"addJobProperty", "addJobServiceType", "addJobDate", "addJobTimeSlot", "addJobHours",
-                                  "addJobCancel", "addJobClient"}));
+    // "Schedule" is disabled until a client and a property are chosen, so Tab passes over it; the parts of
+    // "Repeats" shown only when it repeats are no stops while it does not.
+    EXPECT_EQ(order, QStringList({"addJobProperty", "addJobServiceType", "addJobDate", "repeatChoice", "addJobTimeSlot",
+                                  "addJobHours", "addJobCancel", "addJobClient"}));
 }
 
 } // namespace

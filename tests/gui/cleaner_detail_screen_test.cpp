@@ -25,6 +25,7 @@
 #include "ui/widgets/card_list.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/record_cards.h"
+#include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
@@ -175,6 +176,55 @@ TEST_F(CleanerDetailTest, ViewingModeShowsBannerContactsAvailabilityAndJobs)
     providers.jobListProvider().updateStatus(completed[1].id, JobStatus::cancelled);
     EXPECT_EQ(label(screen, "cleanerCompletedCardCount"), "5");
     EXPECT_EQ(label(screen, "cleanerMoreCompleted"), "(hidden)");
+}
+
+// Hours worked: the recorded times of the cleaner's jobs, by the week of their start, following changes of
+// the jobs while the page is open.
+TEST_F(CleanerDetailTest, HoursWorkedThisWeekAndLastWeekFollowTheJobs)
+{
+    const Cleaner ann = providers.cleanerListProvider().add("Ann", "Lee");
+    const Cleaner bo = providers.cleanerListProvider().add("Bo", "Day");
+    JobListNotifier& jobs = providers.jobListProvider();
+    const auto worked = [&](int day, int hour, int minutes, QStringList cleaners) {
+        Job job =
+            jobs.add("c", "p", DateTime::fromLocal(2025, 1, day, 9), "09:00-11:00", ServiceType::standardClean, 2.0);
+        job.assignedCleanerIds = cleaners;
+        job.status = JobStatus::completed;
+        job.actualStartTime = DateTime::fromLocal(2025, 1, day, hour);
+        job.actualEndTime = job.actualStartTime->addSecs(minutes * 60);
+        providers.jobServiceProvider().update(job);
+        return job;
+    };
+    worked(13, 8, 150, {ann.id});        // Monday of this week
+    worked(14, 9, 240, {bo.id, ann.id}); // shared: the whole time for each
+    worked(12, 23, 120, {ann.id});       // Sunday night into Monday: last week
+    worked(6, 9, 600, {ann.id});         // last Monday
+    worked(5, 9, 60, {ann.id});          // the week before: not shown
+    const Job running =
+        jobs.add("c", "p", DateTime::fromLocal(2025, 1, 15, 9), "09:00-11:00", ServiceType::standardClean, 2.0);
+    jobs.assignCleaner(running.id, ann.id);
+    jobs.refresh();
+
+    // Wednesday, January 15, 2025.
+    showRoot(new QWidget, 900, 800);
+    auto* screen = qobject_cast<CleanerDetailScreen*>(
+        CleanerDetailScreen::open(providers, navigator, ann.id,
+                                  {.clock = [] { return DateTime::fromLocal(2025, 1, 15, 10); }})
+            ->content());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->weekHoursLabel()->text(), QString::fromUtf16(u"This week: 6h 30m \u00b7 Last week: 12h 00m"));
+    EXPECT_TRUE(screen->weekHoursLabel()->isVisibleTo(screen));
+
+    // A job started and finished meanwhile counts at once; a job without its end does not.
+    Job now = *jobs.find(running.id);
+    now.actualStartTime = DateTime::fromLocal(2025, 1, 15, 8);
+    providers.jobServiceProvider().update(now);
+    jobs.refresh();
+    EXPECT_EQ(screen->weekHoursLabel()->text(), QString::fromUtf16(u"This week: 6h 30m \u00b7 Last week: 12h 00m"));
+    now.actualEndTime = DateTime::fromLocal(2025, 1, 15, 9, 45);
+    providers.jobServiceProvider().update(now);
+    jobs.refresh();
+    EXPECT_EQ(screen->weekHoursLabel()->text(), QString::fromUtf16(u"This week: 8h 15m \u00b7 Last week: 12h 00m"));
 }
 
 TEST_F(CleanerDetailTest, ACleanerWithoutDetailsShowsNameAndSinceOnlyAndTheEmptyTexts)

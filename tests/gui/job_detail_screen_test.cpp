@@ -171,7 +171,10 @@ TEST_F(JobDetailScreenTest, FollowsStatusChangesFromItsMenu)
     JobDetailScreen* screen = open(job.id);
     EXPECT_EQ(rowValue(screen, "jobDetailsSection", "Completed"), "<absent>");
     EXPECT_EQ(labelTexts(screen, "noNotes"), QStringList{"No notes"});
-    EXPECT_EQ(screen->findChild<QWidget*>("jobChecklistSection"), nullptr);
+    // A job without checklist items still has the section, saying so and offering to add one.
+    EXPECT_EQ(labelTexts(screen, "noChecklistItems"), QStringList{"No checklist items yet"});
+    EXPECT_NE(screen->findChild<QPushButton*>("addChecklistItemButton"), nullptr);
+    EXPECT_TRUE(labelTexts(screen, "checklistProgress").isEmpty());
 
     QTest::mouseClick(screen->statusButton(), Qt::LeftButton);
     auto* menu = screen->findChild<ValueMenu*>("jobDetailStatusMenu");

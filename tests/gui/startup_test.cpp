@@ -264,3 +264,40 @@ TEST(Startup, WhatTheWatchImportsAfterARestartReachesEveryList)
     EXPECT_NE(container.jobListProvider().find(job.id), nullptr);
     EXPECT_NE(container.invoiceListProvider().find(invoice.id), nullptr);
 }
+
+// A series whose visits were not written yet (it came from a backup, or the program was closed for
+// weeks) has them written once the lists are loaded, and they are in the job list.
+TEST(Startup, TheSeriesRollForwardOnceTheListsAreLoaded)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    const QDate today = DateTime::now().toLocal().date();
+    {
+        StorageService store(documents);
+        store.init();
+        RecurringSeries series;
+        series.id = "series-1";
+        series.clientId = "c1";
+        series.propertyId = "p1";
+        series.scheduledTime = "09:00-11:00";
+        series.rule.weekdays = {today.dayOfWeek()};
+        series.startDate = today.addDays(-30);
+        series.createdAt = series.updatedAt = DateTime::now();
+        store.put("recurring_jobs", series.id, series.toJson());
+    }
+    QMainWindow window;
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    QCoreApplication::processEvents();
+    std::vector<QDate> days;
+    for (const auto& job : container.jobListProvider().state())
+        if (job->recurringJobId == QStringLiteral("series-1"))
+            days.push_back(job->scheduledDate.date());
+    std::sort(days.begin(), days.end());
+    ASSERT_EQ(days.size(), 9u); // today and the eight weeks after it: none in the past
+    EXPECT_EQ(days.front(), today);
+    EXPECT_EQ(container.seriesListProvider().state().size(), 1u);
+}

@@ -45,6 +45,9 @@ TEST(RecordsTest, EveryRecordKindRoundTrips)
         R"({"id":"j2","jobNumber":"JOB-2025-000001","clientId":"c1","propertyId":"p1","serviceType":"standardClean","status":"scheduled","scheduledDate":"2025-03-14T00:00:00.000","scheduledTime":"14:00","estimatedHours":2.0,"actualStartTime":null,"actualEndTime":null,"assignedCleanerIds":[],"checklist":[],"clientNotes":null,"internalNotes":null,"recurringJobId":null,"completedAt":null,"createdAt":"2025-03-01T10:00:00.000","updatedAt":"2025-03-01T10:00:00.000"})");
     expectRoundTrip<CatalogService>(
         R"({"id":"s1","name":"Deep Clean","description":"Top to bottom","basePrice":250.0,"estimatedHours":4.0,"active":false,"sortOrder":2,"createdAt":"2025-03-14T09:05:07.250","updatedAt":"2025-03-14T09:05:07.250"})");
+    // The default checklist is written only when it has tasks, so an entry without one keeps its bytes.
+    expectRoundTrip<CatalogService>(
+        R"({"id":"s2","name":"Deep Clean","description":"","basePrice":250.0,"estimatedHours":4.0,"active":true,"sortOrder":0,"createdAt":"2025-03-14T09:05:07.250","updatedAt":"2025-03-14T09:05:07.250","defaultChecklist":["Ovens","Baseboards","Fenêtres"]})");
     expectRoundTrip<Invoice>(
         R"({"id":"i1","invoiceNumber":"INV-2025-654321","clientId":"c1","jobId":"j1","lineItems":[{"id":"l1","description":"Deep Clean","quantity":1,"unitPrice":250.0,"total":250.0,"order":0},{"id":"l2","description":"Windows","quantity":3,"unitPrice":12.5,"total":37.5,"order":1}],"subtotal":287.5,"tax":0.0,"total":287.5,"status":"partiallyPaid","dueDate":"2025-04-13T00:00:00.000","paidAt":null,"sentAt":"2025-03-14T10:00:00.000","notes":"Thanks","payments":[{"id":"y1","invoiceId":"i1","amount":100.0,"paymentMethod":"zelle","transactionId":"tx-9","notes":null,"receivedAt":"2025-03-20T12:00:00.000","createdBy":"owner"}],"createdAt":"2025-03-14T09:05:07.250","updatedAt":"2025-03-14T09:05:07.250"})");
     expectRoundTrip<Invoice>(
@@ -90,6 +93,12 @@ TEST(RecordsTest, MissingKeysReadWithTheirDefaults)
     EXPECT_EQ(service.sortOrder, 0);
     EXPECT_NE(service.toJson().dump().find(R"("basePrice":120.0,"estimatedHours":2.0,"active":true,"sortOrder":0)"),
               std::string::npos);
+    EXPECT_TRUE(service.defaultChecklist.isEmpty());
+    EXPECT_EQ(service.toJson().dump().find("defaultChecklist"), std::string::npos);
+    const CatalogService emptyList = CatalogService::fromJson(parse(
+        R"({"id":"s","name":"n","description":"d","basePrice":1,"estimatedHours":1,"defaultChecklist":null,"createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));
+    EXPECT_TRUE(emptyList.defaultChecklist.isEmpty());
+    EXPECT_EQ(emptyList.toJson().dump().find("defaultChecklist"), std::string::npos);
 
     const Invoice invoice = Invoice::fromJson(parse(
         R"({"id":"i","invoiceNumber":"N","clientId":"c","lineItems":[{"id":"l","description":"d","unitPrice":5,"total":5,"order":0}],"subtotal":100,"tax":0,"total":100,"status":"Partial","dueDate":"2025-04-01","createdAt":"2025-03-14","updatedAt":"2025-03-14"})"));

@@ -82,7 +82,7 @@ TEST(ExportService, BackupFileRestoresTheSameRecordsAndSettingsInAnEmptyInstalla
     for (auto it = document.begin(); it != document.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"clients", "properties", "jobs", "invoices", "notes", "cleaners",
-                                              "settings", "exportedAt", "appVersion"}));
+                                              "recurring_jobs", "settings", "exportedAt", "appVersion"}));
     EXPECT_EQ(text, document.dump(2));
     EXPECT_EQ(text.substr(0, 16), "{\n  \"clients\": [");
     EXPECT_EQ(document["appVersion"], "1.0.8");

@@ -201,10 +201,10 @@ TEST(SyncDeletions, OnlyRecentDeletionsTravelAfterTheCollectionsAndClearingRecor
     std::vector<std::string> keys;
     for (const auto& [key, value] : snapshot.items())
         keys.push_back(key);
-    EXPECT_EQ(keys.back(), "deletions"); // after the seven collections, which keep their places
-    EXPECT_EQ(std::vector<std::string>(keys.end() - 8, keys.end() - 1),
+    EXPECT_EQ(keys.back(), "deletions"); // after the collections, which keep their places
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 9, keys.end() - 1),
               (std::vector<std::string>{"clients", "properties", "jobs", "invoices", "notes", "cleaners",
-                                        "service_catalog"}));
+                                        "service_catalog", "recurring_jobs"}));
     EXPECT_EQ(snapshot["deletions"], RecordMap::array({deletion("recent", now.addDays(-89).toIsoString(), "jobs")}));
 
     SeedService(d.a.store()).clearAll();

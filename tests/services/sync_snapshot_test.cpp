@@ -73,7 +73,7 @@ TEST(SyncSnapshot, ExportWritesTheWholeDocumentIndentedAndAtomically)
         keys.push_back(item.key());
     EXPECT_EQ(keys,
               (std::vector<std::string>{"deviceId", "deviceName", "exportedAt", "version", "clients", "properties",
-                                        "jobs", "invoices", "notes", "cleaners", "service_catalog"}));
+                                        "jobs", "invoices", "notes", "cleaners", "service_catalog", "recurring_jobs"}));
     EXPECT_EQ(doc["deviceId"], id.toStdString());
     EXPECT_EQ(doc["deviceName"], "Front desk");
     EXPECT_EQ(doc["version"], "1.0.8");

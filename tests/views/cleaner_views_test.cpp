@@ -113,6 +113,57 @@ TEST(CleanerViewsTest, CleanerJobsAreSortedAndSplitAndTheRestIsCounted)
     EXPECT_EQ(moreJobsText(7), "+ 2 more");
 }
 
+// A job worked from `start` for `minutes` (no end when negative) by the cleaners listed.
+JobPtr worked(const QString& id, const DateTime& start, int minutes, QStringList cleaners = {"c1"})
+{
+    return std::make_shared<const Job>(
+        Job{.id = id,
+            .status = JobStatus::completed,
+            .actualStartTime = start,
+            .actualEndTime = minutes < 0 ? std::nullopt : std::optional<DateTime>(start.addSecs(minutes * 60)),
+            .assignedCleanerIds = std::move(cleaners)});
+}
+
+TEST(CleanerViewsTest, HoursWorkedCountInTheWeekTheJobStarted)
+{
+    // Wednesday, January 15, 2025: this week runs from Monday the 13th, last week from Monday the 6th.
+    const DateTime now = DateTime::fromLocal(2025, 1, 15, 10);
+    const std::vector<JobPtr> jobs = {
+        worked("mon", DateTime::fromLocal(2025, 1, 13, 8), 150),
+        worked("across", DateTime::fromLocal(2025, 1, 12, 23), 120), // Sunday night into Monday: last week
+        worked("first", DateTime::fromLocal(2025, 1, 6, 0), 60),     // the first minute of last week
+        worked("before", DateTime::fromLocal(2025, 1, 5, 23, 59), 300),
+        worked("running", DateTime::fromLocal(2025, 1, 14, 9), -1), // no end yet
+        worked("others", DateTime::fromLocal(2025, 1, 14, 9), 90, {"c2"}),
+        worked("shared", DateTime::fromLocal(2025, 1, 14, 13), 45, {"c2", "c1"}), // whole time for each
+        worked("twice", DateTime::fromLocal(2025, 1, 14, 15), 30, {"c1", "c1"}),  // counted once
+        worked("next", DateTime::fromLocal(2025, 1, 20, 0), 60),                  // next week
+        worked("utc", DateTime::fromUtc(2025, 1, 13, 4, 30), 15), // 23:30 on Sunday the 12th in New York
+    };
+    EXPECT_EQ(cleanerWeekMinutes(jobs, "c1", now), (WeekMinutes{.thisWeek = 150 + 45 + 30, .lastWeek = 120 + 60 + 15}));
+    EXPECT_EQ(cleanerWeekMinutes(jobs, "c2", now), (WeekMinutes{.thisWeek = 90 + 45, .lastWeek = 0}));
+    EXPECT_EQ(cleanerWeekMinutes(jobs, "nobody", now), WeekMinutes{});
+
+    // One job started on Monday the 13th at 08:00, seen at several moments.
+    const std::vector<JobPtr> one = {worked("mon", DateTime::fromLocal(2025, 1, 13, 8), 90)};
+    const struct {
+        DateTime now;
+        WeekMinutes expected;
+    } moments[] = {
+        {DateTime::fromLocal(2025, 1, 13, 8, 30), {90, 0}},  // the Monday itself
+        {DateTime::fromLocal(2025, 1, 19, 23, 59), {90, 0}}, // the Sunday that ends the week
+        {DateTime::fromLocal(2025, 1, 20, 0, 0), {0, 90}},   // the next Monday at midnight
+        {DateTime::fromLocal(2025, 1, 26, 12), {0, 90}},
+        {DateTime::fromLocal(2025, 1, 27, 0, 0), {0, 0}},   // two weeks on
+        {DateTime::fromLocal(2025, 1, 12, 23, 59), {0, 0}}, // the week before it
+    };
+    for (const auto& m : moments)
+        EXPECT_EQ(cleanerWeekMinutes(one, "c1", m.now), m.expected) << m.now.toIsoString();
+
+    EXPECT_EQ(weekMinutesText({390, 720}), QString::fromUtf8("This week: 6h 30m \u00b7 Last week: 12h 00m"));
+    EXPECT_EQ(weekMinutesText({}), QString::fromUtf8("This week: 0h 00m \u00b7 Last week: 0h 00m"));
+}
+
 TEST(CleanerViewsTest, DayNamesAndTimes)
 {
     EXPECT_EQ(dayName(1), "Mon");

@@ -133,6 +133,54 @@ TEST(InvoiceViewsTest, PaymentLabelsAndCatalogPrices)
     EXPECT_EQ(catalogPriceFor(ServiceType::postConstruction, catalog), 300.0);
     EXPECT_EQ(catalogPriceFor(ServiceType::standardClean, catalog), 120.0);
     EXPECT_FALSE(catalogPriceFor(ServiceType::carpetCleaning, catalog).has_value());
+    EXPECT_EQ(catalogEntryFor(ServiceType::deepClean, catalog), catalog[1]);
+    EXPECT_EQ(catalogEntryFor(ServiceType::carpetCleaning, catalog), nullptr);
+}
+
+TEST(InvoiceViewsTest, ActualHoursAreBilledAtTheCatalogRateToTheCent)
+{
+    const DateTime nine = DateTime::fromLocal(2025, 1, 6, 9);
+    const auto worked = [&](int seconds) {
+        return Job{
+            .serviceType = ServiceType::standardClean, .actualStartTime = nine, .actualEndTime = nine.addSecs(seconds)};
+    };
+    const struct {
+        int seconds;
+        double price;
+        double hours;
+        std::int64_t cents;
+        const char* text;
+    } cases[] = {
+        {135 * 60, 150.0, 3.0, 11250, "2.25 h \u00D7 $50.00/h = $112.50"},
+        {80 * 60, 100.0, 3.0, 4444, "1.33 h \u00D7 $33.33/h = $44.44"},
+        {79 * 60 + 31, 100.0, 3.0, 4444, "1.33 h \u00D7 $33.33/h = $44.44"}, // 1:19:31 is 80 minutes
+        {90 * 60, 120.0, 2.0, 9000, "1.50 h \u00D7 $60.00/h = $90.00"},
+        {3 * 3600, 80.0, 1.5, 16000, "3.00 h \u00D7 $53.33/h = $160.00"},
+        // A half cent rounds away from zero, also where the estimate in minutes is not exact in binary
+        // (1.1 h × 60 is 66.00000000000001): 33 × $150.01 / 66 is $75.005.
+        {33 * 60, 150.01, 1.1, 7501, "0.55 h \u00D7 $136.37/h = $75.01"},
+        {30 * 60, 100.01, 1.0, 5001, "0.50 h \u00D7 $100.01/h = $50.01"},
+        {0, 150.0, 3.0, 0, "0.00 h \u00D7 $50.00/h = $0.00"},
+    };
+    for (const auto& c : cases) {
+        const CatalogService service{.name = "Standard Clean", .basePrice = c.price, .estimatedHours = c.hours};
+        const std::optional<HoursBilling> billing = hoursBilling(worked(c.seconds), service);
+        ASSERT_TRUE(billing.has_value()) << c.seconds;
+        EXPECT_EQ(billing->amountCents, c.cents) << c.seconds << " " << c.price;
+        EXPECT_EQ(hoursBillingText(*billing), QString::fromUtf8(c.text)) << c.seconds << " " << c.price;
+    }
+
+    const CatalogService standard{.name = "Standard Clean", .basePrice = 150.0, .estimatedHours = 3.0};
+    const std::optional<HoursBilling> billing = hoursBilling(worked(135 * 60), standard);
+    ASSERT_TRUE(billing.has_value());
+    EXPECT_EQ(hoursBillingDescription(ServiceType::standardClean, *billing), "Standard Clean \u2014 2.25 h");
+
+    // Nothing to bill without both times or without an estimate to take the rate from.
+    Job unfinished = worked(3600);
+    unfinished.actualEndTime.reset();
+    EXPECT_FALSE(hoursBilling(unfinished, standard).has_value());
+    const CatalogService noHours{.name = "Standard Clean", .basePrice = 150.0, .estimatedHours = 0.0};
+    EXPECT_FALSE(hoursBilling(worked(3600), noHours).has_value());
 }
 
 } // namespace

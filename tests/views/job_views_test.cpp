@@ -89,6 +89,71 @@ TEST(JobViewsTest, NamesInitialsAndTexts)
     EXPECT_EQ(jobScheduleText(j), "Jan 5, 2025 at late");
 }
 
+TEST(JobViewsTest, StartAndFinishFollowTheStatusAndTheRecordedTimes)
+{
+    const DateTime nine = DateTime::fromLocal(2025, 1, 6, 9);
+    const std::optional<DateTime> none;
+    const struct {
+        JobStatus status;
+        std::optional<DateTime> start;
+        std::optional<DateTime> end;
+        bool canStart;
+        bool canFinish;
+    } cases[] = {
+        {JobStatus::scheduled, none, none, true, false},
+        {JobStatus::assigned, none, none, true, false},
+        {JobStatus::inProgress, none, none, true, false}, // set in progress by hand: the start is still open
+        {JobStatus::completed, none, none, false, false},
+        {JobStatus::cancelled, none, none, false, false},
+        {JobStatus::noShow, none, none, false, false},
+        {JobStatus::requiresFollowup, none, none, false, false},
+        {JobStatus::inProgress, nine, none, false, true},
+        {JobStatus::scheduled, nine, none, false, true}, // moved back by hand after the start
+        {JobStatus::completed, nine, none, false, true}, // completed by hand: the end can still be recorded
+        {JobStatus::completed, nine, nine.addSecs(3600), false, false},
+    };
+    for (const auto& c : cases) {
+        const Job j{.status = c.status, .actualStartTime = c.start, .actualEndTime = c.end};
+        EXPECT_EQ(canStartWork(j), c.canStart) << enumDebugText(c.status).toStdString() << c.start.has_value();
+        EXPECT_EQ(canFinishWork(j), c.canFinish) << enumDebugText(c.status).toStdString() << c.start.has_value();
+    }
+}
+
+TEST(JobViewsTest, TimeSpentIsRoundedToTheMinute)
+{
+    const DateTime nine = DateTime::fromLocal(2025, 1, 6, 9);
+    const struct {
+        std::optional<DateTime> start;
+        std::optional<DateTime> end;
+        std::optional<int> minutes;
+    } cases[] = {
+        {nine, DateTime::fromLocal(2025, 1, 6, 11, 15), 135},
+        {nine, nine.addSecs(29), 0},
+        {nine, nine.addSecs(30), 1}, // half a minute rounds up
+        {nine, nine.addSecs(89), 1},
+        {nine, nine, 0},
+        {nine, DateTime::fromLocal(2025, 1, 7, 1, 0), 16 * 60}, // past midnight
+        // The night the clocks spring forward in New York: 01:30 to 03:30 on the wall is one hour.
+        {DateTime::fromLocal(2025, 3, 9, 1, 30), DateTime::fromLocal(2025, 3, 9, 3, 30), 60},
+        // Times written on another device as instants count the same.
+        {DateTime::fromUtc(2025, 1, 6, 14), DateTime::fromLocal(2025, 1, 6, 10, 45), 105},
+        {nine, nine.addSecs(-60), std::nullopt}, // an end before the start
+        {nine, std::nullopt, std::nullopt},
+        {std::nullopt, nine, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Job j{.actualStartTime = c.start, .actualEndTime = c.end};
+        EXPECT_EQ(workedMinutes(j), c.minutes)
+            << (c.start ? c.start->toIsoString() : "-") << " " << (c.end ? c.end->toIsoString() : "-");
+    }
+
+    EXPECT_EQ(durationText(135), "2h 15m");
+    EXPECT_EQ(durationText(5), "0h 05m");
+    EXPECT_EQ(durationText(0), "0h 00m");
+    EXPECT_EQ(durationText(720), "12h 00m");
+    EXPECT_EQ(durationText(100 * 60 + 59), "100h 59m");
+}
+
 TEST(JobViewsTest, ARecordThatIsGoneIsNamedTheSameEverywhere)
 {
     const Client ada{.firstName = "Ada", .lastName = "Lovelace"};

@@ -13,6 +13,7 @@ CatalogService CatalogService::fromJson(const RecordMap& map)
     s.estimatedHours = r.real("estimatedHours");
     s.active = r.boolOr("active", true);
     s.sortOrder = r.integerOr("sortOrder", 0);
+    s.defaultChecklist = r.textList("defaultChecklist");
     s.createdAt = r.dateTime("createdAt");
     s.updatedAt = r.dateTime("updatedAt");
     return s;
@@ -20,7 +21,7 @@ CatalogService CatalogService::fromJson(const RecordMap& map)
 
 RecordMap CatalogService::toJson() const
 {
-    json::Writer w(9);
+    json::Writer w(10);
     w.text("id", id)
         .text("name", name)
         .text("description", description)
@@ -30,6 +31,10 @@ RecordMap CatalogService::toJson() const
         .integer("sortOrder", sortOrder)
         .dateTime("createdAt", createdAt)
         .dateTime("updatedAt", updatedAt);
+    // Added after the first builds: after the keys every build writes, and only when there are tasks, so an
+    // entry without them keeps its bytes.
+    if (!defaultChecklist.isEmpty())
+        w.textList("defaultChecklist", defaultChecklist);
     return w.take();
 }
 

@@ -3,6 +3,7 @@
 // of hours. The booking screen offers the active entries.
 
 #include <QString>
+#include <QStringList>
 
 #include "core/json/record_reader.h"
 #include "core/time/date_time.h"
@@ -20,6 +21,10 @@ struct CatalogService {
     int sortOrder = 0;  // position in the catalog
     DateTime createdAt{};
     DateTime updatedAt{};
+    // The tasks a new job of this service starts its checklist with, in order ("defaultChecklist", after
+    // "updatedAt"; the key is written only when there are tasks, so an entry without them is stored as
+    // before).
+    QStringList defaultChecklist{};
 
     // Throws RecordFormatError.
     static CatalogService fromJson(const RecordMap& map);

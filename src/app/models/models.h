@@ -9,3 +9,4 @@
 #include "models/invoice.h"
 #include "models/job.h"
 #include "models/property.h"
+#include "models/recurring_series.h"

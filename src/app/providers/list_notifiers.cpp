@@ -50,9 +50,11 @@ void PropertyListNotifier::remove(const QString& id)
 }
 
 Job JobListNotifier::add(const QString& clientId, const QString& propertyId, const DateTime& scheduledDate,
-                         const QString& scheduledTime, ServiceType serviceType, double estimatedHours)
+                         const QString& scheduledTime, ServiceType serviceType, double estimatedHours,
+                         const std::vector<ChecklistItem>& checklist)
 {
-    Job job = service().create(clientId, propertyId, serviceType, scheduledDate, scheduledTime, estimatedHours);
+    Job job = service().create(clientId, propertyId, serviceType, scheduledDate, scheduledTime, estimatedHours,
+                               std::nullopt, checklist);
     refresh();
     return job;
 }
@@ -60,6 +62,27 @@ Job JobListNotifier::add(const QString& clientId, const QString& propertyId, con
 Job JobListNotifier::updateStatus(const QString& jobId, JobStatus status)
 {
     Job job = service().updateStatus(jobId, status);
+    refresh();
+    return job;
+}
+
+Job JobListNotifier::updateChecklist(const QString& jobId, const std::function<bool(std::vector<ChecklistItem>&)>& edit)
+{
+    Job job = service().updateChecklist(jobId, edit);
+    refresh();
+    return job;
+}
+
+Job JobListNotifier::startWork(const QString& jobId)
+{
+    Job job = service().startWork(jobId);
+    refresh();
+    return job;
+}
+
+Job JobListNotifier::finishWork(const QString& jobId)
+{
+    Job job = service().finishWork(jobId);
     refresh();
     return job;
 }
@@ -175,12 +198,12 @@ void NoteListNotifier::remove(const QString& id)
 }
 
 CatalogService ServiceCatalogNotifier::add(const QString& name, const QString& description, double basePrice,
-                                           double estimatedHours)
+                                           double estimatedHours, const QStringList& defaultChecklist)
 {
     int last = -1;
     for (const auto& entry : state())
         last = std::max(last, entry->sortOrder);
-    CatalogService entry = service().create(name, description, basePrice, estimatedHours, last + 1);
+    CatalogService entry = service().create(name, description, basePrice, estimatedHours, last + 1, defaultChecklist);
     refresh();
     return entry;
 }
@@ -204,6 +227,57 @@ void ServiceCatalogNotifier::move(const QString& id, int by)
     service().saveEdits(first, movedFirst);
     service().saveEdits(second, movedSecond);
     refresh();
+}
+
+// ---- series
+
+void SeriesListNotifier::changedWithVisits()
+{
+    refresh();
+    if (m_visitsChanged)
+        m_visitsChanged();
+}
+
+RecurringSeries SeriesListNotifier::add(const RecurringSeries& series, QDate today)
+{
+    RecurringSeries stored = service().create(series, today);
+    changedWithVisits();
+    return stored;
+}
+
+void SeriesListNotifier::skipVisit(const QString& seriesId, const QString& jobId)
+{
+    service().skipVisit(seriesId, jobId);
+    changedWithVisits();
+}
+
+void SeriesListNotifier::end(const QString& seriesId, QDate today)
+{
+    service().end(seriesId, today);
+    changedWithVisits();
+}
+
+RecurringSeries SeriesListNotifier::splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next,
+                                              QDate today)
+{
+    RecurringSeries stored = service().splitFrom(seriesId, from, next, today);
+    changedWithVisits();
+    return stored;
+}
+
+void SeriesListNotifier::remove(const QString& seriesId, QDate today)
+{
+    service().remove(seriesId, today);
+    changedWithVisits();
+}
+
+int SeriesListNotifier::rollForward(QDate today)
+{
+    const int written =
+        service().rollForward(today, SeriesService::kHorizonDays, m_loadedJobs ? m_loadedJobs() : nullptr);
+    if (written > 0 && m_visitsChanged)
+        m_visitsChanged();
+    return written;
 }
 
 } // namespace brightwick

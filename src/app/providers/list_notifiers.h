@@ -14,6 +14,7 @@
 
 #include "services/collection_services.h"
 #include "services/note_service.h"
+#include "services/series_service.h"
 
 namespace brightwick {
 
@@ -172,8 +173,14 @@ class JobListNotifier final : public RecordListNotifier<Job, JobService> {
 public:
     using RecordListNotifier::RecordListNotifier;
     Job add(const QString& clientId, const QString& propertyId, const DateTime& scheduledDate,
-            const QString& scheduledTime, ServiceType serviceType, double estimatedHours);
+            const QString& scheduledTime, ServiceType serviceType, double estimatedHours,
+            const std::vector<ChecklistItem>& checklist = {});
     Job updateStatus(const QString& jobId, JobStatus status);
+    // A change of the checklist as stored now (JobService::updateChecklist), then a reload.
+    Job updateChecklist(const QString& jobId, const std::function<bool(std::vector<ChecklistItem>&)>& edit);
+    // "Start" and "Finish" of the work on the job (JobService::startWork, finishWork), then a reload.
+    Job startWork(const QString& jobId);
+    Job finishWork(const QString& jobId);
     // Adds the cleaner to the job (a scheduled job becomes assigned). Nothing happens for an unknown job.
     void assignCleaner(const QString& jobId, const QString& cleanerId);
     // Removes the cleaner's first occurrence (an assigned job left without cleaners becomes scheduled).
@@ -215,10 +222,34 @@ class ServiceCatalogNotifier final : public RecordListNotifier<CatalogService, S
 public:
     using RecordListNotifier::RecordListNotifier;
     // A new entry at the end of the catalog, offered for booking.
-    CatalogService add(const QString& name, const QString& description, double basePrice, double estimatedHours);
+    CatalogService add(const QString& name, const QString& description, double basePrice, double estimatedHours,
+                       const QStringList& defaultChecklist = {});
     // Swaps the entry with its neighbour before (`by` -1) or after (+1) in the catalog's order; nothing at
     // either end. The booking form offers the active entries in this order.
     void move(const QString& id, int by);
+};
+
+// The recurring series. Each change reloads the series and then, through the hook the container sets,
+// the jobs (the series' visits).
+class SeriesListNotifier final : public RecordListNotifier<RecurringSeries, SeriesService> {
+public:
+    using RecordListNotifier::RecordListNotifier;
+    void setOnVisitsChanged(std::function<void()> hook) { m_visitsChanged = std::move(hook); }
+    // The job list as loaded (null while it loads), whose numbers a roll keeps clear of.
+    void setLoadedJobs(std::function<const std::vector<RecordPtr<Job>>*()> jobs) { m_loadedJobs = std::move(jobs); }
+
+    RecurringSeries add(const RecurringSeries& series, QDate today);
+    void skipVisit(const QString& seriesId, const QString& jobId);
+    void end(const QString& seriesId, QDate today);
+    RecurringSeries splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next, QDate today);
+    void remove(const QString& seriesId, QDate today);
+    // Writes the visits due up to the horizon; the jobs reload when any was written. Returns how many.
+    int rollForward(QDate today);
+
+private:
+    void changedWithVisits();
+    std::function<void()> m_visitsChanged;
+    std::function<const std::vector<RecordPtr<Job>>*()> m_loadedJobs;
 };
 
 } // namespace brightwick

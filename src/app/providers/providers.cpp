@@ -1,5 +1,7 @@
 #include "providers/providers.h"
 
+#include <QtGlobal>
+
 #include "core/theme/theme_provider.h"
 #include "platform/folder_watcher.h"
 #include "providers/list_loader.h"
@@ -130,6 +132,11 @@ NoteService& ProviderContainer::noteServiceProvider()
     return lazy(m_noteService, m_store);
 }
 
+SeriesService& ProviderContainer::seriesServiceProvider()
+{
+    return lazy(m_seriesService, m_store, jobServiceProvider(), invoiceServiceProvider());
+}
+
 ClientListNotifier& ProviderContainer::clientListProvider()
 {
     return lazyList(m_clients, clientServiceProvider(), m_loader.get());
@@ -165,6 +172,29 @@ NoteListNotifier& ProviderContainer::noteListProvider()
     return lazyList(m_notes, noteServiceProvider(), m_loader.get());
 }
 
+SeriesListNotifier& ProviderContainer::seriesListProvider()
+{
+    if (!m_series) {
+        lazyList(m_series, seriesServiceProvider(), m_loader.get());
+        m_series->setOnVisitsChanged([this] { jobListProvider().refresh(); });
+        m_series->setLoadedJobs([this]() -> const std::vector<RecordPtr<Job>>* {
+            return m_jobs && !m_jobs->isLoading() ? &m_jobs->state() : nullptr;
+        });
+    }
+    return *m_series;
+}
+
+int ProviderContainer::rollSeriesForward(QDate today)
+{
+    try {
+        return seriesListProvider().rollForward(today);
+    } catch (const std::exception& e) {
+        // The visits are written again at the next chance (the next day, the next import or start).
+        qWarning("Writing the visits of recurring series failed: %s", e.what());
+        return 0;
+    }
+}
+
 ThemeNotifier& ProviderContainer::themeProvider()
 {
     return lazy(m_theme);
@@ -177,6 +207,7 @@ void ProviderContainer::refreshBusinessLists()
     jobListProvider().refresh();
     invoiceListProvider().refresh();
     cleanerListProvider().refresh();
+    seriesListProvider().refresh();
     if (m_notes)
         m_notes->refresh();
 }
@@ -185,6 +216,8 @@ void ProviderContainer::refreshAllLists()
 {
     refreshBusinessLists();
     serviceCatalogProvider().refresh();
+    // A series that came in has visits to write here too: the same records as on its device.
+    rollSeriesForward(DateTime::now().toLocal().date());
 }
 
 void ProviderContainer::prepareBackgroundLoad()
@@ -198,6 +231,7 @@ void ProviderContainer::prepareBackgroundLoad()
     invoiceListProvider();
     cleanerListProvider();
     serviceCatalogProvider();
+    seriesListProvider();
 }
 
 void ProviderContainer::startBackgroundLoad()
@@ -216,6 +250,7 @@ std::vector<ProviderContainer::LoadTarget> ProviderContainer::loadTargets()
     targets.push_back(loadTarget<Invoice>("invoices", [this] { m_invoices->refresh(); }));
     targets.push_back(loadTarget<Cleaner>("cleaners", [this] { m_cleaners->refresh(); }));
     targets.push_back(loadTarget<CatalogService>("service_catalog", [this] { m_catalog->refresh(); }));
+    targets.push_back(loadTarget<RecurringSeries>("recurring_jobs", [this] { m_series->refresh(); }));
     targets.push_back(loadTarget<Note>("notes", [this] {
         if (m_notes)
             m_notes->refresh();

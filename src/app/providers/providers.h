@@ -48,6 +48,7 @@ public:
     ExportService& exportServiceProvider();
     SeedService& seedServiceProvider();
     NoteService& noteServiceProvider();
+    SeriesService& seriesServiceProvider();
 
     // The list holders; each has loaded its list before it is first handed out.
     ClientListNotifier& clientListProvider();
@@ -58,6 +59,11 @@ public:
     ServiceCatalogNotifier& serviceCatalogProvider();
     // The notes about clients; reloaded with the business lists once it has been handed out.
     NoteListNotifier& noteListProvider();
+    // The recurring series; a change to them reloads the jobs too.
+    SeriesListNotifier& seriesListProvider();
+    // Writes the series' visits due from `today` up to the horizon (at start-up once the lists are
+    // loaded, at midnight, and after each import). Returns how many were written.
+    int rollSeriesForward(QDate today);
 
     ThemeNotifier& themeProvider();
 
@@ -101,6 +107,7 @@ private:
     std::unique_ptr<ExportService> m_exportService;
     std::unique_ptr<SeedService> m_seedService;
     std::unique_ptr<NoteService> m_noteService;
+    std::unique_ptr<SeriesService> m_seriesService;
     std::unique_ptr<ClientListNotifier> m_clients;
     std::unique_ptr<PropertyListNotifier> m_properties;
     std::unique_ptr<JobListNotifier> m_jobs;
@@ -108,6 +115,7 @@ private:
     std::unique_ptr<CleanerListNotifier> m_cleaners;
     std::unique_ptr<ServiceCatalogNotifier> m_catalog;
     std::unique_ptr<NoteListNotifier> m_notes;
+    std::unique_ptr<SeriesListNotifier> m_series;
     std::unique_ptr<ThemeNotifier> m_theme;
     std::unique_ptr<ListLoader> m_loader; // before the holders it fills go
 };

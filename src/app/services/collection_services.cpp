@@ -70,17 +70,24 @@ QString recordNoun(const QString& collection)
         {QStringLiteral("invoices"), QStringLiteral("invoice")},
         {QStringLiteral("cleaners"), QStringLiteral("cleaner")},
         {QStringLiteral("notes"), QStringLiteral("note")},
+        {QStringLiteral("recurring_jobs"), QStringLiteral("series")},
     };
     return nouns.value(collection, QStringLiteral("record"));
 }
 
 QString makeRecordNumber(const QString& prefix, const DateTime& now, const std::function<bool(const QString&)>& taken)
 {
-    const QString head = prefix + QString::number(now.year()) + "-";
+    return makeRecordNumberFrom(prefix, now.year(), now.toMSecsSinceEpoch() % 1'000'000, taken);
+}
+
+QString makeRecordNumberFrom(const QString& prefix, int year, qint64 start,
+                             const std::function<bool(const QString&)>& taken)
+{
+    const QString head = prefix + QString::number(year) + "-";
     constexpr qint64 kSixDigits = 1'000'000;
-    const qint64 clock = now.toMSecsSinceEpoch() % kSixDigits;
+    const qint64 first = ((start % kSixDigits) + kSixDigits) % kSixDigits;
     for (qint64 step = 0; step < kSixDigits; ++step) {
-        const QString number = head + QStringLiteral("%1").arg((clock + step) % kSixDigits, 6, 10, QLatin1Char('0'));
+        const QString number = head + QStringLiteral("%1").arg((first + step) % kSixDigits, 6, 10, QLatin1Char('0'));
         if (!taken || !taken(number))
             return number;
     }
@@ -173,7 +180,7 @@ void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) con
 
 Job JobService::create(const QString& clientId, const QString& propertyId, ServiceType serviceType,
                        const DateTime& scheduledDate, const QString& scheduledTime, double estimatedHours,
-                       const std::optional<QString>& clientNotes)
+                       const std::optional<QString>& clientNotes, const std::vector<ChecklistItem>& checklist)
 {
     const DateTime now = DateTime::now();
     return write(Job{
@@ -186,6 +193,7 @@ Job JobService::create(const QString& clientId, const QString& propertyId, Servi
         .scheduledDate = scheduledDate,
         .scheduledTime = scheduledTime,
         .estimatedHours = estimatedHours,
+        .checklist = checklist,
         .clientNotes = clientNotes,
         .createdAt = now,
         .updatedAt = now,
@@ -202,6 +210,52 @@ Job JobService::updateStatus(const QString& id, JobStatus status)
     if (status == JobStatus::completed)
         changes.completedAt = DateTime::now();
     return write(job->copyWith(changes));
+}
+
+Job JobService::updateChecklist(const QString& id, const std::function<bool(std::vector<ChecklistItem>&)>& edit)
+{
+    std::optional<Job> job = getById(id);
+    if (!job)
+        throw RecordDeletedError("This job was deleted while its page was open");
+    if (!edit(job->checklist))
+        return *job;
+    job->updatedAt = DateTime::now();
+    return write(*job);
+}
+
+Job JobService::startWork(const QString& id)
+{
+    std::optional<Job> job = getById(id);
+    if (!job)
+        throw JobNotFoundError(QString("Job not found: " + id).toStdString());
+    if (job->actualStartTime)
+        throw std::invalid_argument("The job was started already");
+    if (job->status != JobStatus::scheduled && job->status != JobStatus::assigned &&
+        job->status != JobStatus::inProgress)
+        throw std::invalid_argument("Only a scheduled, assigned or running job can be started");
+    const DateTime now = DateTime::now();
+    job->actualStartTime = now;
+    job->status = JobStatus::inProgress;
+    job->updatedAt = now;
+    return write(*job);
+}
+
+Job JobService::finishWork(const QString& id)
+{
+    std::optional<Job> job = getById(id);
+    if (!job)
+        throw JobNotFoundError(QString("Job not found: " + id).toStdString());
+    if (!job->actualStartTime)
+        throw std::invalid_argument("The job has not been started");
+    if (job->actualEndTime)
+        throw std::invalid_argument("The job was finished already");
+    const DateTime now = DateTime::now();
+    job->actualEndTime = now;
+    if (job->status != JobStatus::completed || !job->completedAt)
+        job->completedAt = now;
+    job->status = JobStatus::completed;
+    job->updatedAt = now;
+    return write(*job);
 }
 
 void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
@@ -396,7 +450,7 @@ void CleanerService::sortRecords(std::vector<RecordPtr<Cleaner>>& records) const
 // ---- service catalog
 
 CatalogService ServiceCatalogService::create(const QString& name, const QString& description, double basePrice,
-                                             double estimatedHours, int sortOrder)
+                                             double estimatedHours, int sortOrder, const QStringList& defaultChecklist)
 {
     const DateTime now = DateTime::now();
     return write(CatalogService{
@@ -409,6 +463,7 @@ CatalogService ServiceCatalogService::create(const QString& name, const QString&
         .sortOrder = sortOrder,
         .createdAt = now,
         .updatedAt = now,
+        .defaultChecklist = defaultChecklist,
     });
 }
 
@@ -432,7 +487,8 @@ bool ServiceCatalogService::isDefaultCatalog(const std::vector<RecordPtr<Catalog
         const DefaultEntry& wanted = kDefaultCatalog[i];
         if (entry.name != QString::fromUtf8(wanted.name) ||
             entry.description != QString::fromUtf8(wanted.description) || entry.basePrice != wanted.basePrice ||
-            entry.estimatedHours != wanted.estimatedHours || !entry.active || entry.sortOrder != static_cast<int>(i))
+            entry.estimatedHours != wanted.estimatedHours || !entry.active || entry.sortOrder != static_cast<int>(i) ||
+            !entry.defaultChecklist.isEmpty())
             return false;
     }
     return true;

@@ -21,6 +21,9 @@ namespace brightwick {
 // `taken` says a number is in use, the next free six digits (after a year's million, seven).
 QString makeRecordNumber(const QString& prefix, const DateTime& now,
                          const std::function<bool(const QString&)>& taken = {});
+// The same from `start`'s last six digits and the given year.
+QString makeRecordNumberFrom(const QString& prefix, int year, qint64 start,
+                             const std::function<bool(const QString&)>& taken = {});
 QString newRecordId();
 
 // Thrown by JobService::updateStatus for an id that is not stored ("Job not found: " and the id).
@@ -89,6 +92,15 @@ protected:
             numbers.insert((*record).*field);
         return makeRecordNumber(prefix, now, [&](const QString& number) { return numbers.contains(number); });
     }
+    // The numbers stored records carry in `field` that start with `prefix`.
+    QSet<QString> numbersInUse(QString T::*field, const QString& prefix)
+    {
+        QSet<QString> numbers;
+        for (const auto& record : m_cache.loadAll().records)
+            if (((*record).*field).startsWith(prefix))
+                numbers.insert((*record).*field);
+        return numbers;
+    }
     T write(const T& record)
     {
         store().put(collection(), record.id, record.toJson());
@@ -136,12 +148,27 @@ class JobService final : public CollectionService<Job> {
 public:
     explicit JobService(StorageService& store) : CollectionService(store, "jobs") {}
     std::optional<Job> getById(const QString& id) const { return find(id); }
+    // A scheduled job with a new id and number; `checklist` is the list it starts with (checklistFromTemplate).
     Job create(const QString& clientId, const QString& propertyId, ServiceType serviceType,
                const DateTime& scheduledDate, const QString& scheduledTime, double estimatedHours,
-               const std::optional<QString>& clientNotes = std::nullopt);
+               const std::optional<QString>& clientNotes = std::nullopt,
+               const std::vector<ChecklistItem>& checklist = {});
     Job update(const Job& job) { return write(job); }
     void remove(const QString& id) { erase(id); }
     Job updateStatus(const QString& id, JobStatus status);
+    // Changes the checklist of the job as stored now, so that changes that arrived meanwhile stay: `edit`
+    // gets the stored items and says whether it changed them (views/checklist_views.h); only then is the job
+    // written, with "updatedAt" now. Throws RecordDeletedError when the job is no longer stored.
+    Job updateChecklist(const QString& id, const std::function<bool(std::vector<ChecklistItem>&)>& edit);
+    // The work on the job begins: "actualStartTime" now, and a scheduled or assigned job moves to in
+    // progress. Finishing: "actualEndTime" now and the job completed ("completedAt" now unless it was
+    // completed already). Both on the job as stored now; they throw JobNotFoundError for a job that is not
+    // stored, and std::invalid_argument when the stored job was started (finished) already, or, for a
+    // start, is no longer open (canStartWork and canFinishWork in views/job_views.h say the same).
+    Job startWork(const QString& id);
+    Job finishWork(const QString& id);
+    // The job numbers stored jobs carry that start with `prefix`.
+    QSet<QString> jobNumbers(const QString& prefix) { return numbersInUse(&Job::jobNumber, prefix); }
 
 private:
     void sortRecords(std::vector<RecordPtr<Job>>& records) const override;
@@ -211,7 +238,7 @@ class ServiceCatalogService final : public CollectionService<CatalogService> {
 public:
     explicit ServiceCatalogService(StorageService& store) : CollectionService(store, "service_catalog") {}
     CatalogService create(const QString& name, const QString& description, double basePrice, double estimatedHours,
-                          int sortOrder);
+                          int sortOrder, const QStringList& defaultChecklist = {});
     // Fills an empty catalog with the seven default entries; a catalog with any entry is left alone.
     void seedDefaults();
     // Whether a catalog in list order is the seven default entries as seedDefaults writes them (clearing

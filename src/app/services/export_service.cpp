@@ -109,7 +109,7 @@ RecordMap buildDocument(const StorageService& store, const DateTime& at)
 
 const QStringList& ExportService::collections()
 {
-    static const QStringList names{"clients", "properties", "jobs", "invoices", "notes", "cleaners"};
+    static const QStringList names{"clients", "properties", "jobs", "invoices", "notes", "cleaners", "recurring_jobs"};
     return names;
 }
 

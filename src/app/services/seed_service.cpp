@@ -197,7 +197,8 @@ bool SeedService::seed()
 
 void SeedService::clearAll()
 {
-    for (const char* collection : {"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"})
+    for (const char* collection :
+         {"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog", "recurring_jobs"})
         m_store.clear(collection);
     // The booking form needs services: the default catalog again, as start-up writes it.
     ServiceCatalogService(m_store).seedDefaults();

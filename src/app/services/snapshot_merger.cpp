@@ -32,9 +32,13 @@ template <typename Record> bool readsAs(const RecordMap& map)
 RecordCheck recordCheckFor(const QString& collection)
 {
     static const std::pair<QString, RecordCheck> checks[] = {
-        {QStringLiteral("clients"), &readsAs<Client>},   {QStringLiteral("properties"), &readsAs<Property>},
-        {QStringLiteral("jobs"), &readsAs<Job>},         {QStringLiteral("invoices"), &readsAs<Invoice>},
-        {QStringLiteral("cleaners"), &readsAs<Cleaner>}, {QStringLiteral("service_catalog"), &readsAs<CatalogService>},
+        {QStringLiteral("clients"), &readsAs<Client>},
+        {QStringLiteral("properties"), &readsAs<Property>},
+        {QStringLiteral("jobs"), &readsAs<Job>},
+        {QStringLiteral("invoices"), &readsAs<Invoice>},
+        {QStringLiteral("cleaners"), &readsAs<Cleaner>},
+        {QStringLiteral("service_catalog"), &readsAs<CatalogService>},
+        {QStringLiteral("recurring_jobs"), &readsAs<RecurringSeries>},
     };
     for (const auto& [name, check] : checks)
         if (name == collection)
@@ -161,7 +165,8 @@ void StoreDeletions::applied(const StorageService& store, const std::vector<Dele
 
 const QStringList& SnapshotMerger::collections()
 {
-    static const QStringList names{"clients", "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog"};
+    static const QStringList names{"clients",  "properties",      "jobs",          "invoices", "notes",
+                                   "cleaners", "service_catalog", "recurring_jobs"};
     return names;
 }
 

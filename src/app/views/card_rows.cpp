@@ -30,7 +30,9 @@ std::vector<CardRow> clientJobRows(const std::vector<RecordPtr<Job>>& jobs, cons
     for (const JobPtr& job : jobsOfClient(jobs, clientId)) {
         const bool done = job->status == JobStatus::completed;
         CardRow row{.id = job->id,
-                    .icon = done ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
+                    .icon = done                  ? QStringLiteral("check_circle")
+                            : job->recurringJobId ? QStringLiteral("event_repeat")
+                                                  : QStringLiteral("schedule"),
                     .iconColor = done ? ColorRole::success : ColorRole::accent,
                     .title = clientJobTitle(*job),
                     .lines = {jobScheduleText(*job)}};

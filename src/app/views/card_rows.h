@@ -38,8 +38,9 @@ using PropertyLookup = std::function<const Property*(const QString& propertyId)>
 using ClientLookup = std::function<const Client*(const QString& clientId)>;
 
 // A client's page. Properties: the type's icon, the name, the address, the type at the right. Jobs: a
-// check in `success` once completed, else a clock; "JOB-… - Deep Clean", when it is, and the property's
-// name. Invoices: the number, "Due: … | $150.00" and the status chip, coloured by status.
+// check in `success` once completed, else a clock (the repeat icon for a visit of a recurring series); "JOB-… - Deep
+// Clean", when it is, and the property's name. Invoices: the number, "Due: … | $150.00" and the status chip, coloured
+// by status.
 std::vector<CardRow> clientPropertyRows(const std::vector<RecordPtr<Property>>& properties, const QString& clientId);
 std::vector<CardRow> clientJobRows(const std::vector<RecordPtr<Job>>& jobs, const QString& clientId,
                                    const PropertyLookup& propertyOf);

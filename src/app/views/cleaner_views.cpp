@@ -253,6 +253,34 @@ CleanerJobs cleanerJobs(const std::vector<JobPtr>& jobs, const QString& cleanerI
     return out;
 }
 
+WeekMinutes cleanerWeekMinutes(const std::vector<JobPtr>& jobs, const QString& cleanerId, const DateTime& now)
+{
+    const DateTime today = now.toLocal().dateOnly();
+    const DateTime thisWeek = today.addDays(1 - today.date().dayOfWeek());
+    const DateTime lastWeek = thisWeek.addDays(-7);
+    const DateTime nextWeek = thisWeek.addDays(7);
+    WeekMinutes out;
+    for (const JobPtr& job : jobs) {
+        if (!job->actualStartTime || !job->assignedCleanerIds.contains(cleanerId))
+            continue;
+        const std::optional<int> minutes = workedMinutes(*job);
+        if (!minutes)
+            continue;
+        const DateTime& start = *job->actualStartTime;
+        if (start >= thisWeek && start < nextWeek)
+            out.thisWeek += *minutes;
+        else if (start >= lastWeek && start < thisWeek)
+            out.lastWeek += *minutes;
+    }
+    return out;
+}
+
+QString weekMinutesText(const WeekMinutes& minutes)
+{
+    return QStringLiteral("This week: ") + durationText(minutes.thisWeek) + QStringLiteral(" \u00b7 Last week: ") +
+           durationText(minutes.lastWeek);
+}
+
 QString moreJobsText(int completedCount)
 {
     if (completedCount <= kCompletedJobsShown)

@@ -57,6 +57,17 @@ struct CleanerJobs {
 };
 // The jobs whose assigned cleaners include the id, by scheduled date (equal dates in list order).
 CleanerJobs cleanerJobs(const std::vector<JobPtr>& jobs, const QString& cleanerId);
+// The minutes a cleaner worked in the week now falls in and in the week before it (weeks start on Monday,
+// local time): the worked time of each job that lists the cleaner and has a start and an end time
+// (workedMinutes), counted in the week of its start. Every cleaner of a job counts its whole time.
+struct WeekMinutes {
+    int thisWeek = 0;
+    int lastWeek = 0;
+    friend bool operator==(const WeekMinutes&, const WeekMinutes&) = default;
+};
+WeekMinutes cleanerWeekMinutes(const std::vector<JobPtr>& jobs, const QString& cleanerId, const DateTime& now);
+// "This week: 6h 30m · Last week: 12h 00m".
+QString weekMinutesText(const WeekMinutes& minutes);
 // How many completed jobs the detail page lists before "+ N more".
 inline constexpr int kCompletedJobsShown = 5;
 // "+ 3 more"; empty when nothing is left out.

@@ -8,6 +8,7 @@
 #include "core/storage/storage_service.h"
 #include "core/time/date_format.h"
 #include "core/time/money.h"
+#include "views/job_views.h"
 
 namespace brightwick {
 
@@ -188,12 +189,57 @@ bool canRecordPayment(const Invoice& invoice)
     return invoice.status != InvoiceStatus::cancelled && invoice.amountDueCents() > 0;
 }
 
-std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog)
+RecordPtr<CatalogService> catalogEntryFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog)
 {
     for (const auto& entry : catalog)
         if (entry->active && serviceTypeForName(entry->name) == type)
-            return entry->basePrice;
+            return entry;
+    return nullptr;
+}
+
+std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog)
+{
+    if (const auto entry = catalogEntryFor(type, catalog))
+        return entry->basePrice;
     return std::nullopt;
+}
+
+std::optional<HoursBilling> hoursBilling(const Job& job, const CatalogService& entry)
+{
+    const std::optional<int> minutes = workedMinutes(job);
+    if (!minutes || !(entry.estimatedHours > 0) || !std::isfinite(entry.estimatedHours))
+        return std::nullopt;
+    // minutes × price / (60 × hours), in cents. When the estimate is a whole number of minutes (1.5 h, 2.25 h)
+    // the quotient is worked out in integers, so that halves round as written ($44.445 is $44.45).
+    const std::int64_t priceCents = toCents(entry.basePrice);
+    const double estimateMinutes = entry.estimatedHours * 60.0;
+    const std::int64_t numerator = static_cast<std::int64_t>(*minutes) * priceCents;
+    std::int64_t cents = 0;
+    if (const double whole = std::round(estimateMinutes);
+        std::abs(estimateMinutes - whole) < 1e-9 && whole > 0 && numerator >= 0) {
+        const auto denominator = static_cast<std::int64_t>(whole);
+        cents = (2 * numerator + denominator) / (2 * denominator);
+    } else {
+        cents = static_cast<std::int64_t>(std::llround(static_cast<double>(numerator) / estimateMinutes));
+    }
+    return HoursBilling{
+        .minutes = *minutes, .hourlyRate = entry.basePrice / entry.estimatedHours, .amountCents = cents};
+}
+
+QString billedHoursText(int minutes)
+{
+    return QString::number(minutes / 60.0, 'f', 2) + QStringLiteral(" h");
+}
+
+QString hoursBillingText(const HoursBilling& billing)
+{
+    return billedHoursText(billing.minutes) + QStringLiteral(" \u00D7 ") + formatMoney(billing.hourlyRate) +
+           QStringLiteral("/h = ") + formatCents(billing.amountCents);
+}
+
+QString hoursBillingDescription(ServiceType type, const HoursBilling& billing)
+{
+    return enumLabel(type) + QStringLiteral(" \u2014 ") + billedHoursText(billing.minutes);
 }
 
 } // namespace brightwick

@@ -83,9 +83,24 @@ bool canCancel(const Invoice& invoice);
 bool canReturnToDraft(const Invoice& invoice);
 bool canRecordPayment(const Invoice& invoice);
 
-// The price a job's invoice starts from: the base price of the first active catalog entry whose name
-// stands for the job's service type ("deep" for a deep clean, "window" for window cleaning ...); nothing
-// when no entry does.
+// The catalog entry a job's invoice is priced by: the first active entry whose name stands for the job's
+// service type ("deep" for a deep clean, "window" for window cleaning ...); null when no entry does.
+RecordPtr<CatalogService> catalogEntryFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog);
+// The price a job's invoice starts from: that entry's base price; nothing when there is no entry.
 std::optional<double> catalogPriceFor(ServiceType type, const std::vector<RecordPtr<CatalogService>>& catalog);
+
+// Billing a finished job by the hours actually worked, at the entry's rate (its base price over its
+// estimated hours): the hours rounded to the minute, the amount to the cent (half away from zero).
+struct HoursBilling {
+    int minutes = 0;
+    double hourlyRate = 0.0; // base price / estimated hours, unrounded
+    std::int64_t amountCents = 0;
+};
+// Nothing when the job lacks a start or an end time (workedMinutes) or the entry has no hours.
+std::optional<HoursBilling> hoursBilling(const Job& job, const CatalogService& entry);
+// "2.25 h"; "2.25 h × $50.00/h = $112.50"; the line's description "Standard Clean — 2.25 h".
+QString billedHoursText(int minutes);
+QString hoursBillingText(const HoursBilling& billing);
+QString hoursBillingDescription(ServiceType type, const HoursBilling& billing);
 
 } // namespace brightwick

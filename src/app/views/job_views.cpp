@@ -98,4 +98,31 @@ QString hoursText(double hours)
     return formatReal(hours) + QLatin1Char('h');
 }
 
+bool canStartWork(const Job& job)
+{
+    return !job.actualStartTime && (job.status == JobStatus::scheduled || job.status == JobStatus::assigned ||
+                                    job.status == JobStatus::inProgress);
+}
+
+bool canFinishWork(const Job& job)
+{
+    return job.actualStartTime && !job.actualEndTime;
+}
+
+std::optional<int> workedMinutes(const Job& job)
+{
+    if (!job.actualStartTime || !job.actualEndTime)
+        return std::nullopt;
+    const std::int64_t millis = job.actualEndTime->toMSecsSinceEpoch() - job.actualStartTime->toMSecsSinceEpoch();
+    if (millis < 0)
+        return std::nullopt;
+    constexpr std::int64_t kMinute = 60'000;
+    return static_cast<int>((millis + kMinute / 2) / kMinute);
+}
+
+QString durationText(int minutes)
+{
+    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace brightwick

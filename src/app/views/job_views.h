@@ -49,4 +49,16 @@ QString statusBannerText(JobStatus status);
 // "2.0h", "2.5h".
 QString hoursText(double hours);
 
+// ---- time on the job
+
+// "Start" is offered while the job has no start time and is scheduled, assigned or in progress.
+bool canStartWork(const Job& job);
+// "Finish" is offered once the job has started and while it has no end time.
+bool canFinishWork(const Job& job);
+// The minutes from the start to the end, rounded to the nearest minute; nothing without both times or when
+// the end lies before the start.
+std::optional<int> workedMinutes(const Job& job);
+// "2h 15m", "0h 05m", "12h 00m".
+QString durationText(int minutes);
+
 } // namespace brightwick

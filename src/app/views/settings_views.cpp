@@ -74,6 +74,7 @@ constexpr std::array<KindNames, kRecordKindCount> kKinds{{
     {"cleaners", "cleaner", "cleaners"},
     {"notes", "note", "notes"},
     {"service_catalog", "service", "services"},
+    {"recurring_jobs", "series", "series"},
 }};
 
 QString removalQuestion(const QString& lead, const RecordCounts& removed)

@@ -44,8 +44,8 @@ QString syncFailedMessage(const QString& reason);
 
 // The kinds of record that clearing all data, loading demo data and importing a backup remove or bring,
 // in the order the texts name them. `services` are the entries of the service catalog.
-enum class RecordKind { clients, properties, jobs, invoices, cleaners, notes, services };
-inline constexpr std::size_t kRecordKindCount = 7;
+enum class RecordKind { clients, properties, jobs, invoices, cleaners, notes, services, series };
+inline constexpr std::size_t kRecordKindCount = 8;
 
 // How many records of each kind.
 struct RecordCounts {

@@ -11,12 +11,12 @@
 using namespace brightwick;
 using test::TempStore;
 
-TEST(StorageService, CreatesTheEightBoxesInTheDocumentsFolder)
+TEST(StorageService, CreatesTheBoxesInTheDocumentsFolder)
 {
     TempStore t;
     for (const QString& name : StorageService::boxNames())
         EXPECT_TRUE(QFile::exists(t.path() + "/" + name + ".box")) << name.toStdString();
-    EXPECT_EQ(StorageService::collectionNames().size(), 7);
+    EXPECT_EQ(StorageService::collectionNames().size(), 8);
     t.store().init(); // a second init is harmless
     EXPECT_TRUE(t.store().isInitialized());
 }

@@ -56,14 +56,14 @@ template <typename Records> std::vector<QString> idsOf(const Records& records)
 
 const QStringList& StorageService::boxNames()
 {
-    static const QStringList names{"settings", "clients",  "properties",      "jobs",     "invoices",
-                                   "notes",    "cleaners", "service_catalog", "deletions"};
+    static const QStringList names{"settings", "clients",  "properties",      "jobs",           "invoices",
+                                   "notes",    "cleaners", "service_catalog", "recurring_jobs", "deletions"};
     return names;
 }
 
 const QStringList& StorageService::collectionNames()
 {
-    static const QStringList names = boxNames().mid(1, 7);
+    static const QStringList names = boxNames().mid(1, 8);
     return names;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The one gateway to the data on disk: nine boxes, seven record collections holding the JSON text of
+// The one gateway to the data on disk: ten boxes, eight record collections holding the JSON text of
 // record maps under their ids, the settings box holding plain text under setting names, and the
 // deletions box remembering which record was deleted when, so that sync can carry deletions.
 
@@ -29,7 +29,7 @@ class DocumentsFolder;
 
 using RecordMap = nlohmann::ordered_json;
 
-// A collection name that is not one of the seven ("Unknown collection: " and the name).
+// A collection name that is not one of the eight ("Unknown collection: " and the name).
 class UnknownCollectionError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -69,7 +69,7 @@ struct CollectionContent {
 class StorageService final {
 public:
     static const QStringList& boxNames();        // in opening order, "settings" first, "deletions" last
-    static const QStringList& collectionNames(); // the seven record collections
+    static const QStringList& collectionNames(); // the eight record collections
 
     explicit StorageService(const DocumentsFolder& documents, box::BoxReporter reporter = box::printToStderr);
     ~StorageService();

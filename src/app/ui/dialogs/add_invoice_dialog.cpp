@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/widgets/choice_controls.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/theme_text.h"
@@ -16,8 +17,8 @@ namespace brightwick {
 AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave, const InvoicePreset& preset,
                                    QWidget* parent)
     : QDialog(parent), m_clients(std::move(clients)), m_onSave(std::move(onSave)), m_jobId(preset.jobId),
-      m_taxRate(preset.taxRate), m_client(new QComboBox), m_description(new QLineEdit), m_amount(new QLineEdit),
-      m_amountError(new ThemedLabel(QString(), TextStyle::bodySmall, ColorRole::danger)),
+      m_taxRate(preset.taxRate), m_preset(preset), m_client(new QComboBox), m_description(new QLineEdit),
+      m_amount(new QLineEdit), m_amountError(new ThemedLabel(QString(), TextStyle::bodySmall, ColorRole::danger)),
       m_tax(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::textMuted)),
       m_total(new ThemedLabel(QString(), TextStyle::titleLarge, ColorRole::text)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_create(new QPushButton(QStringLiteral("Create")))
@@ -33,6 +34,25 @@ AddInvoiceDialog::AddInvoiceDialog(std::vector<ClientPtr> clients, OnSave onSave
     column->addWidget(fieldCaption(QStringLiteral("Client"), m_client));
     column->addWidget(m_client);
     metrics::addSpacing(column, metrics::sm);
+
+    if (preset.hours) {
+        // What to bill: the catalog price or the hours worked; the description and amount follow.
+        m_billing = new SegmentedControl;
+        m_billing->setObjectName(QStringLiteral("addInvoiceBilling"));
+        m_billing->setAccessibleName(QStringLiteral("Bill"));
+        m_billing->addSegment(QStringLiteral("Catalog price"), false);
+        m_billing->addSegment(QStringLiteral("Actual hours"), true);
+        m_billing->segment(0)->setAccessibleName(preset.hours->priceText);
+        m_billing->segment(1)->setAccessibleName(preset.hours->hoursText);
+        m_billingDetail = new ThemedLabel(preset.hours->priceText, TextStyle::bodySmall, ColorRole::textMuted);
+        m_billingDetail->setObjectName(QStringLiteral("addInvoiceBillingDetail"));
+        m_billingDetail->setWordWrap(true);
+        column->addWidget(fieldCaption(QStringLiteral("Bill"), m_billing));
+        column->addWidget(m_billing, 0, Qt::AlignLeft);
+        column->addWidget(m_billingDetail);
+        metrics::addSpacing(column, metrics::sm);
+        connect(m_billing, &SegmentedControl::currentChanged, this, [this](int index) { chooseBilling(index == 1); });
+    }
 
     m_description->setObjectName(QStringLiteral("addInvoiceDescription"));
     m_description->setAccessibleName(QStringLiteral("Description"));
@@ -112,6 +132,15 @@ void AddInvoiceDialog::chooseClient(int index)
     else
         m_clientId = m_client->itemData(index).toString();
     m_create->setEnabled(m_clientId.has_value());
+}
+
+void AddInvoiceDialog::chooseBilling(bool hours)
+{
+    if (!m_preset.hours)
+        return;
+    m_billingDetail->setText(hours ? m_preset.hours->hoursText : m_preset.hours->priceText);
+    m_description->setText(hours ? m_preset.hours->description : m_preset.description);
+    m_amount->setText(hours ? m_preset.hours->amount : m_preset.amount);
 }
 
 void AddInvoiceDialog::recompute()

@@ -2,7 +2,8 @@
 // The create dialog of the invoices screen: a client, a description and an amount, with the tax at 5.5 %
 // and the total worked out at every keystroke. "Create" hands over one line item, the due date 30 days
 // on, subtotal, tax and total, and closes the dialog at once. A job's page opens it filled in from the
-// job (its client, its service and the catalog price) and linked to the job.
+// job (its client, its service and the catalog price) and linked to the job; for a job with its actual
+// hours it offers to bill those hours instead, the description and amount following the choice.
 
 #include <QDialog>
 
@@ -19,6 +20,7 @@ class QPushButton;
 
 namespace brightwick {
 
+class SegmentedControl;
 class ThemedLabel;
 
 // What "Create" hands over, in the order InvoiceListNotifier::add takes it.
@@ -40,6 +42,15 @@ struct InvoicePreset {
     std::optional<QString> jobId;
     // The business's tax rate (settings).
     double taxRate = BusinessDetails::kDefaultTaxRate;
+
+    // A choice between the catalog price (the description and amount above) and the hours worked.
+    struct HoursChoice {
+        QString priceText;   // "Bill the catalog price ($150.00)"
+        QString hoursText;   // "Bill actual hours (2.25 h × $50.00/h = $112.50)"
+        QString description; // "Standard Clean — 2.25 h"
+        QString amount;      // "112.50"
+    };
+    std::optional<HoursChoice> hours;
 };
 
 class AddInvoiceDialog final : public QDialog {
@@ -61,6 +72,12 @@ public:
     QComboBox* clientBox() const { return m_client; }
     QLineEdit* descriptionEdit() const { return m_description; }
     QLineEdit* amountEdit() const { return m_amount; }
+    // With a preset with hours (null otherwise): the choice "Catalog price" (chosen first) or "Actual
+    // hours" (objectName "addInvoiceBilling", segments "addInvoiceBilling_segment0" and "_segment1", each
+    // with its full text as accessible name), and under it the full text of the choice made
+    // ("addInvoiceBillingDetail").
+    SegmentedControl* billingChoice() const { return m_billing; }
+    ThemedLabel* billingDetail() const { return m_billingDetail; }
     ThemedLabel* taxLabel() const { return m_tax; }
     ThemedLabel* totalLabel() const { return m_total; }
     // The reason under the amount when "Create" refused it (hidden otherwise); objectName "addInvoiceAmountError".
@@ -73,6 +90,8 @@ public:
 
 private:
     void chooseClient(int index);
+    // Fills the description and amount from the choice: the hours when `hours`, else the catalog price.
+    void chooseBilling(bool hours);
     void recompute();
     void create();
 
@@ -81,8 +100,11 @@ private:
     std::optional<QString> m_clientId;
     std::optional<QString> m_jobId;
     double m_taxRate;
+    InvoicePreset m_preset;
 
     QComboBox* m_client;
+    SegmentedControl* m_billing = nullptr;
+    ThemedLabel* m_billingDetail = nullptr;
     QLineEdit* m_description;
     QLineEdit* m_amount;
     ThemedLabel* m_amountError;

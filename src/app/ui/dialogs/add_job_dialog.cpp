@@ -16,6 +16,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/time/date_format.h"
+#include "ui/dialogs/repeat_fields.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
@@ -42,7 +43,8 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
       m_scheduledDate(bookingInitialDate(DateTime::now())), m_client(new QComboBox), m_property(new QComboBox),
       m_serviceType(new QComboBox), m_date(new QPushButton), m_timeSlot(new QLineEdit),
       m_hours(new QSlider(Qt::Horizontal)), m_hoursValue(new QLabel),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_schedule(new QPushButton(QStringLiteral("Schedule")))
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_schedule(new QPushButton(QStringLiteral("Schedule"))),
+      m_repeatFields(new RepeatFields)
 {
     setObjectName(QStringLiteral("addJobDialog"));
     QVBoxLayout* layout =
@@ -101,6 +103,9 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     column->addWidget(m_date);
     metrics::addSpacing(column, metrics::xs);
 
+    column->addWidget(m_repeatFields);
+    metrics::addSpacing(column, metrics::sm);
+
     m_timeSlot->setObjectName(QStringLiteral("addJobTimeSlot"));
     m_timeSlot->setAccessibleName(QStringLiteral("Time Slot (e.g. 09:00-11:00)"));
     m_timeSlot->setPlaceholderText(QStringLiteral("09:00-11:00"));
@@ -156,6 +161,7 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     connect(m_hours, &QSlider::valueChanged, this, &AddJobDialog::showHours);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_schedule, &QPushButton::clicked, this, &AddJobDialog::schedule);
+    connect(m_repeatFields, &RepeatFields::changed, this, &AddJobDialog::refreshEnabled);
 
     setScheduledDay(QDate()); // shows the starting date
     showHours();
@@ -211,6 +217,7 @@ void AddJobDialog::setScheduledDay(const QDate& day)
 {
     if (day.isValid())
         m_scheduledDate = DateTime::fromLocal(day.year(), day.month(), day.day());
+    m_repeatFields->setStartDay(m_scheduledDate.date());
     const QString text = QStringLiteral("Date: ") + formatIsoDay(m_scheduledDate);
     if (auto* label = m_date->findChild<ThemedLabel*>(QStringLiteral("addJobDateText")))
         label->setText(text);
@@ -263,6 +270,7 @@ void AddJobDialog::schedule()
         .scheduledDate = m_scheduledDate,
         .scheduledTime = m_timeSlot->text(),
         .estimatedHours = estimatedHours(),
+        .repeat = m_repeatFields->repeats() ? std::optional(m_repeatFields->series()) : std::nullopt,
     };
     if (m_onSave)
         m_onSave(job);
@@ -291,7 +299,28 @@ void AddJobDialog::fillProperties()
 
 void AddJobDialog::refreshEnabled()
 {
-    m_schedule->setEnabled(m_clientId.has_value() && m_propertyId.has_value());
+    m_schedule->setEnabled(m_clientId.has_value() && m_propertyId.has_value() && m_repeatFields->isComplete() &&
+                           (!m_mustRepeat || m_repeatFields->repeats()));
+}
+
+void AddJobDialog::startFromSeries(const RecurringSeries& series, QDate from)
+{
+    m_mustRepeat = true;
+    if (auto* title = findChild<QLabel*>(QStringLiteral("addJobTitle")))
+        title->setText(QStringLiteral("Change This and Following Visits"));
+    m_schedule->setText(QStringLiteral("Save"));
+    m_schedule->setAccessibleName(QStringLiteral("Save"));
+    m_client->setCurrentIndex(m_client->findData(series.clientId));
+    m_property->setCurrentIndex(m_property->findData(series.propertyId));
+    m_serviceType->setCurrentIndex(m_serviceType->findData(static_cast<int>(series.serviceType)));
+    m_timeSlot->setText(series.scheduledTime);
+    m_hours->setValue(static_cast<int>(std::lround(series.estimatedHours * 2)));
+    RecurringSeries shape = series;
+    shape.startDate = from;
+    m_scheduledDate = DateTime::fromLocal(from.year(), from.month(), from.day());
+    setScheduledDay(QDate());
+    m_repeatFields->setFrom(shape);
+    refreshEnabled();
 }
 
 } // namespace brightwick

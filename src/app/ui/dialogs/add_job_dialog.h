@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "models/recurring_series.h"
 #include "views/job_views.h"
 
 class QComboBox;
@@ -27,7 +28,11 @@ struct NewJob {
     DateTime scheduledDate;
     QString scheduledTime; // the time slot as typed
     double estimatedHours = 2.0;
+    // Set when "Repeats" is chosen: the rule, the start day (the date above) and the end.
+    std::optional<RecurringSeries> repeat;
 };
+
+class RepeatFields;
 
 class AddJobDialog final : public QDialog {
     Q_OBJECT
@@ -53,6 +58,11 @@ public:
     QSlider* hoursSlider() const { return m_hours; }
     QPushButton* scheduleButton() const { return m_schedule; }
     QPushButton* cancelButton() const { return m_cancel; }
+
+    RepeatFields* repeatFields() const { return m_repeatFields; }
+    // Opens on a visit of a series for "this and following visits": the series' client, property, service,
+    // time and hours, the visit's day and the series' rule; "Save" hands them over, always repeating.
+    void startFromSeries(const RecurringSeries& series, QDate from);
 
     // Where the estimated hours' tooltip shows while the handle moves: above the handle (global).
     QPoint hoursHandleTipPosition() const;
@@ -87,6 +97,8 @@ private:
     QLabel* m_hoursValue;
     QPushButton* m_cancel;
     QPushButton* m_schedule;
+    RepeatFields* m_repeatFields;
+    bool m_mustRepeat = false;
 };
 
 } // namespace brightwick

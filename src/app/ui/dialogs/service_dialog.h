@@ -1,7 +1,9 @@
 #pragma once
 // "Add Service" / "Edit Service": a service the booking form offers, with its name, a description, the
-// base price and the hours it takes. The name is required; the price from $0.00 to $100,000 and the hours
-// above 0 and at most 24, read as people type them. Enter in any field saves.
+// base price, the hours it takes and the checklist a new job of it starts with (one task per line; blank
+// lines are left out). The name is required; the price from $0.00 to $100,000 and the hours above 0 and
+// at most 24, read as people type them. Enter in a one-line field saves; in the checklist Enter starts a
+// new line and Ctrl+Enter saves.
 
 #include <QDialog>
 
@@ -11,6 +13,7 @@
 #include "models/catalog_service.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace brightwick {
@@ -20,6 +23,7 @@ struct ServiceValues {
     QString description;
     double basePrice = 0.0;
     double estimatedHours = 0.0;
+    QStringList defaultChecklist;
 };
 
 class ServiceDialog final : public QDialog {
@@ -36,8 +40,12 @@ public:
     QLineEdit* descriptionEdit() const { return m_description; }
     QLineEdit* priceEdit() const { return m_price; }
     QLineEdit* hoursEdit() const { return m_hours; }
+    QPlainTextEdit* checklistEdit() const { return m_checklist; } // objectName "serviceDefaultChecklist"
     QPushButton* saveButton() const { return m_save; }
     QString errorOf(const QLineEdit* field) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void save();
@@ -47,6 +55,7 @@ private:
     QLineEdit* m_description;
     QLineEdit* m_price;
     QLineEdit* m_hours;
+    QPlainTextEdit* m_checklist;
     QPushButton* m_cancel;
     QPushButton* m_save;
 };

@@ -9,6 +9,7 @@
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal.h"
+#include "views/checklist_views.h"
 
 namespace brightwick {
 
@@ -24,6 +25,20 @@ bool haveClients(ProviderContainer& providers, QWidget* origin)
 }
 
 } // namespace
+
+RecurringSeries seriesOfNewJob(ProviderContainer& providers, const NewJob& job)
+{
+    RecurringSeries series = job.repeat.value_or(RecurringSeries{});
+    series.clientId = job.clientId;
+    series.propertyId = job.propertyId;
+    series.serviceType = job.serviceType;
+    series.scheduledTime = job.scheduledTime;
+    series.estimatedHours = job.estimatedHours;
+    series.startDate = job.scheduledDate.date();
+    // Each visit starts with the default checklist of its service in the catalog.
+    series.checklist = defaultChecklistFor(job.serviceType, providers.serviceCatalogProvider().state());
+    return series;
+}
 
 void openAddClient(ProviderContainer& providers, QWidget* origin)
 {
@@ -60,8 +75,16 @@ void openAddJob(ProviderContainer& providers, QWidget* origin)
         providers.clientListProvider().state(), providers.propertyListProvider().state(),
         [&providers, origin](const NewJob& job) {
             guarded(origin, QStringLiteral("Scheduling"), [&] {
+                if (job.repeat) {
+                    providers.seriesListProvider().add(seriesOfNewJob(providers, job),
+                                                       DateTime::now().toLocal().date());
+                    return;
+                }
+                // The job starts with the default checklist of its service in the catalog.
                 providers.jobListProvider().add(job.clientId, job.propertyId, job.scheduledDate, job.scheduledTime,
-                                                job.serviceType, job.estimatedHours);
+                                                job.serviceType, job.estimatedHours,
+                                                checklistFromTemplate(defaultChecklistFor(
+                                                    job.serviceType, providers.serviceCatalogProvider().state())));
             });
         },
         origin));

@@ -10,6 +10,11 @@ namespace brightwick {
 
 class ProviderContainer;
 struct InvoicePreset;
+struct NewJob;
+struct RecurringSeries;
+
+// The series that the scheduling dialog's values make when "Repeats" is chosen.
+RecurringSeries seriesOfNewJob(ProviderContainer& providers, const NewJob& job);
 
 void openAddClient(ProviderContainer& providers, QWidget* origin);
 void openAddProperty(ProviderContainer& providers, QWidget* origin);

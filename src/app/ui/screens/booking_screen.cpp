@@ -37,6 +37,7 @@
 #include "ui/widgets/tinted_panel.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
+#include "views/checklist_views.h"
 
 namespace brightwick {
 
@@ -417,7 +418,8 @@ void BookingScreen::submit()
         job = m_providers.jobServiceProvider().create(
             *m_clientId, *m_propertyId, serviceTypeForName(service.name), m_date,
             bookingTimeSlot(m_start, service.estimatedHours), service.estimatedHours,
-            instructions.isEmpty() ? std::nullopt : std::optional<QString>(instructions));
+            instructions.isEmpty() ? std::nullopt : std::optional<QString>(instructions),
+            checklistFromTemplate(service.defaultChecklist));
     });
     if (job) {
         // The job is stored: every list shows it after the reload, and the confirmation opens even if

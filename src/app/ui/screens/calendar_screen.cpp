@@ -79,6 +79,8 @@ QVariant DayJobListModel::data(const QModelIndex& index, int role) const
         return clientName();
     case Qt::AccessibleTextRole: {
         QString text = clientName() + QStringLiteral(", ") + dayJobSubtitle(job);
+        if (job.recurringJobId)
+            text += QStringLiteral(", repeats");
         const QString property = propertyName();
         if (!property.isEmpty())
             text += QStringLiteral(", ") + property;
@@ -94,6 +96,8 @@ QVariant DayJobListModel::data(const QModelIndex& index, int role) const
         return propertyName();
     case StatusRole:
         return static_cast<int>(job.status);
+    case RecurringRole:
+        return job.recurringJobId.has_value();
     default:
         return {};
     }
@@ -153,9 +157,19 @@ void DayJobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QPoint chipAt(inner.right() + 1 - chip.width(), inner.center().y() - chip.height() / 2);
     StatusChip::paint(*painter, chipAt, label, role);
 
+    // A visit of a recurring series: the repeat icon before the chip.
+    int textRight = chipAt.x() - metrics::s.px();
+    if (index.data(DayJobListModel::RecurringRole).toBool()) {
+        const int size = metrics::iconSmall.px();
+        const QRect repeat(textRight - size, inner.center().y() - size / 2, size, size);
+        painter->drawPixmap(repeat, icons::pixmap(u"repeat", roleColor(ColorRole::textMuted), size,
+                                                  painter->device()->devicePixelRatioF()));
+        textRight = repeat.left() - metrics::s.px();
+    }
+
     // The three lines between them.
     const int textLeft = bar.right() + 1 + metrics::m.px();
-    const int width = std::max(0, chipAt.x() - metrics::s.px() - textLeft);
+    const int width = std::max(0, textRight - textLeft);
     QFont titleFont = styleFont(TextStyle::bodyMedium);
     titleFont.setWeight(QFont::DemiBold);
     const QFont smallFont = styleFont(TextStyle::bodySmall);

@@ -46,9 +46,10 @@ class DayJobListModel final : public RowListModel<DayJobRow> {
 public:
     enum Role {
         JobIdRole = Qt::UserRole + 1,
-        SubtitleRole, // "Deep Clean | 09:00-11:00"
-        PropertyRole, // the property's name, or empty when the property is gone
-        StatusRole,   // JobStatus as int
+        SubtitleRole,  // "Deep Clean | 09:00-11:00"
+        PropertyRole,  // the property's name, or empty when the property is gone
+        StatusRole,    // JobStatus as int
+        RecurringRole, // a visit of a recurring series: the card carries the repeat icon
     };
 
     explicit DayJobListModel(QObject* parent = nullptr);

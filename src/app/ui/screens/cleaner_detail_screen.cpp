@@ -19,6 +19,7 @@
 #include "ui/screens/cleaner_detail/cleaner_status_banner.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/day_watch.h"
 #include "ui/widgets/detail_page.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/icons.h"
@@ -57,9 +58,10 @@ QWidget* infoRow(const QString& label, const QString& value)
 // CleanerDetailScreen
 
 CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId,
-                                         QWidget* parent)
+                                         ScreenSeams seams, QWidget* parent)
     : DetailPage(QStringLiteral("cleaner"), QStringLiteral("Cleaner not found"), parent), m_providers(providers),
-      m_navigator(navigator), m_cleanerId(cleanerId),
+      m_navigator(navigator), m_cleanerId(cleanerId), m_clock(seams.clockOrSystem()),
+      m_dayWatch(new DayWatch(this, m_clock)),
       m_editButton(
           new TopBarButton(QStringLiteral("cleanerEditButton"), QStringLiteral("edit"), QStringLiteral("Edit"))),
       m_cancelButton(
@@ -76,6 +78,8 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, Navigator
                                          QStringLiteral("Weekly availability"))),
       m_noSlots(new ThemedLabel(QStringLiteral("No availability set"), TextStyle::bodyMedium, ColorRole::textMuted)),
       m_addSlot(new PanelButton(QStringLiteral("more_time"), QStringLiteral("Add Slot"))),
+      m_hoursCard(new SectionCard(QStringLiteral("Hours Worked"))),
+      m_weekHours(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::text)),
       m_activeCard(new SectionCard(QStringLiteral("Active Jobs"))),
       m_activeCount(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::accent)),
       m_activeModel(new CardRowModel(this)),
@@ -161,6 +165,14 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, Navigator
     });
     column->addWidget(m_availabilityCard);
 
+    // Hours worked, from the start and end times recorded on the cleaner's jobs.
+    m_hoursCard->setObjectName(QStringLiteral("cleanerHoursCard"));
+    m_weekHours->setObjectName(QStringLiteral("cleanerWeekHours"));
+    m_weekHours->setWordWrap(true);
+    m_hoursCard->addWidget(m_weekHours);
+    column->addWidget(m_hoursCard);
+    connect(m_dayWatch, &DayWatch::dayChanged, this, &CleanerDetailScreen::rebuild);
+
     const auto jobsCard = [column](SectionCard* card, const QString& objectName, ThemedLabel* count, CardListView* list,
                                    ThemedLabel* none) {
         card->setObjectName(objectName);
@@ -193,9 +205,10 @@ CleanerDetailScreen::CleanerDetailScreen(ProviderContainer& providers, Navigator
     rebuild();
 }
 
-NavigatorPage* CleanerDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId)
+NavigatorPage* CleanerDetailScreen::open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId,
+                                         ScreenSeams seams)
 {
-    return pushDetailPage(navigator, new CleanerDetailScreen(providers, navigator, cleanerId));
+    return pushDetailPage(navigator, new CleanerDetailScreen(providers, navigator, cleanerId, std::move(seams)));
 }
 
 void CleanerDetailScreen::keyPressEvent(QKeyEvent* event)
@@ -362,6 +375,7 @@ void CleanerDetailScreen::rebuild()
     if (!m_editing)
         rebuildContact(*cleaner);
     rebuildAvailability(*cleaner);
+    rebuildHours(*cleaner);
     rebuildJobs(*cleaner);
 }
 
@@ -413,6 +427,14 @@ void CleanerDetailScreen::rebuildAvailability(const Cleaner& cleaner)
     m_slotsList->setVisible(!slots.empty());
     m_noSlots->setVisible(slots.empty());
     m_addSlot->setVisible(m_editing);
+}
+
+void CleanerDetailScreen::rebuildHours(const Cleaner& cleaner)
+{
+    const WeekMinutes minutes = cleanerWeekMinutes(m_providers.jobListProvider().state(), cleaner.id, m_clock());
+    m_weekHours->setText(weekMinutesText(minutes));
+    m_weekHours->setAccessibleName(m_weekHours->text());
+    m_dayWatch->arm();
 }
 
 void CleanerDetailScreen::rebuildJobs(const Cleaner& cleaner)

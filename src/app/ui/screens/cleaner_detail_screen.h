@@ -1,10 +1,12 @@
 #pragma once
-// One cleaner: a status banner, the contact details, the weekly availability and the cleaner's active and
-// completed jobs. The page switches in place between viewing and editing: "Edit" fills the form from the
-// stored cleaner, "Cancel" drops what was typed and every slot change, "Save" writes the form and the
-// slots through the cleaner list. In editing mode weekly slots are added, changed and removed; a slot that
-// overlaps another of its day, or ends before it starts, is refused. The page follows every change of the
-// lists it shows; once the cleaner is gone it shows "Cleaner not found". Job rows open the job's page.
+// One cleaner: a status banner, the contact details, the weekly availability, the hours worked this week
+// and last week (from the start and end times of the cleaner's jobs; the page follows the day, so a page
+// left open into a new week moves on), and the cleaner's active and completed jobs. The page switches in place between
+// viewing and editing: "Edit" fills the form from the stored cleaner, "Cancel" drops what was typed and every slot
+// change, "Save" writes the form and the slots through the cleaner list. In editing mode weekly slots are added,
+// changed and removed; a slot that overlaps another of its day, or ends before it starts, is refused. The page follows
+// every change of the lists it shows; once the cleaner is gone it shows "Cleaner not found". Job rows open the job's
+// page.
 
 #include <QString>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "models/cleaner.h"
+#include "ui/screens/screen_seams.h"
 #include "ui/widgets/detail_page.h"
 
 class QComboBox;
@@ -23,6 +26,7 @@ namespace brightwick {
 class CardListView;
 class CardRowModel;
 class CleanerStatusBanner;
+class DayWatch;
 class Navigator;
 class NavigatorPage;
 class PanelButton;
@@ -36,11 +40,13 @@ class CleanerDetailScreen final : public DetailPage {
     Q_DISABLE_COPY_MOVE(CleanerDetailScreen)
 
 public:
+    // The seams' clock says which week is this week.
     CleanerDetailScreen(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId,
-                        QWidget* parent = nullptr);
+                        ScreenSeams seams = {}, QWidget* parent = nullptr);
 
     // Pushes the page for `cleanerId` above the shell, with its title and actions in the top bar.
-    static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId);
+    static NavigatorPage* open(ProviderContainer& providers, Navigator& navigator, const QString& cleanerId,
+                               ScreenSeams seams = {});
 
     const QString& cleanerId() const { return m_cleanerId; }
     // The title: the full name, "Cleaner Details" when it is empty, "Cleaner" when the cleaner is not found.
@@ -68,6 +74,8 @@ public:
     CardRowModel* completedJobsModel() const { return m_completedModel; }
     CardListView* activeJobsList() const { return m_activeList; }
     CardListView* completedJobsList() const { return m_completedList; }
+    // "This week: 6h 30m · Last week: 12h 00m" (objectName "cleanerWeekHours").
+    ThemedLabel* weekHoursLabel() const { return m_weekHours; }
 
     // The top bar's actions.
     void startEditing();
@@ -90,11 +98,14 @@ private:
     void rebuildContact(const Cleaner& cleaner);
     void rebuildAvailability(const Cleaner& cleaner);
     void rebuildJobs(const Cleaner& cleaner);
+    void rebuildHours(const Cleaner& cleaner);
     void openJob(const QString& jobId);
 
     ProviderContainer& m_providers;
     Navigator& m_navigator;
     QString m_cleanerId;
+    ScreenSeams::Clock m_clock;
+    DayWatch* m_dayWatch;
     bool m_editing = false;
     // The cleaner as the form opened with it: "Save" applies what the form changed against it onto the
     // cleaner as stored now.
@@ -120,6 +131,8 @@ private:
     CardListView* m_slotsList;
     ThemedLabel* m_noSlots;
     PanelButton* m_addSlot;
+    SectionCard* m_hoursCard;
+    ThemedLabel* m_weekHours;
     SectionCard* m_activeCard;
     ThemedLabel* m_activeCount;
     CardRowModel* m_activeModel;

@@ -22,6 +22,7 @@
 #include "ui/screens/client_detail/info_card.h"
 #include "ui/screens/client_detail/note_card_delegate.h"
 #include "ui/screens/client_detail/stat_chip.h"
+#include "ui/screens/series_detail_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/detail_page.h"
@@ -38,6 +39,7 @@
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 #include "views/card_rows.h"
+#include "views/series_views.h"
 
 namespace brightwick {
 
@@ -235,7 +237,7 @@ ClientDetailScreen::ClientDetailScreen(ProviderContainer& providers, Navigator& 
     setContent(content);
 
     watch({&m_providers.clientListProvider(), &m_providers.propertyListProvider(), &m_providers.jobListProvider(),
-           &m_providers.invoiceListProvider(), &m_providers.noteListProvider()});
+           &m_providers.invoiceListProvider(), &m_providers.noteListProvider(), &m_providers.seriesListProvider()});
     rebuild();
 }
 
@@ -393,6 +395,26 @@ QWidget* ClientDetailScreen::buildOverview(const Client& client, const ClientFig
         card->addWidget(infoRow(QStringLiteral("Lead Source"), *client.leadSource));
     card->addWidget(infoRow(QStringLiteral("Client Since"), DateFormat::format(skeleton::yMMMd, client.createdAt)));
     column->addWidget(card);
+
+    // The client's recurring series, each opening its page.
+    const auto series = seriesOfClient(m_providers.seriesListProvider().state(), client.id);
+    if (!series.empty()) {
+        auto* repeats = new SectionCard(QStringLiteral("Recurring series"));
+        repeats->setObjectName(QStringLiteral("clientSeries"));
+        const QDate today = DateTime::now().toLocal().date();
+        for (const SeriesPtr& one : series) {
+            const PropertyPtr property = m_providers.propertyListProvider().find(one->propertyId);
+            auto* open = new PanelButton(QStringLiteral("event_repeat"),
+                                         seriesSummaryText(*one, today) + QStringLiteral(" · ") + one->scheduledTime +
+                                             (property ? QStringLiteral(" · ") + property->name : QString()));
+            open->setObjectName(QStringLiteral("clientSeriesButton"));
+            const QString id = one->id;
+            connect(open, &PanelButton::clicked, this,
+                    [this, id] { SeriesDetailScreen::open(m_providers, m_navigator, id); });
+            repeats->addWidget(open);
+        }
+        column->addWidget(repeats);
+    }
     column->addStretch(1);
     return body;
 }

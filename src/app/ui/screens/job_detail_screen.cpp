@@ -1,7 +1,10 @@
 #include "ui/screens/job_detail_screen.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -13,9 +16,12 @@
 #include "core/time/money.h"
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
+#include "ui/dialogs/checklist_item_dialog.h"
 #include "ui/screens/add_records.h"
 #include "ui/screens/invoice_detail_screen.h"
+#include "ui/screens/job_detail/checklist_tick_box.h"
 #include "ui/screens/job_detail/photo_slot.h"
+#include "ui/screens/series_detail_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/detail_page.h"
@@ -23,6 +29,7 @@
 #include "ui/widgets/info_row.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_button.h"
@@ -31,6 +38,7 @@
 #include "ui/widgets/tinted_panel.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
+#include "views/checklist_views.h"
 #include "views/cleaner_views.h"
 #include "views/invoice_views.h"
 
@@ -93,7 +101,7 @@ JobDetailScreen::JobDetailScreen(ProviderContainer& providers, Navigator& naviga
     connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
 
     watch({&m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.propertyListProvider(),
-           &m_providers.cleanerListProvider(), &m_providers.invoiceListProvider()});
+           &m_providers.cleanerListProvider(), &m_providers.invoiceListProvider(), &m_providers.seriesListProvider()});
     rebuild();
 }
 
@@ -195,13 +203,15 @@ QWidget* JobDetailScreen::buildBody(const Job& job)
     if (QWidget* invoicing = buildInvoicing(job))
         column->addWidget(invoicing);
     column->addWidget(buildDetailsSection(job));
+    if (job.recurringJobId)
+        column->addWidget(buildVisitSeriesSection(m_providers, m_navigator, this, job.id));
+    // The work on the job: "Start" and "Finish" in the details, the checklist below them.
+    column->addWidget(buildChecklistSection(job));
     column->addWidget(buildClientSection(client.get()));
     column->addWidget(buildPropertySection(property.get()));
     column->addWidget(buildAssignedCleanersSection(job, cleaners));
     column->addWidget(buildNotesSection(job));
     column->addWidget(buildPhotosSection());
-    if (!job.checklist.empty())
-        column->addWidget(buildChecklistSection(job));
     column->addWidget(buildTimestamps(job));
     column->addStretch(1);
     return body;
@@ -247,15 +257,36 @@ QWidget* JobDetailScreen::buildDetailsSection(const Job& job)
         card->addWidget(detailRow(QStringLiteral("Started"), DateFormat::format(skeleton::jm, *job.actualStartTime)));
     if (job.actualEndTime)
         card->addWidget(detailRow(QStringLiteral("Ended"), DateFormat::format(skeleton::jm, *job.actualEndTime)));
+    if (const std::optional<int> minutes = workedMinutes(job))
+        card->addWidget(detailRow(QStringLiteral("Time Spent"), durationText(*minutes)));
     if (job.completedAt)
         card->addWidget(detailRow(QStringLiteral("Completed"), formatDateAndTime(*job.completedAt)));
 
-    // Reschedule: the date and time pickers move the job; everything else stays.
+    // "Start" or "Finish" of the work, beside "Reschedule" (the date and time pickers move the job;
+    // everything else stays).
+    auto* actions = new QHBoxLayout;
+    metrics::setLayoutSpacing(actions, metrics::s);
+    if (canStartWork(job)) {
+        auto* start = new PanelButton(QStringLiteral("play_arrow"), QStringLiteral("Start"));
+        start->setObjectName(QStringLiteral("startJobButton"));
+        start->setAccessibleName(QStringLiteral("Start the job"));
+        start->setToolTip(QStringLiteral("Record the start time now"));
+        connect(start, &PanelButton::clicked, this, &JobDetailScreen::startWork);
+        actions->addWidget(start, 1);
+    } else if (canFinishWork(job)) {
+        auto* finish = new PanelButton(QStringLiteral("check_circle"), QStringLiteral("Finish"), ColorRole::success);
+        finish->setObjectName(QStringLiteral("finishJobButton"));
+        finish->setAccessibleName(QStringLiteral("Finish the job"));
+        finish->setToolTip(QStringLiteral("Record the end time now and complete the job"));
+        connect(finish, &PanelButton::clicked, this, &JobDetailScreen::finishWork);
+        actions->addWidget(finish, 1);
+    }
     auto* reschedule = new PanelButton(QStringLiteral("edit_calendar"), QStringLiteral("Reschedule"));
     reschedule->setObjectName(QStringLiteral("rescheduleButton"));
     connect(reschedule, &PanelButton::clicked, this, &JobDetailScreen::reschedule);
+    actions->addWidget(reschedule, 1);
     metrics::addSpacing(card->contentLayout(), metrics::xs);
-    card->addWidget(reschedule);
+    card->contentLayout()->addLayout(actions);
     return card;
 }
 
@@ -405,32 +436,80 @@ QWidget* JobDetailScreen::buildPhotosSection()
 QWidget* JobDetailScreen::buildChecklistSection(const Job& job)
 {
     SectionCard* card = section(QStringLiteral("Checklist"), QStringLiteral("jobChecklistSection"));
-    for (const ChecklistItem& item : job.checklist) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("checklistRow"));
-        row->setAccessibleName(item.task);
-        row->setAccessibleDescription(item.completed ? QStringLiteral("Done") : QStringLiteral("Not done"));
-        auto* layout = new QHBoxLayout(row);
-        metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::sm);
-        layout->addWidget(iconLabel(item.completed ? u"check_box" : u"check_box_outline_blank",
-                                    roleColor(item.completed ? ColorRole::success : ColorRole::textMuted),
-                                    metrics::iconButton.px(), this),
-                          0, Qt::AlignTop);
-        auto* task =
-            new ThemedLabel(QString(), TextStyle::bodyMedium, item.completed ? ColorRole::textMuted : ColorRole::text);
-        task->setObjectName(QStringLiteral("checklistTask"));
-        task->setWordWrap(true);
-        if (item.completed) {
-            task->setTextFormat(Qt::RichText);
-            task->setText(QStringLiteral("<s>") + item.task.toHtmlEscaped() + QStringLiteral("</s>"));
-        } else {
-            task->setTextFormat(Qt::PlainText);
-            task->setText(item.task);
-        }
-        layout->addWidget(task, 1);
-        card->addWidget(row);
+    const std::vector<ChecklistItem> items = checklistInOrder(job.checklist);
+    if (!items.empty()) {
+        auto* progress = new ThemedLabel(checklistProgressText(items), TextStyle::bodyMedium, ColorRole::textMuted);
+        progress->setObjectName(QStringLiteral("checklistProgress"));
+        card->setHeaderTrailing(progress);
     }
+    for (const ChecklistItem& item : items)
+        card->addWidget(buildChecklistRow(item));
+    if (items.empty()) {
+        auto* none =
+            new ThemedLabel(QStringLiteral("No checklist items yet"), TextStyle::bodyMedium, ColorRole::textMuted);
+        none->setObjectName(QStringLiteral("noChecklistItems"));
+        card->addWidget(none);
+    }
+    auto* add = new PanelButton(QStringLiteral("playlist_add"), QStringLiteral("Add item"));
+    add->setObjectName(QStringLiteral("addChecklistItemButton"));
+    add->setAccessibleName(QStringLiteral("Add checklist item"));
+    connect(add, &PanelButton::clicked, this, &JobDetailScreen::showAddItemDialog);
+    metrics::addSpacing(card->contentLayout(), metrics::xs);
+    card->addWidget(add);
     return card;
+}
+
+QWidget* JobDetailScreen::buildChecklistRow(const ChecklistItem& item)
+{
+    // The tick box (a real control: Space ticks it), the task beside it (a click on it ticks too), and a
+    // "more" button with rename, move and remove. Each control carries the item's id.
+    const QVariant id(item.id);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("checklistRow"));
+    row->setAccessibleName(item.task);
+    row->setAccessibleDescription(item.completed ? QStringLiteral("Done") : QStringLiteral("Not done"));
+    row->setProperty("checklistItemId", id);
+    auto* layout = new QHBoxLayout(row);
+    metrics::setLayoutMetrics(layout, metrics::Insets::symmetric(metrics::none, metrics::xxs), metrics::sm);
+
+    auto* box = new ChecklistTickBox;
+    box->setObjectName(QStringLiteral("checklistCheck"));
+    box->setAccessibleName(item.task);
+    box->setToolTip(QStringLiteral("F2 renames, Delete removes, Alt+Up and Alt+Down move"));
+    box->setChecked(item.completed);
+    box->setProperty("checklistItemId", id);
+    box->installEventFilter(this);
+    const QString itemId = item.id;
+    connect(box, &QCheckBox::clicked, this, [this, itemId](bool checked) { setItemDone(itemId, checked); });
+    layout->addWidget(box);
+
+    auto* task =
+        new ThemedLabel(QString(), TextStyle::bodyMedium, item.completed ? ColorRole::textMuted : ColorRole::text);
+    task->setObjectName(QStringLiteral("checklistTask"));
+    task->setWordWrap(true);
+    if (item.completed) {
+        task->setTextFormat(Qt::RichText);
+        task->setText(QStringLiteral("<s>") + item.task.toHtmlEscaped() + QStringLiteral("</s>"));
+    } else {
+        task->setTextFormat(Qt::PlainText);
+        task->setText(item.task);
+    }
+    task->setProperty("checklistItemId", id);
+    task->installEventFilter(this);
+    task->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(task, 1);
+
+    auto* more = new QToolButton;
+    more->setObjectName(QStringLiteral("checklistItemMenuButton"));
+    more->setAccessibleName(QStringLiteral("Item actions: ") + item.task);
+    more->setToolTip(QStringLiteral("Rename, move or remove"));
+    more->setAutoRaise(true);
+    more->setIconSize(metrics::iconButton.size());
+    more->setFixedSize(box->sizeHint());
+    more->setIcon(icons::icon(u"more_vert", roleColor(ColorRole::textMuted)));
+    connect(more, &QToolButton::clicked, this, [this, itemId, more] { showItemMenu(itemId, more); });
+    layout->addWidget(more);
+    return row;
 }
 
 QWidget* JobDetailScreen::buildTimestamps(const Job& job)
@@ -450,6 +529,177 @@ QWidget* JobDetailScreen::buildTimestamps(const Job& job)
     if (job.recurringJobId)
         add(QStringLiteral("Recurring: ") + *job.recurringJobId);
     return card;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The checklist and the work on the job
+
+bool JobDetailScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const QString itemId = widget ? widget->property("checklistItemId").toString() : QString();
+    if (itemId.isEmpty())
+        return DetailPage::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && qobject_cast<QCheckBox*>(widget)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_F2 && modifiers == Qt::NoModifier) {
+            showRenameItemDialog(itemId);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+            askRemoveItem(itemId);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::AltModifier) {
+            moveItem(itemId, key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    // A click on the task ticks its box, as a click on the box does.
+    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QLabel*>(widget)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* box = widget->parentWidget()->findChild<QCheckBox*>(QStringLiteral("checklistCheck"));
+        if (box && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+            box->click();
+            return true;
+        }
+    }
+    return DetailPage::eventFilter(watched, event);
+}
+
+void JobDetailScreen::changeChecklist(const QString& action,
+                                      const std::function<bool(std::vector<ChecklistItem>&)>& edit)
+{
+    // The list reloads after the write, and the page follows; a refused write shows the stored list again.
+    if (!guarded(this, action, [&] { m_providers.jobListProvider().updateChecklist(m_jobId, edit); }))
+        rebuild();
+}
+
+void JobDetailScreen::setItemDone(const QString& itemId, bool done)
+{
+    changeChecklist(QStringLiteral("Saving the checklist"),
+                    [&](std::vector<ChecklistItem>& items) { return setChecklistItemDone(items, itemId, done); });
+}
+
+void JobDetailScreen::showAddItemDialog()
+{
+    QPointer<JobDetailScreen> self(this);
+    openModal(new ChecklistItemDialog(
+        std::nullopt,
+        [self](const QString& task) {
+            if (!self)
+                return;
+            // A write that fails keeps the dialog open, saying why.
+            const QString id = newRecordId();
+            self->m_providers.jobListProvider().updateChecklist(
+                self->m_jobId, [&](std::vector<ChecklistItem>& items) { return addChecklistItem(items, id, task); });
+        },
+        this));
+}
+
+void JobDetailScreen::showRenameItemDialog(const QString& itemId)
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const auto item = std::find_if(job->checklist.begin(), job->checklist.end(),
+                                   [&](const ChecklistItem& candidate) { return candidate.id == itemId; });
+    if (item == job->checklist.end())
+        return;
+    QPointer<JobDetailScreen> self(this);
+    auto* dialog = new ChecklistItemDialog(
+        item->task,
+        [self, itemId](const QString& task) {
+            if (!self)
+                return;
+            self->m_providers.jobListProvider().updateChecklist(self->m_jobId, [&](std::vector<ChecklistItem>& items) {
+                return renameChecklistItem(items, itemId, task);
+            });
+        },
+        this);
+    // Back on the page, the focus goes to the renamed item's box (its old name is gone with the rebuild).
+    connect(dialog, &QDialog::finished, this, [self, itemId](int result) {
+        if (self && result == QDialog::Accepted)
+            self->focusChecklistItem(itemId, QStringLiteral("checklistCheck"));
+    });
+    openModal(dialog);
+}
+
+void JobDetailScreen::moveItem(const QString& itemId, int by)
+{
+    changeChecklist(QStringLiteral("Moving"),
+                    [&](std::vector<ChecklistItem>& items) { return moveChecklistItem(items, itemId, by); });
+}
+
+void JobDetailScreen::askRemoveItem(const QString& itemId)
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const auto item = std::find_if(job->checklist.begin(), job->checklist.end(),
+                                   [&](const ChecklistItem& candidate) { return candidate.id == itemId; });
+    if (item == job->checklist.end())
+        return;
+    QPointer<JobDetailScreen> self(this);
+    ConfirmDialog::ask(this, QStringLiteral("Remove Item?"),
+                       QStringLiteral("Remove \u201C") + item->task + QStringLiteral("\u201D from the checklist?"),
+                       [self, itemId] {
+                           if (self)
+                               self->changeChecklist(QStringLiteral("Removing"),
+                                                     [&](std::vector<ChecklistItem>& items) {
+                                                         return removeChecklistItem(items, itemId);
+                                                     });
+                       },
+                       {QStringLiteral("Remove"), QStringLiteral("Cancel"), true});
+}
+
+void JobDetailScreen::showItemMenu(const QString& itemId, QWidget* anchor)
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const std::vector<ChecklistItem> items = checklistInOrder(job->checklist);
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const ChecklistItem& candidate) { return candidate.id == itemId; });
+    if (item == items.end())
+        return;
+    QList<ValueEntry> entries{{QStringLiteral("Rename"), QStringLiteral("rename"), QStringLiteral("edit")}};
+    if (item != items.begin())
+        entries.append({QStringLiteral("Move up"), QStringLiteral("up"), QStringLiteral("arrow_upward")});
+    if (item + 1 != items.end())
+        entries.append({QStringLiteral("Move down"), QStringLiteral("down"), QStringLiteral("arrow_downward")});
+    entries.append({QStringLiteral("Remove"), QStringLiteral("remove"), QStringLiteral("delete"), true});
+    ValueMenu::popup(this, anchor->mapToGlobal(QPoint(0, anchor->height())), entries,
+                     [this, itemId](const QVariant& value) {
+                         const QString choice = value.toString();
+                         if (choice == QLatin1String("rename"))
+                             showRenameItemDialog(itemId);
+                         else if (choice == QLatin1String("up") || choice == QLatin1String("down"))
+                             moveItem(itemId, choice == QLatin1String("up") ? -1 : 1);
+                         else if (choice == QLatin1String("remove"))
+                             askRemoveItem(itemId);
+                     },
+                     {QStringLiteral("checklistItemMenu"), QStringLiteral("Checklist item")});
+}
+
+void JobDetailScreen::focusChecklistItem(const QString& itemId, const QString& objectName)
+{
+    for (QWidget* control : findChildren<QWidget*>(objectName))
+        if (control->isVisible() && control->property("checklistItemId").toString() == itemId) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+void JobDetailScreen::startWork()
+{
+    guarded(this, QStringLiteral("Start"), [&] { m_providers.jobListProvider().startWork(m_jobId); });
+}
+
+void JobDetailScreen::finishWork()
+{
+    guarded(this, QStringLiteral("Finish"), [&] { m_providers.jobListProvider().finishWork(m_jobId); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -511,8 +761,17 @@ void JobDetailScreen::openCreateInvoice()
     if (m_providers.clientListProvider().find(job->clientId))
         preset.clientId = job->clientId;
     preset.description = enumLabel(job->serviceType);
-    if (const auto price = catalogPriceFor(job->serviceType, m_providers.serviceCatalogProvider().state()))
-        preset.amount = QString::number(*price, 'f', 2);
+    const auto entry = catalogEntryFor(job->serviceType, m_providers.serviceCatalogProvider().state());
+    if (entry)
+        preset.amount = QString::number(entry->basePrice, 'f', 2);
+    // A job with its start and end times can be billed by the hours worked, at the entry's rate.
+    if (const std::optional<HoursBilling> billing = entry ? hoursBilling(*job, *entry) : std::nullopt)
+        preset.hours = InvoicePreset::HoursChoice{
+            .priceText = QStringLiteral("Bill the catalog price (") + formatMoney(entry->basePrice) + QLatin1Char(')'),
+            .hoursText = QStringLiteral("Bill actual hours (") + hoursBillingText(*billing) + QLatin1Char(')'),
+            .description = hoursBillingDescription(job->serviceType, *billing),
+            .amount = QString::number(fromCents(billing->amountCents), 'f', 2),
+        };
     preset.jobId = job->id;
     openAddInvoice(m_providers, this, preset);
 }

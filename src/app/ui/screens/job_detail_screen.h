@@ -1,11 +1,21 @@
 #pragma once
-// Everything known about one job: status banner, details, client, property, assigned cleaners, notes,
-// photo slots, checklist and time stamps. The page finds its job afresh whenever one of the watched
+// Everything known about one job: status banner, details, checklist, client, property, assigned cleaners,
+// notes, photo slots and time stamps. The page finds its job afresh whenever one of the watched
 // lists changes, so it follows status changes, assignments and syncs; once the job is gone it shows
 // "Job not found" and stays open. The top bar carries the job number and the status menu button.
+//
+// Work on the job: "Start" records the start time (a scheduled or assigned job goes in progress),
+// "Finish" the end time (the job is completed); the details then show the time spent. The checklist's
+// items are ticked, added, renamed, moved and removed on the page, each change saved at once onto the job
+// as stored now (JobListNotifier::updateChecklist), so that a change that arrived meanwhile stays. On a
+// tick box, F2 renames the item, Delete removes it and Alt+Up / Alt+Down move it; its "more" button
+// offers the same in a menu.
 
 #include <QPointer>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 #include "ui/widgets/detail_page.h"
 #include "views/job_views.h"
@@ -37,6 +47,8 @@ public:
 protected:
     // The title is the job number, or "Job" when the job is not found.
     void rebuild() override;
+    // The tick boxes' keys, and a click on an item's task ticks it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showStatusMenu();
@@ -53,6 +65,24 @@ private:
     QWidget* buildNotesSection(const Job& job);
     QWidget* buildPhotosSection();
     QWidget* buildChecklistSection(const Job& job);
+    QWidget* buildChecklistRow(const ChecklistItem& item);
+
+    // The checklist's changes, each saved at once onto the job as stored now; a failure is shown in a bar
+    // and the page shows the stored list again.
+    void changeChecklist(const QString& action, const std::function<bool(std::vector<ChecklistItem>&)>& edit);
+    void setItemDone(const QString& itemId, bool done);
+    void showAddItemDialog();
+    void showRenameItemDialog(const QString& itemId);
+    void moveItem(const QString& itemId, int by);
+    // Asks before the item goes.
+    void askRemoveItem(const QString& itemId);
+    void showItemMenu(const QString& itemId, QWidget* anchor);
+    // Gives the focus to the control of this object name in the row of the item (after a rename).
+    void focusChecklistItem(const QString& itemId, const QString& objectName);
+
+    // "Start" and "Finish".
+    void startWork();
+    void finishWork();
     QWidget* buildTimestamps(const Job& job);
     // "Create invoice" on a completed job: the create dialog filled in from the job, linked to it.
     // The job's invoices (each opens its page) and, on a completed job, "Create invoice"; null when

@@ -96,7 +96,8 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return title();
     case Qt::AccessibleTextRole:
         return QString(title() + QStringLiteral(", ") + address() + QStringLiteral(", ") + jobScheduleText(job) +
-                       QStringLiteral(", ") + enumLabel(job.status));
+                       (job.recurringJobId ? QStringLiteral(", repeats") : QString()) + QStringLiteral(", ") +
+                       enumLabel(job.status));
     case Qt::AccessibleDescriptionRole:
         return row.canAssign ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
                                               "Enter presses; Enter on the card opens the job.")
@@ -112,6 +113,8 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(job.status);
     case CanAssignRole:
         return row.canAssign;
+    case RecurringRole:
+        return job.recurringJobId.has_value();
     default:
         return {};
     }
@@ -201,6 +204,14 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         recordcard::paintButton(*painter, part.rect, pointer, focused == part.id, assign ? u"person_add" : u"more_vert",
                                 kitColor(assign ? iconOnSurface(colors, ColorRole::accent) : colors.textMuted));
         textRight = std::min(textRight, part.rect.left() - recordcard::buttonGap.px());
+    }
+
+    // A visit of a recurring series: the repeat icon before the buttons.
+    if (index.data(JobListModel::RecurringRole).toBool()) {
+        const int size = metrics::iconSmall.px();
+        const QRect repeat(textRight - size, inner.center().y() - size / 2, size, size);
+        recordcard::paintIcon(*painter, repeat, u"repeat", roleColor(ColorRole::textMuted));
+        textRight = repeat.left() - recordcard::buttonGap.px();
     }
 
     // Title and the two subtitle lines.

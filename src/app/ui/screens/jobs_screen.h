@@ -49,6 +49,7 @@ public:
         ScheduleRole,  // "Jan 5, 2025 at 09:00-11:00"
         StatusRole,    // JobStatus as int
         CanAssignRole, // the card offers the assign button
+        RecurringRole, // a visit of a recurring series: the card carries the repeat icon
     };
 
     explicit JobListModel(QObject* parent = nullptr);

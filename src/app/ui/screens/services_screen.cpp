@@ -93,7 +93,7 @@ void ServicesScreen::showAddDialog()
         std::nullopt,
         [this](const ServiceValues& values) {
             m_providers.serviceCatalogProvider().add(values.name, values.description, values.basePrice,
-                                                     values.estimatedHours);
+                                                     values.estimatedHours, values.defaultChecklist);
         },
         this));
 }
@@ -112,6 +112,7 @@ void ServicesScreen::showEditDialog(const QString& id)
             changed.description = values.description;
             changed.basePrice = values.basePrice;
             changed.estimatedHours = values.estimatedHours;
+            changed.defaultChecklist = values.defaultChecklist;
             m_providers.serviceCatalogProvider().saveEdits(original, changed);
         },
         this));
