@@ -1,4 +1,6 @@
-// Start-up with ten years of records (bench/support/ten_years.h) against an empty store, each start a new
+// Start-up with ten years of records (bench/support/ten_years.h) against an empty store, and the same ten
+// years with 500 weekly series whose visits are all written (the series check at start-up finds nothing
+// due: "lists_loaded_ms" against the ten years alone is what it adds), each start a new
 // process as the program is started: from launching it to its first painted window, then the memory it
 // holds once the lists are loaded against the size of its box files, and the first visit of every
 // destination once they are (switching to it and painting the window).
@@ -28,6 +30,7 @@
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/series_service.h"
 #include "support/process_memory.h"
 #include "support/ten_years.h"
 #include "ui/screens/app_shell.h"
@@ -106,12 +109,43 @@ struct Stores {
     {
         QDir().mkpath(empty());
         QDir().mkpath(tenYears());
-        StorageService store(tenYearsDocs, [](const std::string&) {});
-        store.init();
-        bench::TenYears().putInto(store);
+        QDir().mkpath(withSeries());
+        const bench::TenYears data;
+        for (const DocumentsFolder* docs : {static_cast<const DocumentsFolder*>(&tenYearsDocs),
+                                            static_cast<const DocumentsFolder*>(&withSeriesDocs)}) {
+            StorageService store(*docs, [](const std::string&) {});
+            store.init();
+            data.putInto(store);
+            if (docs == &withSeriesDocs)
+                addSeries(store);
+        }
+    }
+    // 500 weekly series from today, their visits written up to the horizon.
+    static void addSeries(StorageService& store)
+    {
+        JobService jobs(store);
+        InvoiceService invoices(store);
+        SeriesService series(store, jobs, invoices);
+        const QDate today = DateTime::now().toLocal().date();
+        const DateTime now = DateTime::now();
+        std::vector<std::pair<QString, RecordMap>> made;
+        for (int i = 0; i < 500; ++i) {
+            RecurringSeries s;
+            s.id = newRecordId();
+            s.clientId = QStringLiteral("client-%1").arg(i);
+            s.propertyId = QStringLiteral("property-%1").arg(i);
+            s.scheduledTime = QStringLiteral("09:00-11:00");
+            s.rule.weekdays = {i % 5 + 1};
+            s.startDate = today;
+            s.createdAt = s.updatedAt = now;
+            made.emplace_back(s.id, s.toJson());
+        }
+        store.putMany("recurring_jobs", made);
+        series.rollForward(today);
     }
     QString empty() const { return dir.path() + "/empty"; }
     QString tenYears() const { return dir.path() + "/ten-years"; }
+    QString withSeries() const { return dir.path() + "/ten-years-series"; }
     static std::uint64_t boxBytes(const QString& folder)
     {
         std::uint64_t total = 0;
@@ -121,6 +155,7 @@ struct Stores {
     }
     QTemporaryDir dir;
     FixedDocumentsFolder tenYearsDocs{dir.path() + "/ten-years"};
+    FixedDocumentsFolder withSeriesDocs{dir.path() + "/ten-years-series"};
 };
 
 Stores& stores()
@@ -173,7 +208,9 @@ ChildRun startChild(const QString& documents, double& launchToPaintMs)
 void BM_StartToFirstPaint(benchmark::State& state)
 {
     const bool tenYears = state.range(0) != 0;
-    const QString documents = tenYears ? stores().tenYears() : stores().empty();
+    const QString documents = state.range(0) == 2 ? stores().withSeries()
+                              : tenYears          ? stores().tenYears()
+                                                  : stores().empty();
     ChildRun last;
     double loaded = 0;
     for (auto _ : state) {
@@ -198,6 +235,7 @@ BENCHMARK(BM_StartToFirstPaint)
     ->ArgName("ten_years")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
