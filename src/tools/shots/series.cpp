@@ -3,6 +3,7 @@
 // (calendar-recurring.png). The series made for them is deleted afterwards.
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include "app.h"
@@ -16,6 +17,7 @@
 #include "ui/screens/series_detail_screen.h"
 #include "ui/widgets/choice_controls.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/theme_text.h"
 #include "views/calendar_views.h"
 
 namespace brightwick {
@@ -46,6 +48,9 @@ void seriesShots(ShotContext& shot)
         repeat->weekdayChip(other)->setChecked(true);
         repeat->endsBox()->setCurrentIndex(2);
         repeat->countBox()->setValue(12);
+        dialog->adjustSize();
+        if (auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("addJobScroll")))
+            scroll->ensureWidgetVisible(repeat->summary());
         shot.saveAs(*dialog, QStringLiteral("repeat-dialog"));
         dialog->reject();
     }

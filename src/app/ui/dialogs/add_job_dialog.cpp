@@ -33,7 +33,7 @@ constexpr std::int64_t kPickerRangeSeconds = 365 * kDaySeconds;
 constexpr int kHalfHoursMin = 1;  // 0.5 h
 constexpr int kHalfHoursMax = 16; // 8 h
 constexpr int kHalfHoursStart = 4;
-constexpr int kMaxScrollHeight = 520; // taller dialogs scroll their column
+constexpr int kMaxScrollHeight = 640; // taller dialogs scroll their column
 
 } // namespace
 
@@ -162,6 +162,13 @@ AddJobDialog::AddJobDialog(std::vector<ClientPtr> clients, std::vector<PropertyP
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_schedule, &QPushButton::clicked, this, &AddJobDialog::schedule);
     connect(m_repeatFields, &RepeatFields::changed, this, &AddJobDialog::refreshEnabled);
+    // The column grows when "Repeats" shows its parts: so does the dialog, as far as the screen allows.
+    connect(m_repeatFields, &RepeatFields::changed, this, [this, scroll, content] {
+        content->adjustSize();
+        scroll->setMinimumHeight(std::min(content->sizeHint().height(), kMaxScrollHeight));
+        if (isVisible())
+            adjustSize();
+    });
 
     setScheduledDay(QDate()); // shows the starting date
     showHours();
