@@ -63,6 +63,13 @@ template <typename Visit> void walkVisits(const RecurringSeries& s, QDate from, 
     const int maxVisits = s.maxVisits.value_or(std::numeric_limits<int>::max());
     const bool canJump = !s.maxVisits && from.isValid() && from > s.startDate;
     const int interval = std::max(1, s.rule.interval);
+    // A visit day in order: false once the walk is over (past the end, the number reached, or told to stop).
+    const auto offer = [&](QDate day) {
+        if (day > last || count >= maxVisits)
+            return false;
+        ++count;
+        return visit(day);
+    };
     if (s.rule.frequency == RepeatFrequency::weekly) {
         if (s.rule.weekdays.empty())
             return;
@@ -76,12 +83,7 @@ template <typename Visit> void walkVisits(const RecurringSeries& s, QDate from, 
                 return;
             for (int weekday : s.rule.weekdays) {
                 const QDate day = monday.addDays(weekday - 1);
-                if (day < s.startDate)
-                    continue;
-                if (day > last || count >= maxVisits)
-                    return;
-                ++count;
-                if (!visit(day))
+                if (day >= s.startDate && !offer(day))
                     return;
             }
         }
@@ -94,12 +96,7 @@ template <typename Visit> void walkVisits(const RecurringSeries& s, QDate from, 
         if (first > last)
             return;
         const QDate day = monthlyVisitDay(s.rule, first.year(), first.month());
-        if (!day.isValid() || day < s.startDate)
-            continue;
-        if (day > last || count >= maxVisits)
-            return;
-        ++count;
-        if (!visit(day))
+        if (day.isValid() && day >= s.startDate && !offer(day))
             return;
     }
 }

@@ -598,18 +598,25 @@ void JobDetailScreen::showAddItemDialog()
         this));
 }
 
-void JobDetailScreen::showRenameItemDialog(const QString& itemId)
+std::optional<QString> JobDetailScreen::checklistTaskOf(const QString& itemId) const
 {
     const JobPtr job = m_providers.jobListProvider().find(m_jobId);
     if (!job)
-        return;
-    const auto item = std::find_if(job->checklist.begin(), job->checklist.end(),
-                                   [&](const ChecklistItem& candidate) { return candidate.id == itemId; });
-    if (item == job->checklist.end())
+        return std::nullopt;
+    for (const ChecklistItem& item : job->checklist)
+        if (item.id == itemId)
+            return item.task;
+    return std::nullopt;
+}
+
+void JobDetailScreen::showRenameItemDialog(const QString& itemId)
+{
+    const std::optional<QString> current = checklistTaskOf(itemId);
+    if (!current)
         return;
     QPointer<JobDetailScreen> self(this);
     auto* dialog = new ChecklistItemDialog(
-        item->task,
+        *current,
         [self, itemId](const QString& task) {
             if (!self)
                 return;
@@ -634,16 +641,12 @@ void JobDetailScreen::moveItem(const QString& itemId, int by)
 
 void JobDetailScreen::askRemoveItem(const QString& itemId)
 {
-    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
-    if (!job)
-        return;
-    const auto item = std::find_if(job->checklist.begin(), job->checklist.end(),
-                                   [&](const ChecklistItem& candidate) { return candidate.id == itemId; });
-    if (item == job->checklist.end())
+    const std::optional<QString> current = checklistTaskOf(itemId);
+    if (!current)
         return;
     QPointer<JobDetailScreen> self(this);
     ConfirmDialog::ask(this, QStringLiteral("Remove Item?"),
-                       QStringLiteral("Remove \u201C") + item->task + QStringLiteral("\u201D from the checklist?"),
+                       QStringLiteral("Remove \u201C") + *current + QStringLiteral("\u201D from the checklist?"),
                        [self, itemId] {
                            if (self)
                                self->changeChecklist(QStringLiteral("Removing"),

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 #include <vector>
 
@@ -72,6 +74,8 @@ private:
     void changeChecklist(const QString& action, const std::function<bool(std::vector<ChecklistItem>&)>& edit);
     void setItemDone(const QString& itemId, bool done);
     void showAddItemDialog();
+    // The task of the job's checklist item, or nothing when the job or the item is gone.
+    std::optional<QString> checklistTaskOf(const QString& itemId) const;
     void showRenameItemDialog(const QString& itemId);
     void moveItem(const QString& itemId, int by);
     // Asks before the item goes.
