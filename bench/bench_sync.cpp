@@ -1,6 +1,8 @@
 // Sync import and export against their floors: importing three snapshots of 20,000 records each, into an
 // empty store and into a store that already holds them, against parsing the same snapshot texts alone;
 // exporting 60,000 records against writing the same bytes (the same whole-file write, and a plain write).
+// Signatures: the same import with every snapshot signed and checked against a signed membership, and the
+// export signed, each against the same without signatures (the argument "signed").
 // The import and export benchmarks with the argument 1 run with 10,000 deletions recorded (carried by every
 // snapshot and known to the store where it holds the records), against the same with 0.
 #include <QCoreApplication>
@@ -17,7 +19,9 @@
 #include "core/storage/storage_service.h"
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
+#include "platform/secret_store.h"
 #include "services/sync_service.h"
+#include "services/sync_signing.h"
 #include "support/sync_snapshots.h"
 
 namespace {
@@ -52,13 +56,29 @@ std::string snapshotText(int device, bool withDeletions)
     return doc.dump(2);
 }
 
-// A store of its own and a SyncService over it, sharing a sync folder.
+// A secret store that never answers: a device without a signing key, which signs nothing.
+class NoSecretStore final : public brightwick::SecretStore {
+public:
+    Read read(const QString&) override { return {Outcome::unavailable, {}, "none"}; }
+    bool write(const QString&, const std::string&, std::string* problem) override
+    {
+        *problem = "none";
+        return false;
+    }
+    QString where(const QString&) const override { return QStringLiteral("nowhere"); }
+};
+
+// A store of its own and a SyncService over it, sharing a sync folder; it signs its snapshots unless
+// told not to.
 struct Device {
-    explicit Device(const QString& folder) : documents(dir.path()), store(documents, [](const std::string&) {})
+    explicit Device(const QString& folder, bool withKey = true)
+        : documents(dir.path()), store(documents, [](const std::string&) {})
     {
         store.init();
         sync = std::make_unique<SyncService>(store, nullptr, 2000);
         sync->setSyncDirectory(folder);
+        if (!withKey)
+            sync->setSecretStores({std::make_shared<NoSecretStore>()});
     }
     QTemporaryDir dir;
     brightwick::FixedDocumentsFolder documents;
@@ -100,12 +120,15 @@ void BM_ParseSnapshotsAlone(benchmark::State& state)
 }
 BENCHMARK(BM_ParseSnapshotsAlone)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ImportIntoEmptyStore(benchmark::State& state)
+// Imports the folder's snapshots into a new empty store per iteration (made and dropped untimed); with a
+// pinned group key, as a device that joined a signed group.
+void importIntoEmptyStores(benchmark::State& state, const QString& folder, const QString& pinnedKey = {})
 {
-    auto& fixture = importFixture(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        auto device = std::make_unique<Device>(fixture.folder.path());
+        auto device = std::make_unique<Device>(folder);
+        if (!pinnedKey.isEmpty())
+            device->store.setSetting("sync_group_key", pinnedKey);
         state.ResumeTiming();
         const int merged = device->sync->importData();
         if (merged != kSnapshots * kRecordsPerSnapshot)
@@ -115,6 +138,11 @@ void BM_ImportIntoEmptyStore(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSnapshots * kRecordsPerSnapshot);
+}
+
+void BM_ImportIntoEmptyStore(benchmark::State& state)
+{
+    importIntoEmptyStores(state, importFixture(state.range(0) != 0).folder.path());
 }
 BENCHMARK(BM_ImportIntoEmptyStore)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -134,7 +162,7 @@ void BM_ImportIntoStoreHoldingThem(benchmark::State& state)
 BENCHMARK(BM_ImportIntoStoreHoldingThem)->ArgName("deletions")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct ExportFixture {
-    explicit ExportFixture(bool withDeletions = false) : device(folder.path())
+    explicit ExportFixture(bool withDeletions = false, bool withKey = true) : device(folder.path(), withKey)
     {
         if (withDeletions)
             device.store.recordDeletions(recentDeletions());
@@ -218,6 +246,63 @@ void BM_BuildSnapshotText60k(benchmark::State& state)
         benchmark::DoNotOptimize(SyncService::buildSnapshotText(fixture.device.store, header));
 }
 BENCHMARK(BM_BuildSnapshotText60k)->Unit(benchmark::kMillisecond);
+
+// The three snapshots signed by their devices, in a folder whose manifest approves the three keys through
+// statements signed by a founding key that the importing device pins; or the same snapshots unsigned, in a
+// folder without a manifest (a group that checks nothing).
+struct SignedImportFixture {
+    explicit SignedImportFixture(bool signedGroup)
+    {
+        const brightwick::crypto::SigningKey founder = brightwick::crypto::SigningKey::generate();
+        RecordMap manifest = brightwick::manifest::found("founder", "Founder", "2026-12-01T10:00:00.000Z");
+        brightwick::syncsign::addStatement(
+            manifest, brightwick::syncsign::makeStatement("found", "founder", founder.publicKeyText(),
+                                                          "2026-12-01T10:00:00.000Z", "founder", founder));
+        pinned = founder.publicKeyText();
+        for (int d = 0; d < kSnapshots; ++d) {
+            const std::string id = "device-" + std::to_string(d);
+            const brightwick::crypto::SigningKey key = brightwick::crypto::SigningKey::generate();
+            std::string text = snapshotText(d, false);
+            if (signedGroup) {
+                text = brightwick::syncsign::signSnapshot(text, key);
+                manifest["devices"][id] =
+                    RecordMap{{"name", id}, {"role", "member"}, {"lastSeen", "2026-12-01T10:00:00.000Z"}};
+                brightwick::syncsign::addStatement(
+                    manifest, brightwick::syncsign::makeStatement("approve", id, key.publicKeyText(),
+                                                                  "2026-12-01T10:00:01.000Z", "founder", founder));
+            }
+            QFile file(folder.path() + "/brightwick_" + QString::fromStdString(id) + ".json");
+            file.open(QIODevice::WriteOnly);
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        if (signedGroup)
+            brightwick::ManifestFile::write(folder.path(), manifest);
+    }
+    QTemporaryDir folder;
+    std::string pinned;
+};
+
+void BM_ImportIntoEmptyStoreSigned(benchmark::State& state)
+{
+    const bool signedGroup = state.range(0) != 0;
+    static SignedImportFixture plain(false);
+    static SignedImportFixture checked(true);
+    SignedImportFixture& fixture = signedGroup ? checked : plain;
+    importIntoEmptyStores(state, fixture.folder.path(),
+                          signedGroup ? QString::fromStdString(fixture.pinned) : QString());
+}
+BENCHMARK(BM_ImportIntoEmptyStoreSigned)->ArgName("signed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Export60kSigned(benchmark::State& state)
+{
+    static ExportFixture withKey(false, true);
+    static ExportFixture withoutKey(false, false);
+    ExportFixture& fixture = state.range(0) != 0 ? withKey : withoutKey;
+    for (auto _ : state)
+        fixture.device.sync->exportData();
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_Export60kSigned)->ArgName("signed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

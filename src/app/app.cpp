@@ -15,6 +15,7 @@
 #include "core/theme/theme_provider.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
+#include "platform/secret_store.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
 #include "services/collection_services.h"
@@ -177,6 +178,9 @@ bool Startup::openStore()
 void Startup::startSync()
 {
     m_sync = std::make_unique<SyncService>(*m_store);
+    // The device's signing key: in the desktop's secret store, else in a file only the user can read.
+    m_sync->setSecretStores(
+        {std::make_shared<KeychainSecretStore>(), std::make_shared<FileSecretStore>(m_store->directory())});
     if (m_store->getSetting(QStringLiteral("sync_enabled")) == QStringLiteral("true") &&
         m_store->getSetting(QStringLiteral("sync_directory")).has_value())
         m_sync->startWatching();

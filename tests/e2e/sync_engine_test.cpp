@@ -13,6 +13,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "core/crypto/signing.h"
 #include "providers/list_notifiers.h"
 #include "services/collection_services.h"
 #include "services/series_service.h"
@@ -269,14 +270,20 @@ TEST_F(SyncEngine, ARecordDeletedOnAIsDeletedOnBAndDoesNotComeBack)
 }
 
 // Two administrators approve one request each while the engines cannot reach each other; when they meet,
-// the engine keeps one manifest and a conflict copy of the other, and folding the copy keeps both approvals.
+// the engine keeps one manifest and a conflict copy of the other, and folding the copy keeps both approvals,
+// signed statements and all: both devices end up approved in the signed membership on both sides.
 TEST_F(SyncEngine, AManifestConflictCopyOfTheEngineLosesNoApproval)
 {
     ASSERT_TRUE(a().sync().promoteToAdmin(b().id()));
     ASSERT_TRUE(waitFor([this] { return b().sync().isAdmin(); }));
+    ASSERT_TRUE(waitFor([this] { return b().sync().isVerifiedAdmin(*b().sync().readManifest()); }));
     auto manifest = *a().sync().readManifest();
-    manifest["pendingDevices"]["device-x"] = RecordMap{{"name", "X"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}};
-    manifest["pendingDevices"]["device-y"] = RecordMap{{"name", "Y"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}};
+    const std::string keyX = crypto::SigningKey::generate().publicKeyText();
+    const std::string keyY = crypto::SigningKey::generate().publicKeyText();
+    manifest["pendingDevices"]["device-x"] =
+        RecordMap{{"name", "X"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}, {"publicKey", keyX}};
+    manifest["pendingDevices"]["device-y"] =
+        RecordMap{{"name", "Y"}, {"requestedAt", "2026-12-01T10:00:00.000Z"}, {"publicKey", keyY}};
     a().sync().writeManifest(manifest);
     ASSERT_TRUE(waitFor([this] {
         const auto m = b().sync().readManifest();
@@ -308,6 +315,10 @@ TEST_F(SyncEngine, AManifestConflictCopyOfTheEngineLosesNoApproval)
         EXPECT_TRUE(manifest::isApproved(*folded, "device-y"));
         EXPECT_TRUE(manifest::isApproved(*folded, a().id().toStdString()));
         EXPECT_TRUE(manifest::isApproved(*folded, b().id().toStdString()));
+        const syncsign::Membership members = device->sync().groupTrust(*folded).membership;
+        EXPECT_EQ(members.keyOf("device-x"), keyX);
+        EXPECT_EQ(members.keyOf("device-y"), keyY);
+        EXPECT_TRUE(members.isAdmin(b().id().toStdString(), b().sync().signingKey()->publicKeyText()));
     }
     EXPECT_EQ(copies(m_pair.a().folder()), 0);
     EXPECT_EQ(copies(m_pair.b().folder()), 0);

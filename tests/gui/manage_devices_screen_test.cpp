@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/crypto/signing.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
 #include "providers/providers.h"
@@ -21,6 +22,7 @@
 #include "ui/screens/manage_devices_screen.h"
 #include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/sync_log_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
@@ -287,6 +289,64 @@ TEST_F(ManageDevicesTest, RejectingRemovesTheRequestSilentlyAndNoFolderShowsTheE
     QTest::mouseClick(refresh, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 5000));
     EXPECT_TRUE(page->findChild<QWidget*>("manageDevicesNone")->isVisible());
+}
+
+// A group founded before signatures: the page says its devices are not verified and offers "Secure this
+// group"; once secured it shows the fingerprints, and the sync log names the unsigned snapshot it refuses.
+TEST_F(ManageDevicesTest, AnUnverifiedGroupIsSecuredFromThePageAndARefusedSnapshotIsNamedInTheLog)
+{
+    Device a(folder.path());
+    // The manifest as a build without signatures wrote it, with A as its administrator.
+    test::writeFileBytes(
+        folder.file("sync-manifest.json").toStdString(),
+        manifest::found(a.sync().deviceId().toStdString(), "Front Desk", "2026-11-01T10:00:00.000Z").dump(2));
+    a.joinFolder("Front Desk");
+    test::SyncDevice laptop(folder.path(), "Laptop");
+    laptop.sync().ensureManifest();
+    ASSERT_TRUE(a.sync().approveDevice(laptop.id()));
+    laptop.sync().exportData(); // publishes its key in its entry
+
+    ManageDevicesScreen* page = a.openDevices();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->trustText().startsWith("This group's devices are not verified"))
+        << page->trustText().toStdString();
+    auto* secure = page->findChild<QPushButton*>("secureGroupButton");
+    ASSERT_NE(secure, nullptr);
+    ASSERT_TRUE(secure->isVisible());
+    const QString laptopPrint =
+        QString::fromStdString(crypto::fingerprint(laptop.sync().signingKey()->publicKeyText()));
+    const QString ownPrint = QString::fromStdString(crypto::fingerprint(a.sync().signingKey()->publicKeyText()));
+    EXPECT_TRUE(page->devices()
+                    ->index(rowOf(page->devices(), "Laptop"), 0)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith("Key: " + laptopPrint));
+
+    QTest::mouseClick(secure, Qt::LeftButton);
+    EXPECT_EQ(a.bar(), "Group secured: its devices are signed in");
+    EXPECT_FALSE(secure->isVisible());
+    EXPECT_TRUE(page->trustText().startsWith("Signed group. Group key: " + ownPrint + "\nThis device: " + ownPrint));
+    EXPECT_TRUE(page->devices()
+                    ->index(rowOf(page->devices(), "Laptop"), 0)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith("Key: " + laptopPrint));
+    EXPECT_TRUE(laptop.sync().groupTrust(*laptop.sync().readManifest()).membership.keyOf(laptop.id().toStdString()));
+    a.back();
+
+    // Someone writes an unsigned snapshot in the laptop's name: "Sync Now" passes it over, the log names it.
+    RecordMap forged = RecordMap{{"deviceId", laptop.id().toStdString()}, {"exportedAt", "2026-12-01T10:00:00.000Z"}};
+    forged["clients"] = RecordMap::array({test::clientRecord("forged", "2026-12-01T10:00:00.000")});
+    test::writeFileBytes(folder.file(SyncService::snapshotFileName(laptop.id())).toStdString(), forged.dump(2));
+    a.syncNow();
+    EXPECT_FALSE(a.sync().lastImport().passedOver.empty());
+    a.click("syncLogRow");
+    auto* log = qobject_cast<SyncLogScreen*>(a.navigator.top() ? a.navigator.top()->content() : nullptr);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->isLoading(); }, 5000));
+    EXPECT_EQ(log->passedOverText(),
+              "Passed over at the last import:\nbrightwick_" + laptop.id() + ".json: not signed by an approved device");
+    EXPECT_FALSE(a.temp.store().get("clients", "forged"));
 }
 
 } // namespace

@@ -201,8 +201,9 @@ TEST(SyncDeletions, OnlyRecentDeletionsTravelAfterTheCollectionsAndClearingRecor
     std::vector<std::string> keys;
     for (const auto& [key, value] : snapshot.items())
         keys.push_back(key);
-    EXPECT_EQ(keys.back(), "deletions"); // after the collections, which keep their places
-    EXPECT_EQ(std::vector<std::string>(keys.end() - 9, keys.end() - 1),
+    EXPECT_EQ(keys.back(), "signature");           // which signs everything before it
+    EXPECT_EQ(keys[keys.size() - 2], "deletions"); // after the collections, which keep their places
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 10, keys.end() - 2),
               (std::vector<std::string>{"clients", "properties", "jobs", "invoices", "notes", "cleaners",
                                         "service_catalog", "recurring_jobs"}));
     EXPECT_EQ(snapshot["deletions"], RecordMap::array({deletion("recent", now.addDays(-89).toIsoString(), "jobs")}));

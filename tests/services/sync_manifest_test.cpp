@@ -41,10 +41,15 @@ TEST_F(SyncManifest, LifeCycleOfTheGroup)
     EXPECT_FALSE(a.sync().readManifest());
     a.sync().ensureManifest();
     RecordMap m = manifest();
-    EXPECT_EQ(keysOf(m), (std::vector<std::string>{"createdBy", "adminDevices", "devices", "pendingDevices"}));
+    // The keys every build reads, then the signed membership (with the founder's own statement) and the
+    // device's public key, which builds without signatures keep as keys they do not know.
+    EXPECT_EQ(keysOf(m),
+              (std::vector<std::string>{"createdBy", "adminDevices", "devices", "pendingDevices", "signedMembership"}));
     EXPECT_EQ(m["createdBy"], ida);
     EXPECT_EQ(m["adminDevices"], RecordMap::array({ida}));
-    EXPECT_EQ(keysOf(m["devices"][ida]), (std::vector<std::string>{"name", "role", "lastSeen"}));
+    EXPECT_EQ(keysOf(m["devices"][ida]), (std::vector<std::string>{"name", "role", "lastSeen", "publicKey"}));
+    EXPECT_EQ(m["signedMembership"].size(), 1u);
+    EXPECT_EQ(m["signedMembership"][0]["statement"], "found");
     EXPECT_EQ(m["devices"][ida]["name"], "Office");
     EXPECT_EQ(m["devices"][ida]["role"], "admin");
     EXPECT_TRUE(DateTime::parse(m["devices"][ida]["lastSeen"].get<std::string>())->isUtc());
@@ -54,7 +59,7 @@ TEST_F(SyncManifest, LifeCycleOfTheGroup)
     // A second device asks to join; asking again keeps the first request time.
     b.sync().ensureManifest();
     const RecordMap request = manifest()["pendingDevices"][idb];
-    EXPECT_EQ(keysOf(request), (std::vector<std::string>{"name", "requestedAt"}));
+    EXPECT_EQ(keysOf(request), (std::vector<std::string>{"name", "requestedAt", "publicKey"}));
     EXPECT_EQ(request["name"], "Unnamed Device");
     b.sync().setClock([] { return DateTime::now().addSecs(60); }); // a later registration
     b.sync().ensureManifest();
@@ -126,7 +131,7 @@ TEST_F(SyncManifest, ExportRefreshesTheDevicesNameAndLastSeen)
     EXPECT_EQ(second["role"], "admin");
     EXPECT_GT(*DateTime::parse(second["lastSeen"].get<std::string>()),
               *DateTime::parse(first["lastSeen"].get<std::string>()));
-    EXPECT_EQ(keysOf(second), (std::vector<std::string>{"name", "role", "lastSeen"}));
+    EXPECT_EQ(keysOf(second), (std::vector<std::string>{"name", "role", "lastSeen", "publicKey"}));
 }
 
 TEST_F(SyncManifest, KeepsKeyOrderAndKeysItDoesNotKnow)
@@ -146,7 +151,7 @@ TEST_F(SyncManifest, KeepsKeyOrderAndKeysItDoesNotKnow)
     RecordMap m = manifest();
     EXPECT_EQ(keysOf(m), keysOf(written));
     EXPECT_EQ(m["policy"], written["policy"]);
-    EXPECT_EQ(keysOf(m["devices"][id]), (std::vector<std::string>{"lastSeen", "colour", "role", "name"}));
+    EXPECT_EQ(keysOf(m["devices"][id]), (std::vector<std::string>{"lastSeen", "colour", "role", "name", "publicKey"}));
 
     // A pending entry without a name or time is approved with the fallbacks.
     EXPECT_TRUE(a.sync().approveDevice("p-1"));

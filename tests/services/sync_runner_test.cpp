@@ -86,7 +86,7 @@ TEST(SyncRunner, MergesInSlicesToTheSameStoreAndCountsAsTheOnePieceImport)
     writeFileBytes(folder.file("brightwick_broken.json").toStdString(), "{ not json");
 
     SyncDevice admin(folder.path(), "Admin");
-    admin.sync().ensureManifest();
+    foundUnsignedGroup(admin);
     for (const char* peer : {"peer-1", "peer-2"})
         approve(admin.sync(), peer);
 
@@ -138,7 +138,7 @@ TEST(SyncRunner, HoldsTheImportGuardForTheWholeRunAndRefusesASecondRun)
         clients.push_back(clientRecord("c-" + std::to_string(n), "2025-03-14T09:05:07.250"));
     writeJson(folder.file("brightwick_peer.json"), snapshot("peer", clients));
     SyncDevice device(folder.path(), "Device");
-    device.sync().ensureManifest(); // this device founds the group; the peer is approved
+    foundUnsignedGroup(device); // this device founds the group; the peer is approved
     approve(device.sync(), "peer");
 
     SyncRunner runner(device.sync(), device.store());
@@ -194,7 +194,7 @@ TEST(SyncRunner, TheSnapshotIsWrittenOnAThreadOfItsOwnAndItsFailureIsReported)
 {
     SharedFolder folder;
     SyncDevice device(folder.path(), "Device");
-    device.sync().ensureManifest(); // founds the group, so this device exports
+    foundUnsignedGroup(device); // founds the group, so this device exports
     const QString own = folder.file("brightwick_" + device.id() + ".json");
     ASSERT_TRUE(QDir().mkpath(own)); // a folder where the snapshot goes: the rename into place fails
     SyncRunner runner(device.sync(), device.store());

@@ -71,9 +71,9 @@ TEST(SyncSnapshot, ExportWritesTheWholeDocumentIndentedAndAtomically)
     std::vector<std::string> keys;
     for (const auto& item : doc.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"deviceId", "deviceName", "exportedAt", "version", "clients", "properties",
-                                        "jobs", "invoices", "notes", "cleaners", "service_catalog", "recurring_jobs"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "deviceName", "exportedAt", "version", "clients",
+                                              "properties", "jobs", "invoices", "notes", "cleaners", "service_catalog",
+                                              "recurring_jobs", "signature"})); // last: it signs everything before it
     EXPECT_EQ(doc["deviceId"], id.toStdString());
     EXPECT_EQ(doc["deviceName"], "Front desk");
     EXPECT_EQ(doc["version"], "1.0.8");

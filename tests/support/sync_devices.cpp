@@ -16,6 +16,11 @@ SyncDevice::SyncDevice(const QString& folder, const QString& name, std::unique_p
         m_sync->setDeviceName(name);
 }
 
+void foundUnsignedGroup(SyncDevice& device)
+{
+    device.sync().writeManifest(manifest::found(device.id().toStdString(), "Founder", "2025-03-14T09:00:00.000Z"));
+}
+
 void SyncDevice::put(const QString& collection, const RecordMap& record)
 {
     store().put(collection, QString::fromStdString(record.at("id").get<std::string>()), record);

@@ -46,6 +46,10 @@ private:
     std::unique_ptr<SyncService> m_sync;
 };
 
+// Founds the folder's group as builds before signed membership did: a manifest without signatures, this
+// device its administrator. Snapshots written by hand are then merged when their writer is listed.
+void foundUnsignedGroup(SyncDevice& device);
+
 // A client record that reads as a Client; the times are record-time texts.
 RecordMap clientRecord(const std::string& id, const std::string& updatedAt, const std::string& firstName = "Ada",
                        const std::string& createdAt = "2025-01-01T08:00:00.000");

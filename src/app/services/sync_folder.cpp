@@ -112,11 +112,16 @@ std::optional<RecordMap> readJsonFile(const QString& path, std::string* problem)
 
 void writeFile(const QString& folder, const QString& name, const std::string& bytes)
 {
+    writeFileWith(folder, name, [&](io::AtomicFile& file) { file.append(bytes); });
+}
+
+void writeFileWith(const QString& folder, const QString& name, const std::function<void(io::AtomicFile&)>& fill)
+{
     const QString path = folder + "/" + name;
     if (!QDir().mkpath(folder))
         throw SyncError("Cannot create the sync folder " + folder.toStdString());
     try {
-        io::writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()), bytes);
+        io::writeFileAtomically(std::filesystem::path(QFile::encodeName(path).toStdString()), fill);
     } catch (const io::FileIoError& e) {
         throw SyncError("Cannot write " + path.toStdString() + ": " + e.what());
     }

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/io/atomic_file.h"
 #include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
 
@@ -61,6 +63,8 @@ std::optional<RecordMap> readJsonFile(const QString& path, std::string* problem 
 
 // Writes bytes whole into the folder (creating it) through the atomic-file helper. Throws SyncError.
 void writeFile(const QString& folder, const QString& name, const std::string& bytes);
+// The same with the bytes appended by `fill`, which may also flush what it appended.
+void writeFileWith(const QString& folder, const QString& name, const std::function<void(io::AtomicFile&)>& fill);
 
 // What tells one version of a file from another: its size, its modification time and a hash of its
 // bytes (the hash notices a file rewritten in place within one tick of the clock, at the same size).

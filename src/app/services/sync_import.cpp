@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <system_error>
 
 #include "core/storage/content_hash.h"
 #include "services/sync_journal.h"
 #include "services/sync_manifest.h"
+#include "services/sync_signing.h"
 
 namespace brightwick {
 
@@ -24,13 +27,39 @@ ImportFile passOver(ImportFile&& file, std::string problem = {})
     return std::move(file);
 }
 
-// Whether the writer may be merged: always without a readable manifest, else when it is approved.
-bool writerApproved(const QString& folder, const std::optional<std::string>& deviceId)
-{
-    const ManifestFile manifest = ManifestFile::read(folder);
-    return manifest.state != ManifestFile::State::Read ||
-           (deviceId && manifest::isApproved(manifest.manifest, *deviceId));
-}
+// Who may write into the folder, as its manifest says. A group that signs its membership (or one this
+// device pinned a founding key of: a manifest that lost its statements, or was lost, opens nothing)
+// needs every file signed by an approved device's key; otherwise the writer must be listed among the
+// approved devices, and without a readable manifest every writer is taken.
+struct WriterTrust {
+    bool signaturesNeeded = false;
+    syncsign::Membership membership;
+    ManifestFile manifest;
+
+    static WriterTrust of(const QString& folder, const std::optional<std::string>& pinnedKey)
+    {
+        WriterTrust trust;
+        trust.manifest = ManifestFile::read(folder);
+        const bool read = trust.manifest.state == ManifestFile::State::Read;
+        trust.signaturesNeeded = pinnedKey || (read && syncsign::isSecured(trust.manifest.manifest));
+        if (trust.signaturesNeeded && read)
+            trust.membership = syncsign::trustedMembership(trust.manifest.manifest, pinnedKey);
+        return trust;
+    }
+    // Without signatures: whether the writer is approved.
+    bool listed(const std::optional<std::string>& deviceId) const
+    {
+        return manifest.state != ManifestFile::State::Read ||
+               (deviceId && manifest::isApproved(manifest.manifest, *deviceId));
+    }
+    // With signatures: the writer's key, when it is an approved device.
+    std::optional<std::string> keyOf(const std::optional<std::string>& deviceId) const
+    {
+        return deviceId ? membership.keyOf(*deviceId) : std::nullopt;
+    }
+};
+
+constexpr const char* kNotApproved = "the writer is not an approved device";
 
 } // namespace
 
@@ -45,7 +74,7 @@ std::vector<QString> importNames(const QString& folder, const QString& ownSnapsh
 }
 
 ImportFile prepareImportFile(const QString& folder, const QString& name, const MergedFile* before,
-                             std::uint64_t rewinds)
+                             std::uint64_t rewinds, const std::optional<std::string>& pinnedKey)
 {
     ImportFile out;
     out.name = name;
@@ -73,25 +102,49 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
             return passOver(std::move(out));
         out.merged.stamp = file->stamp;
         out.merged.rewinds = rewinds;
+        const WriterTrust trust = WriterTrust::of(folder, pinnedKey);
+        const std::string_view bytes = file->bytes->view();
         if (!out.journal) {
+            // The signed part's digest on a second thread while the snapshot is scanned.
+            const auto sealed = trust.signaturesNeeded ? syncsign::sealedSnapshot(bytes) : std::nullopt;
+            std::future<crypto::Digest> digest;
+            if (sealed)
+                digest = std::async(std::launch::async, [body = sealed->body] { return crypto::Sha256::of(body); });
             auto snapshot = syncfolder::scanSnapshot(file->bytes, &out.problem);
             if (!snapshot)
                 return passOver(std::move(out));
-            if (!writerApproved(folder, snapshot->deviceId))
-                return passOver(std::move(out), "the writer is not an approved device");
+            if (trust.signaturesNeeded) {
+                const auto key = trust.keyOf(snapshot->deviceId);
+                if (!key || !sealed || !syncsign::verifySnapshotDigest(digest.get(), sealed->signature, *key))
+                    return passOver(std::move(out), syncsign::kNotSigned);
+            } else if (!trust.listed(snapshot->deviceId)) {
+                return passOver(std::move(out), kNotApproved);
+            }
             out.documents.push_back(std::move(snapshot->document));
             out.kind = ImportFile::Kind::documents;
             return out;
         }
         // A journal that only grew since its last merge is read from where that merge stopped.
         std::size_t from = 0;
-        const std::string_view bytes = file->bytes->view();
         if (sameBase && before->journalBytes > 0 && bytes.size() >= before->journalBytes &&
             ContentHash::of(bytes.substr(0, before->journalBytes)) == before->journalHash)
             from = before->journalBytes;
-        syncjournal::Journal journal = syncjournal::scanJournal(file->bytes, from);
-        if (!writerApproved(folder, journal.header.deviceId))
-            return passOver(std::move(out), "the writer is not an approved device");
+        std::function<bool(std::string_view)> isSigned;
+        if (trust.signaturesNeeded) {
+            const auto header = syncjournal::headerOf(bytes);
+            const auto key = trust.keyOf(header ? std::optional<std::string>(header->deviceId) : std::nullopt);
+            if (!key)
+                return passOver(std::move(out), syncsign::kNotSigned);
+            isSigned = [key = *key](std::string_view line) { return syncsign::verifyLine(line, key); };
+        }
+        syncjournal::Journal journal;
+        try {
+            journal = syncjournal::scanJournal(file->bytes, from, isSigned);
+        } catch (const syncjournal::UnsignedLineError&) {
+            return passOver(std::move(out), syncsign::kNotSigned);
+        }
+        if (!trust.signaturesNeeded && !trust.listed(journal.header.deviceId))
+            return passOver(std::move(out), kNotApproved);
         out.merged.journalBytes = journal.complete;
         out.merged.journalHash = ContentHash::of(bytes.substr(0, journal.complete));
         out.documents = std::move(journal.entries);

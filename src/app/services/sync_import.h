@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,11 @@ struct ImportFile {
 // folder cannot be listed.
 std::vector<QString> importNames(const QString& folder, const QString& ownSnapshot, const QString& ownJournal);
 
-// Reads one of those files. Passed over when it cannot be read or scanned, or when the folder has a
-// readable manifest that does not list its writer ("deviceId") among the approved devices.
+// Reads one of those files. Passed over when it cannot be read or scanned; in a group that signs its
+// membership (or whose founding key this device pinned), when it is not signed by the key of an approved
+// device (syncsign::kNotSigned); otherwise when the folder has a readable manifest that does not list its
+// writer ("deviceId") among the approved devices.
 ImportFile prepareImportFile(const QString& folder, const QString& name, const MergedFile* before,
-                             std::uint64_t rewinds);
+                             std::uint64_t rewinds, const std::optional<std::string>& pinnedKey = std::nullopt);
 
 } // namespace brightwick

@@ -96,7 +96,14 @@ std::string entryLine(const Entry& entry)
     return out + "}\n";
 }
 
-Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t from)
+std::optional<Header> headerOf(std::string_view bytes)
+{
+    const std::size_t firstEnd = bytes.find('\n');
+    return firstEnd == std::string_view::npos ? std::nullopt : readHeader(bytes.substr(0, firstEnd));
+}
+
+Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t from,
+                    const std::function<bool(std::string_view line)>& isSigned)
 {
     const std::string_view text = bytes->view();
     const std::size_t firstEnd = text.find('\n');
@@ -105,6 +112,8 @@ Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t 
     const auto header = readHeader(text.substr(0, firstEnd));
     if (!header)
         throw json::JsonTextError("not a journal header");
+    if (isSigned && !isSigned(text.substr(0, firstEnd)))
+        throw UnsignedLineError("the journal's header is not signed");
     Journal journal;
     journal.header = *header;
     std::size_t at = std::max(from, firstEnd + 1);
@@ -118,6 +127,8 @@ Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t 
         journal.complete = at;
         if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
+        if (isSigned && !isSigned(line))
+            throw UnsignedLineError("a line of the journal is not signed");
         try {
             journal.entries.push_back(
                 json::scanDocument(bytes, SnapshotMerger::collectionNames(), json::kMaxDepth, line));

@@ -23,8 +23,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,10 +70,20 @@ struct Journal {
     std::size_t complete = 0;                   // where the last complete line ends
     int unreadable = 0;                         // lines that are not JSON objects
 };
+// A line that the journal's reader requires to be signed is not.
+class UnsignedLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The header of a journal's bytes; none when the first line is not one.
+std::optional<Header> headerOf(std::string_view bytes);
 // Reads the header and the complete lines from `from` on (a place where a line begins: 0 for all, or a
 // `complete` of an earlier read). Throws json::JsonTextError when the first line is not a journal
-// header.
-Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t from = 0);
+// header. With `isSigned`, the header and every line read must pass it (a signature check), or
+// UnsignedLineError is thrown.
+Journal scanJournal(std::shared_ptr<const json::PaddedBytes> bytes, std::size_t from = 0,
+                    const std::function<bool(std::string_view line)>& isSigned = {});
 
 // Appends an entry line to this device's journal in the folder, flushed. The journal must exist and its
 // header must be `expected` (the journal of the snapshot in the folder); a torn last line is cut off

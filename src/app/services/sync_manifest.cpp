@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/crypto/signing.h"
 #include "core/json/indented_writer.h"
+#include "services/sync_signing.h"
 
 namespace brightwick {
 
@@ -61,7 +63,7 @@ void ManifestFile::write(const QString& folder, const RecordMap& manifest)
 
 namespace manifest {
 
-RecordMap found(const std::string& id, const std::string& name, const std::string& now)
+RecordMap found(const std::string& id, const std::string& name, const std::string& now, const std::string& publicKey)
 {
     RecordMap manifest = RecordMap::object();
     manifest["createdBy"] = id;
@@ -70,13 +72,16 @@ RecordMap found(const std::string& id, const std::string& name, const std::strin
     entry["name"] = name;
     entry["role"] = "admin";
     entry["lastSeen"] = now;
+    if (!publicKey.empty())
+        entry["publicKey"] = publicKey;
     manifest["devices"] = RecordMap::object();
     manifest["devices"][id] = std::move(entry);
     manifest["pendingDevices"] = RecordMap::object();
     return manifest;
 }
 
-bool registerDevice(RecordMap& manifest, const std::string& id, const std::string& name, const std::string& now)
+bool registerDevice(RecordMap& manifest, const std::string& id, const std::string& name, const std::string& now,
+                    const std::string& publicKey)
 {
     RecordMap devices = objectAt(manifest, "devices");
     RecordMap pending = objectAt(manifest, "pendingDevices");
@@ -86,17 +91,40 @@ bool registerDevice(RecordMap& manifest, const std::string& id, const std::strin
             throw ManifestFormatError("The sync manifest's entry of this device is not an object");
         entry["lastSeen"] = now;
         entry["name"] = name;
+        if (!publicKey.empty())
+            entry["publicKey"] = publicKey;
         manifest["devices"] = std::move(devices);
         return true;
     }
-    if (pending.contains(id))
-        return false; // the request stands, with its first "requestedAt"
+    if (pending.contains(id)) {
+        // The request stands, with its first "requestedAt"; one filed before keys only gains the key.
+        RecordMap& request = pending[id];
+        if (publicKey.empty() || !request.is_object() || request.value("publicKey", RecordMap()) == publicKey)
+            return false;
+        request["publicKey"] = publicKey;
+        manifest["pendingDevices"] = std::move(pending);
+        return true;
+    }
     RecordMap request = RecordMap::object();
     request["name"] = name;
     request["requestedAt"] = now;
+    if (!publicKey.empty())
+        request["publicKey"] = publicKey;
     pending[id] = std::move(request);
     manifest["pendingDevices"] = std::move(pending);
     return true;
+}
+
+std::optional<std::string> publicKeyOf(const RecordMap& manifest, const char* section, const std::string& id)
+{
+    const RecordMap entries = objectAt(manifest, section);
+    const auto entry = entries.find(id);
+    if (entry == entries.end() || !entry->is_object())
+        return std::nullopt;
+    const auto key = entry->find("publicKey");
+    if (key == entry->end() || !key->is_string() || !crypto::isPublicKeyText(key->get_ref<const std::string&>()))
+        return std::nullopt;
+    return key->get<std::string>();
 }
 
 bool isApproved(const RecordMap& manifest, const std::string& id)
@@ -194,7 +222,8 @@ bool mergeConflictCopy(RecordMap& manifest, const RecordMap& copy)
     const RecordMap copyPending = objectAt(copy, "pendingDevices");
     const RecordMap copyAdmins = textListAt(copy, "adminDevices");
     const RecordMap copyRemoved = objectAt(copy, kRemovedKey);
-    bool changed = false;
+    // Signed statements travel whole: a removal signed on one side is never lost to an approval on the other.
+    bool changed = syncsign::mergeStatements(manifest, copy);
 
     // When a device was last approved or seen, by an entry's "lastSeen" (empty when it has none).
     const auto seenAt = [](const RecordMap& entry) {

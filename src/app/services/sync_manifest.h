@@ -46,12 +46,18 @@ struct ManifestFile {
 
 namespace manifest {
 
-// A new group with this device as its only administrator and only approved device.
-RecordMap found(const std::string& id, const std::string& name, const std::string& now);
+// A new group with this device as its only administrator and only approved device; its entry carries
+// the device's public key when one is given.
+RecordMap found(const std::string& id, const std::string& name, const std::string& now,
+                const std::string& publicKey = {});
 // Registers this device in a readable manifest: an approved device gets its "lastSeen" and "name"
-// refreshed, a new device files a request in "pendingDevices". True when the manifest changed (a
-// pending request stands as it is, with its first "requestedAt").
-bool registerDevice(RecordMap& manifest, const std::string& id, const std::string& name, const std::string& now);
+// refreshed, a new device files a request in "pendingDevices". Either carries the device's public key
+// ("publicKey") when one is given. True when the manifest changed (a pending request stands as it is,
+// with its first "requestedAt").
+bool registerDevice(RecordMap& manifest, const std::string& id, const std::string& name, const std::string& now,
+                    const std::string& publicKey = {});
+// The public key an entry of "devices" or "pendingDevices" publishes, when it is one.
+std::optional<std::string> publicKeyOf(const RecordMap& manifest, const char* section, const std::string& id);
 // Whether "devices" holds the id (an absent "devices" holds nothing).
 bool isApproved(const RecordMap& manifest, const std::string& id);
 // Whether "adminDevices" lists the id.

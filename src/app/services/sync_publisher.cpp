@@ -11,12 +11,18 @@
 #include "services/deletions.h"
 #include "services/sync_journal.h"
 #include "services/sync_service.h"
+#include "services/sync_signing.h"
 
 namespace brightwick {
 
 namespace {
 
 constexpr std::size_t kMinStep = 200; // records per turn of the snapshot text, at the least
+
+std::string signedLine(std::string line, const crypto::SigningKey* key)
+{
+    return key ? syncsign::signLine(line, *key) : line;
+}
 
 struct WholeFiles {
     std::size_t snapshotBytes = 0;
@@ -25,11 +31,12 @@ struct WholeFiles {
 
 // Writes the snapshot whole, then starts its journal anew (a header naming the snapshot). A crash between
 // the two leaves the old journal, whose changes the new snapshot holds: harmless.
+// Both signed with the device's key when it has one.
 WholeFiles writeWhole(const QString& folder, const QString& deviceId, const std::string& text,
-                      const std::string& exportedAt)
+                      const std::string& exportedAt, const crypto::SigningKey* key)
 {
-    syncfolder::writeFile(folder, SyncService::snapshotFileName(deviceId), text);
-    const std::string header = syncjournal::headerLine({deviceId.toStdString(), exportedAt});
+    syncsign::writeSnapshotFile(folder, SyncService::snapshotFileName(deviceId), text, key);
+    const std::string header = signedLine(syncjournal::headerLine({deviceId.toStdString(), exportedAt}), key);
     syncfolder::writeFile(folder, SyncService::journalFileName(deviceId), header);
     return {text.size(), header.size()};
 }
@@ -42,6 +49,8 @@ struct SyncPublisher::Job {
     bool written = false; // the files are written, whatever failed after
     QString folder;
     QString deviceId;
+    std::optional<crypto::SigningKey> key; // this device's, when it has one
+    const crypto::SigningKey* signer() const { return key ? &*key : nullptr; }
     // A whole snapshot: its text, built in steps.
     std::unique_ptr<syncfolder::SnapshotTextBuilder> builder;
     std::size_t step = 2000;
@@ -238,7 +247,7 @@ void SyncPublisher::startJournal()
         finish(true, {});
         return;
     }
-    job->line = syncjournal::entryLine(entry);
+    job->line = signedLine(syncjournal::entryLine(entry), m_sync.signingKey());
     runOnWriter([job] {
         const QString snapshot = job->folder + "/" + SyncService::snapshotFileName(job->deviceId);
         if (!job->base)
@@ -279,6 +288,8 @@ void SyncPublisher::startWhole()
     }
     job->folder = *m_sync.syncDirectory();
     job->deviceId = QString::fromStdString((*header)["deviceId"].get<std::string>());
+    if (const crypto::SigningKey* key = m_sync.signingKey())
+        job->key = *key;
     job->exportedAt = (*header)["exportedAt"].get<std::string>();
     job->builder = std::make_unique<syncfolder::SnapshotTextBuilder>(m_store, std::move(*header));
     // Everything pending is in the snapshot from here; changes made while it is built come after it.
@@ -317,7 +328,7 @@ void SyncPublisher::buildTurn()
     job->builder.reset();
     runOnWriter([job] {
         try {
-            job->sizes = writeWhole(job->folder, job->deviceId, job->text, job->exportedAt);
+            job->sizes = writeWhole(job->folder, job->deviceId, job->text, job->exportedAt, job->signer());
         } catch (const std::exception& e) {
             job->error = e.what();
         }
@@ -460,7 +471,7 @@ void SyncPublisher::writeWholeNow()
     m_wholeNeeded = false;
     try {
         const std::string text = syncfolder::buildSnapshotText(m_store, *header);
-        const WholeFiles sizes = writeWhole(folder, deviceId, text, exportedAt);
+        const WholeFiles sizes = writeWhole(folder, deviceId, text, exportedAt, m_sync.signingKey());
         m_base = exportedAt;
         m_baseFolder = folder;
         m_snapshotBytes = sizes.snapshotBytes;

@@ -137,61 +137,65 @@ void SyncRunner::beginImport()
         m_sync.foldManifestConflicts(); // an approval only a conflict copy holds lets its device in
     } catch (const std::exception&) {
     }
+    std::optional<std::string> pinned;
     try {
         id = m_sync.deviceId();
+        pinned = m_sync.importPinnedKey();
     } catch (const std::exception& e) {
         fail(QString::fromStdString(e.what()));
         return;
     }
-    startWorker(*folder, SyncService::snapshotFileName(id), SyncService::journalFileName(id));
+    startWorker(*folder, SyncService::snapshotFileName(id), SyncService::journalFileName(id), pinned);
 }
 
-void SyncRunner::startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal)
+void SyncRunner::startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal,
+                             const std::optional<std::string>& pinned)
 {
     m_shared = std::make_shared<Shared>();
     const std::shared_ptr<Shared> shared = m_shared;
     // What the imports remember of the files they merged, as it is now: the worker reads its copy.
     MergedFiles merged = m_sync.mergedFiles();
     const std::uint64_t rewinds = m_store.rewinds();
-    m_worker = QThread::create([this, shared, folder, ownSnapshot, ownJournal, merged = std::move(merged), rewinds] {
-        const auto post = [this, owner = shared.get()](std::shared_ptr<Prepared> prepared) {
-            prepared->owner = owner;
-            QMetaObject::invokeMethod(
-                this, [this, prepared] { receive(prepared); }, Qt::QueuedConnection);
-        };
-        std::vector<QString> names;
-        try {
-            names = importNames(folder, ownSnapshot, ownJournal);
-        } catch (const std::exception& e) {
-            auto failure = std::make_shared<Prepared>();
-            failure->kind = Prepared::Kind::failed;
-            failure->problem = e.what();
-            post(failure);
-            return;
-        }
-        for (const QString& name : names) {
-            {
-                // Wait while enough files wait for the merge.
-                std::unique_lock lock(shared->mutex);
-                shared->wake.wait(lock, [&] { return shared->cancelled || shared->ahead < kMaxPreparedAhead; });
-                if (shared->cancelled)
-                    return;
-                ++shared->ahead;
+    m_worker =
+        QThread::create([this, shared, folder, ownSnapshot, ownJournal, merged = std::move(merged), rewinds, pinned] {
+            const auto post = [this, owner = shared.get()](std::shared_ptr<Prepared> prepared) {
+                prepared->owner = owner;
+                QMetaObject::invokeMethod(
+                    this, [this, prepared] { receive(prepared); }, Qt::QueuedConnection);
+            };
+            std::vector<QString> names;
+            try {
+                names = importNames(folder, ownSnapshot, ownJournal);
+            } catch (const std::exception& e) {
+                auto failure = std::make_shared<Prepared>();
+                failure->kind = Prepared::Kind::failed;
+                failure->problem = e.what();
+                post(failure);
+                return;
             }
-            auto prepared = std::make_shared<Prepared>();
-            prepared->kind = Prepared::Kind::file;
-            const auto before = merged.find(name);
-            prepared->file =
-                prepareImportFile(folder, name, before == merged.end() ? nullptr : &before->second, rewinds);
-            {
-                std::lock_guard lock(shared->mutex);
-                if (shared->cancelled)
-                    return;
+            for (const QString& name : names) {
+                {
+                    // Wait while enough files wait for the merge.
+                    std::unique_lock lock(shared->mutex);
+                    shared->wake.wait(lock, [&] { return shared->cancelled || shared->ahead < kMaxPreparedAhead; });
+                    if (shared->cancelled)
+                        return;
+                    ++shared->ahead;
+                }
+                auto prepared = std::make_shared<Prepared>();
+                prepared->kind = Prepared::Kind::file;
+                const auto before = merged.find(name);
+                prepared->file = prepareImportFile(folder, name, before == merged.end() ? nullptr : &before->second,
+                                                   rewinds, pinned);
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->cancelled)
+                        return;
+                }
+                post(prepared);
             }
-            post(prepared);
-        }
-        post(std::make_shared<Prepared>()); // done
-    });
+            post(std::make_shared<Prepared>()); // done
+        });
     m_worker->setObjectName(QStringLiteral("syncRunnerReader"));
     m_worker->start();
 }
@@ -233,7 +237,7 @@ void SyncRunner::fileDone(bool merged)
         ++m_report.snapshotsMerged;
         m_sync.fileMerged(current.file, current.total);
     } else {
-        ++m_report.snapshotsPassedOver;
+        m_report.notePassedOver(current.file.name, current.file.problem);
         m_sync.filePassedOver(current.file.name);
     }
     m_queue.pop_front();

@@ -85,7 +85,8 @@ private:
     bool start(bool exportFirst);
     void exportStep();
     void beginImport();
-    void startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal);
+    void startWorker(const QString& folder, const QString& ownSnapshot, const QString& ownJournal,
+                     const std::optional<std::string>& pinned);
     void receive(std::shared_ptr<Prepared> prepared);
     void scheduleTurn();
     void mergeTurn();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/io/atomic_file.h"
+#include "platform/secret_store.h"
 #include "services/deletions.h"
 #include "services/sync_publisher.h"
 #include "services/sync_runner.h"
@@ -26,6 +27,7 @@ const QString kDeviceNameKey = QStringLiteral("sync_device_name");
 const QString kLastSyncedKey = QStringLiteral("sync_last_synced");
 const QString kCalendarIdKey = QStringLiteral("calendar_id");
 const QString kCalendarSyncKey = QStringLiteral("calendar_sync_enabled");
+const QString kGroupKey = QStringLiteral("sync_group_key");
 
 std::string toStd(const QString& text)
 {
@@ -214,16 +216,17 @@ int SyncService::importData()
     }
     ImportReport report;
     StoreDeletions deletions; // read at the first snapshot, then kept up to date
+    const auto pinned = importPinnedKey();
     for (const QString& name : importNames(*folder, snapshotFileName(id), journalFileName(id))) {
         const auto before = m_merged.find(name);
-        const ImportFile file =
-            prepareImportFile(*folder, name, before == m_merged.end() ? nullptr : &before->second, m_store.rewinds());
+        const ImportFile file = prepareImportFile(*folder, name, before == m_merged.end() ? nullptr : &before->second,
+                                                  m_store.rewinds(), pinned);
         if (file.kind == ImportFile::Kind::unchanged)
             ++report.snapshotsUnchanged;
         else if (mergeFile(file, report, deletions))
             ++report.snapshotsMerged;
         else
-            ++report.snapshotsPassedOver;
+            report.notePassedOver(file.name, file.problem);
     }
 
     m_lastImport = report;
@@ -323,12 +326,20 @@ RecordMap SyncService::ensureManifest()
     const std::string name = toStd(selfName());
     const std::string stamp = toStd(now().toUtcText());
 
+    const crypto::SigningKey* key = signingKey();
+    const std::string publicKey = key ? key->publicKeyText() : std::string();
     if (file.state == ManifestFile::State::Missing) {
-        RecordMap founded = manifest::found(id, name, stamp);
+        // A new group signs its membership from the start: its founder's key is its root.
+        RecordMap founded = manifest::found(id, name, stamp, publicKey);
+        if (key) {
+            syncsign::addStatement(founded, statement("found", id, publicKey));
+            m_store.setSetting(kGroupKey, QString::fromStdString(publicKey));
+        }
         writeManifest(founded);
         return founded;
     }
-    if (manifest::registerDevice(file.manifest, id, name, stamp))
+    pinGroupKey(file.manifest);
+    if (manifest::registerDevice(file.manifest, id, name, stamp, publicKey))
         writeManifest(file.manifest);
     return std::move(file.manifest);
 }
@@ -384,16 +395,32 @@ bool SyncService::editManifestAsAdmin(const std::function<bool(RecordMap& manife
     if (!isAdmin())
         return false;
     auto manifest = readManifest();
-    if (!manifest || !edit(*manifest))
+    // In a group that signs its membership, only an administrator it confirms may change it.
+    if (!manifest || (syncsign::isSecured(*manifest) && !isVerifiedAdmin(*manifest)) || !edit(*manifest))
         return false;
     writeManifest(*manifest);
     return true;
 }
 
+syncsign::Statement SyncService::statement(std::string kind, const std::string& device, std::string key,
+                                           std::vector<std::string> keeps)
+{
+    return syncsign::makeStatement(std::move(kind), device, std::move(key), toStd(now().toUtcText()), toStd(deviceId()),
+                                   *signingKey(), std::move(keeps));
+}
+
 bool SyncService::approveDevice(const QString& id)
 {
-    return editManifestAsAdmin(
-        [&](RecordMap& manifest) { return manifest::approve(manifest, toStd(id), toStd(now().toUtcText())); });
+    return editManifestAsAdmin([&](RecordMap& manifest) {
+        const std::string device = toStd(id);
+        const auto key = manifest::publicKeyOf(manifest, "pendingDevices", device);
+        if (!manifest::approve(manifest, device, toStd(now().toUtcText())))
+            return false;
+        // A device that published its key is signed in; one that did not stays listed, unverified.
+        if (syncsign::isSecured(manifest) && key)
+            syncsign::addStatement(manifest, statement("approve", device, *key));
+        return true;
+    });
 }
 
 bool SyncService::rejectDevice(const QString& id)
@@ -403,13 +430,132 @@ bool SyncService::rejectDevice(const QString& id)
 
 bool SyncService::promoteToAdmin(const QString& id)
 {
-    return editManifestAsAdmin([&](RecordMap& manifest) { return manifest::promote(manifest, toStd(id)); });
+    return editManifestAsAdmin([&](RecordMap& manifest) {
+        const std::string device = toStd(id);
+        if (syncsign::isSecured(manifest))
+            if (const auto key = groupTrust(manifest).membership.keyOf(device))
+                syncsign::addStatement(manifest, statement("promote", device, *key));
+        return manifest::promote(manifest, device);
+    });
 }
 
 bool SyncService::removeDevice(const QString& id)
 {
     const std::string stamp = toStd(now().toUtcText());
-    return editManifestAsAdmin([&](RecordMap& manifest) { return manifest::remove(manifest, toStd(id), stamp); });
+    return editManifestAsAdmin([&](RecordMap& manifest) {
+        const std::string device = toStd(id);
+        // The removed key's statements known now stay valid; any it dates back later do not.
+        if (syncsign::isSecured(manifest))
+            if (const auto key = groupTrust(manifest).membership.keyOf(device))
+                syncsign::addStatement(manifest, statement("remove", device, *key, syncsign::signedBy(manifest, *key)));
+        return manifest::remove(manifest, device, stamp);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Signatures
+
+void SyncService::setSecretStores(std::vector<std::shared_ptr<SecretStore>> stores)
+{
+    m_secretStores = std::move(stores);
+    m_key.reset();
+    m_keyDevice.clear();
+}
+
+const crypto::SigningKey* SyncService::signingKey()
+{
+    const QString id = deviceId();
+    if (m_keyDevice != id) {
+        if (m_secretStores.empty())
+            m_secretStores.push_back(std::make_shared<FileSecretStore>(m_store.directory()));
+        std::vector<SecretStore*> stores;
+        for (const auto& store : m_secretStores)
+            stores.push_back(store.get());
+        DeviceKey loaded = loadDeviceKey(id, stores);
+        m_key = std::move(loaded.key);
+        m_keyProblem = loaded.problem;
+        m_keyDevice = id;
+    }
+    return m_key ? &*m_key : nullptr;
+}
+
+std::optional<std::string> SyncService::pinnedGroupKey() const
+{
+    const auto pinned = m_store.getSetting(kGroupKey);
+    if (!pinned || pinned->isEmpty())
+        return std::nullopt;
+    return toStd(*pinned);
+}
+
+std::optional<std::string> SyncService::importPinnedKey()
+{
+    if (!pinnedGroupKey())
+        if (const auto manifest = readManifest())
+            pinGroupKey(*manifest);
+    return pinnedGroupKey();
+}
+
+void SyncService::pinGroupKey(const RecordMap& manifest)
+{
+    if (pinnedGroupKey())
+        return;
+    if (const auto key = syncsign::foundingKey(manifest))
+        m_store.setSetting(kGroupKey, QString::fromStdString(*key));
+}
+
+GroupTrust SyncService::groupTrust(const RecordMap& manifest) const
+{
+    GroupTrust trust;
+    trust.secured = syncsign::isSecured(manifest);
+    trust.pinnedKey = pinnedGroupKey();
+    trust.foundingKey = syncsign::foundingKey(manifest);
+    trust.membership = syncsign::trustedMembership(manifest, trust.pinnedKey);
+    return trust;
+}
+
+bool SyncService::isVerifiedAdmin(const RecordMap& manifest)
+{
+    const crypto::SigningKey* key = signingKey();
+    return key && groupTrust(manifest).membership.isAdmin(toStd(deviceId()), key->publicKeyText());
+}
+
+bool SyncService::secureGroup()
+{
+    foldManifestConflicts();
+    const crypto::SigningKey* key = signingKey();
+    auto manifest = readManifest();
+    const std::string id = toStd(deviceId());
+    if (!key || !manifest || syncsign::isSecured(*manifest) || !manifest::isAdmin(*manifest, id) ||
+        !manifest::isApproved(*manifest, id))
+        return false;
+    const std::string publicKey = key->publicKeyText();
+    manifest::registerDevice(*manifest, id, toStd(selfName()), toStd(now().toUtcText()), publicKey);
+    syncsign::addStatement(*manifest, statement("found", id, publicKey));
+    const RecordMap devices = (*manifest)["devices"]; // a copy: statements are added to the manifest below
+    for (const auto& [device, entry] : devices.items()) {
+        const auto memberKey = manifest::publicKeyOf(*manifest, "devices", device);
+        if (device == id || !memberKey)
+            continue;
+        syncsign::addStatement(*manifest, statement("approve", device, *memberKey));
+        if (manifest::isAdmin(*manifest, device))
+            syncsign::addStatement(*manifest, statement("promote", device, *memberKey));
+    }
+    m_store.setSetting(kGroupKey, QString::fromStdString(publicKey));
+    writeManifest(*manifest);
+    m_publisher->publishWhole(); // this device's next snapshot is signed under the new membership
+    return true;
+}
+
+bool SyncService::verifyDevice(const QString& id)
+{
+    return editManifestAsAdmin([&](RecordMap& manifest) {
+        const std::string device = toStd(id);
+        const auto key = manifest::publicKeyOf(manifest, "devices", device);
+        if (!syncsign::isSecured(manifest) || !key || groupTrust(manifest).membership.isMember(device, *key))
+            return false;
+        syncsign::addStatement(manifest, statement("approve", device, *key));
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -522,6 +668,8 @@ std::optional<QString> SyncService::syncDirectory() const
 
 void SyncService::setSyncDirectory(const QString& path)
 {
+    if (m_store.getSetting(kDirectoryKey) != path)
+        m_store.removeSetting(kGroupKey); // another folder, another group: trusted anew when joined
     m_store.setSetting(kDirectoryKey, path);
     m_merged.clear(); // remembered files were another folder's
     // With sync on, the watch moves to the new folder at once.

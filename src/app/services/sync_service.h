@@ -31,6 +31,7 @@
 #include "services/sync_import.h"
 #include "services/sync_journal.h"
 #include "services/sync_manifest.h"
+#include "services/sync_signing.h"
 
 class QTimer;
 
@@ -45,8 +46,28 @@ struct ImportReport {
     int snapshotsMerged = 0;     // snapshot and journal files that were merged
     int snapshotsPassedOver = 0; // files of others that were not (unreadable, unapproved)
     int snapshotsUnchanged = 0;  // files passed over because they did not change since they were merged
+    // The files passed over, by name, and why ("not signed by an approved device", "not valid JSON", ...).
+    std::vector<std::pair<QString, QString>> passedOver;
+
+    void notePassedOver(const QString& name, const std::string& problem)
+    {
+        ++snapshotsPassedOver;
+        passedOver.emplace_back(name,
+                                QString::fromStdString(problem.empty() ? "its records could not be read" : problem));
+    }
 };
 
+// What this device knows of the group's signed membership (services/sync_signing.h).
+struct GroupTrust {
+    bool secured = false;                   // the manifest signs its membership
+    std::optional<std::string> pinnedKey;   // the founding key this device trusts
+    std::optional<std::string> foundingKey; // the manifest's
+    syncsign::Membership membership;        // the members a chain from the pinned key reaches
+    // The manifest is founded by another key than the pinned one, or lost its signed membership.
+    bool foundingKeyChanged() const { return pinnedKey && foundingKey != pinnedKey; }
+};
+
+class SecretStore;
 class SyncPublisher;
 class SyncRunner;
 
@@ -174,6 +195,31 @@ public:
     bool promoteToAdmin(const QString& id);
     bool removeDevice(const QString& id);
 
+    // ---- Signatures
+    // Where this device keeps its signing key, in the order asked: by default a private file in the
+    // store's folder (the application puts the desktop's secret store first).
+    void setSecretStores(std::vector<std::shared_ptr<SecretStore>> stores);
+    // This device's signing key, read (or made and kept) at the first call; null when none can be kept,
+    // keyProblem() then says why. Its snapshots, journal lines and membership statements are signed.
+    const crypto::SigningKey* signingKey();
+    QString keyProblem() const { return m_keyProblem; }
+    // The founding key this device trusts ("sync_group_key"): pinned when it founds, joins or secures a
+    // group that signs its membership; forgotten when the folder changes.
+    std::optional<std::string> pinnedGroupKey() const;
+    // Pins the manifest's founding key when none is pinned yet (trust on first use).
+    void pinGroupKey(const RecordMap& manifest);
+    // The pinned key an import checks signatures against, pinning the folder's founding key first when
+    // none is pinned yet.
+    std::optional<std::string> importPinnedKey();
+    GroupTrust groupTrust(const RecordMap& manifest) const;
+    // Whether this device is an administrator that the signed membership confirms, with the key it holds.
+    bool isVerifiedAdmin(const RecordMap& manifest);
+    // "Secure this group": an administrator of a group without signatures founds its signed membership and
+    // signs in every approved device that published its key. True when the manifest was written.
+    bool secureGroup();
+    // Signs in an approved device that the signed membership does not hold yet (its key came later).
+    bool verifyDevice(const QString& id);
+
     // ---- Watching
     // (Re)starts the folder watch when sync is enabled and a folder is configured. A folder that does not
     // exist (yet: a mount not ready, the file-sharing tool still making it) or cannot be watched is looked
@@ -234,7 +280,15 @@ private:
     void setFolderMissing(bool missing);
     void lookForFolder();
 
+    // The signed statement an administrator's change adds, made with this device's key.
+    syncsign::Statement statement(std::string kind, const std::string& device, std::string key,
+                                  std::vector<std::string> keeps = {});
+
     StorageService& m_store;
+    std::vector<std::shared_ptr<SecretStore>> m_secretStores;
+    std::optional<crypto::SigningKey> m_key;
+    QString m_keyDevice; // the device id the key was read for
+    QString m_keyProblem;
     std::unique_ptr<FolderWatcher> m_watcher;
     std::unique_ptr<QuietTimer> m_quietTimer;
     bool m_isImporting = false;

@@ -1,10 +1,13 @@
-// The settings screen (top and scrolled to the sharing cards), the manage devices page with an approved
-// member and a pending request, the sync log, the update dialog and the device name dialog.
+// The settings screen (top and scrolled to the sharing cards), the manage devices page of a signed group
+// with an approved member and a pending request (fingerprints), the same page for a group founded before
+// signatures, the sync log (with a refused snapshot named above it), the update dialog and the device name
+// dialog.
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app.h"
+#include "core/crypto/signing.h"
 #include "core/storage/storage_service.h"
 #include "providers/providers.h"
 #include "services/sync_service.h"
@@ -31,9 +34,15 @@ void setUpGroup(SyncService& sync, const QString& folder)
     RecordMap manifest = sync.ensureManifest();
     const std::string now = DateTime::now().toUtc().toUtcIsoString();
     const std::string earlier = DateTime::now().addSecs(-3 * 3600).toUtc().toUtcIsoString();
-    manifest["devices"]["van-7f3e"] = {{"name", "Service Van"}, {"role", "member"}, {"lastSeen", earlier}};
-    manifest["pendingDevices"]["laptop-19ac"] = {{"name", "Kitchen Laptop"}, {"requestedAt", now}};
+    // Each with a key of its own: the van asks and is approved (a signed statement), the laptop waits.
+    manifest["pendingDevices"]["van-7f3e"] = {{"name", "Service Van"},
+                                              {"requestedAt", earlier},
+                                              {"publicKey", crypto::SigningKey::generate().publicKeyText()}};
+    manifest["pendingDevices"]["laptop-19ac"] = {{"name", "Kitchen Laptop"},
+                                                 {"requestedAt", now},
+                                                 {"publicKey", crypto::SigningKey::generate().publicKeyText()}};
     sync.writeManifest(manifest);
+    sync.approveDevice(QStringLiteral("van-7f3e"));
     sync.exportData(); // "Last synced: Just now"
     const RecordMap log = RecordMap::parse(R"([
         {"timestamp": "2025-03-14T13:02:00.000Z", "deviceName": "Service Van", "action": "create",
@@ -68,8 +77,26 @@ void settingsShots(ShotContext& shot)
     ManageDevicesScreen::open(shot.container, *shot.app.navigator());
     shot.save(shot.window, "manage-devices");
     shot.app.navigator()->pop();
+    // Someone who can write to the folder publishes in the van's name without its key: refused, and named.
+    RecordMap forged = RecordMap{{"deviceId", "van-7f3e"}, {"exportedAt", DateTime::now().toUtc().toUtcIsoString()}};
+    forged["clients"] = RecordMap::array();
+    SyncService::writeFileAtomically(folder.path() + "/brightwick_van-7f3e.json", forged.dump(2));
+    sync.importData();
     SyncLogScreen::open(shot.container, *shot.app.navigator());
     shot.save(shot.window, "sync-log");
+    shot.app.navigator()->pop();
+
+    // A group founded before signatures: its notice, and "Secure this group" for its administrator.
+    QTemporaryDir older;
+    sync.setSyncDirectory(older.path());
+    RecordMap unsignedGroup =
+        manifest::found(sync.deviceId().toStdString(), "Front Desk", DateTime::now().toUtc().toUtcIsoString());
+    unsignedGroup["devices"]["van-7f3e"] = {
+        {"name", "Service Van"}, {"role", "member"}, {"lastSeen", DateTime::now().toUtc().toUtcIsoString()}};
+    sync.writeManifest(unsignedGroup);
+    sync.ensureManifest();
+    ManageDevicesScreen::open(shot.container, *shot.app.navigator());
+    shot.save(shot.window, "manage-devices-unverified");
     shot.app.navigator()->pop();
 
     UpdateOffer offer{{QStringLiteral("1.0.9"), QStringLiteral("https://example.com/brightwick-1.0.9.dmg"),

@@ -94,8 +94,15 @@ AtomicFile::Committed AtomicFile::commit()
 void writeFileAtomically(const fs::path& target, std::string_view bytes,
                          const std::function<void(const std::string&)>& warn)
 {
+    writeFileAtomically(
+        target, [&](AtomicFile& file) { file.append(bytes); }, warn);
+}
+
+void writeFileAtomically(const fs::path& target, const std::function<void(AtomicFile&)>& fill,
+                         const std::function<void(const std::string&)>& warn)
+{
     AtomicFile file(target);
-    file.append(bytes);
+    fill(file);
     const AtomicFile::Committed done = file.commit();
     if (done.folderWarning) {
         if (warn)

@@ -67,5 +67,8 @@ private:
 // (standard error when none is given). Throws FileIoError.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          const std::function<void(const std::string&)>& warn = {});
+// The same with the bytes appended by `fill`, which may also flush what it appended.
+void writeFileAtomically(const std::filesystem::path& target, const std::function<void(AtomicFile&)>& fill,
+                         const std::function<void(const std::string&)>& warn = {});
 
 } // namespace brightwick::io

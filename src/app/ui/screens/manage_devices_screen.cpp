@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/crypto/signing.h"
 #include "providers/providers.h"
 #include "services/sync_service.h"
 #include "ui/widgets/card.h"
@@ -38,24 +40,6 @@ QRect buttonRect(const QRect& row, int fromRight)
     const int size = metrics::buttonTarget.px();
     const int right = row.right() - metrics::s.px();
     return {right - size * fromRight + 1, row.center().y() - size / 2, size, size};
-}
-
-// A card's inner message: an icon and a text, both in their roles.
-QWidget* noteRow(const QString& iconName, ColorRole iconRole, const QString& text, const QString& objectName)
-{
-    auto* row = new QWidget;
-    row->setObjectName(objectName);
-    auto* layout = new QHBoxLayout(row);
-    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::l), metrics::m);
-    auto* icon = new QLabel;
-    const int size = metrics::icon.px();
-    icon->setPixmap(icons::pixmap(iconName, roleColor(iconRole), size, row->devicePixelRatioF()));
-    icon->setFixedSize(size, size);
-    layout->addWidget(icon);
-    auto* label = new ThemedLabel(text, TextStyle::bodyMedium, ColorRole::textMuted);
-    label->setWordWrap(true);
-    layout->addWidget(label, 1);
-    return row;
 }
 
 } // namespace
@@ -222,13 +206,17 @@ ManageDevicesScreen::ManageDevicesScreen(ProviderContainer& providers, std::func
       m_none(new EmptyState(QStringLiteral("devices"), QStringLiteral("No sync directory configured"),
                             QStringLiteral("Set up sync first to manage devices"))),
       m_devices(new DeviceListModel(this)), m_pending(new PendingListModel(this)), m_deviceList(new CardListView),
-      m_pendingList(new CardListView), m_noDevices(noteRow(QStringLiteral("devices"), ColorRole::textMuted,
-                                                           QStringLiteral("No devices"), QStringLiteral("noDevices"))),
-      m_noPending(noteRow(QStringLiteral("check_circle"), ColorRole::success, QStringLiteral("No pending devices"),
-                          QStringLiteral("noPendingDevices"))),
-      m_adminNote(noteRow(QStringLiteral("info"), ColorRole::textMuted,
-                          QStringLiteral("Only admins can approve or reject pending devices."),
-                          QStringLiteral("adminOnlyNote")))
+      m_pendingList(new CardListView),
+      m_noDevices(makeNoteRow(QStringLiteral("devices"), ColorRole::textMuted, QStringLiteral("No devices"),
+                              QStringLiteral("noDevices"))),
+      m_noPending(makeNoteRow(QStringLiteral("check_circle"), ColorRole::success, QStringLiteral("No pending devices"),
+                              QStringLiteral("noPendingDevices"))),
+      m_adminNote(makeNoteRow(QStringLiteral("info"), ColorRole::textMuted,
+                              QStringLiteral("Only admins can approve or reject pending devices."),
+                              QStringLiteral("adminOnlyNote"))),
+      m_trustCard(new Card(nullptr, metrics::none)), m_trustIcon(new QLabel),
+      m_trustText(new ThemedLabel(QString(), TextStyle::bodyMedium, ColorRole::text)),
+      m_secureButton(new QPushButton(QStringLiteral("Secure this group")))
 {
     setObjectName(QStringLiteral("manageDevicesScreen"));
     setAccessibleName(QStringLiteral("Manage Devices"));
@@ -244,6 +232,27 @@ ManageDevicesScreen::ManageDevicesScreen(ProviderContainer& providers, std::func
     auto* column = new QWidget;
     auto* body = new QVBoxLayout(column);
     metrics::setLayoutMetrics(body, metrics::pageBody, metrics::s);
+    // What the group's signatures say, with the fingerprints to compare between devices.
+    m_trustCard->setObjectName(QStringLiteral("groupTrustCard"));
+    auto* trustRow = new QWidget;
+    auto* trustLayout = new QHBoxLayout(trustRow);
+    metrics::setLayoutMetrics(trustLayout, metrics::Insets::all(metrics::l), metrics::m);
+    m_trustIcon->setFixedSize(metrics::icon.px(), metrics::icon.px());
+    trustLayout->addWidget(m_trustIcon, 0, Qt::AlignTop);
+    auto* trustColumn = new QVBoxLayout;
+    trustColumn->setSpacing(metrics::s.px());
+    m_trustText->setObjectName(QStringLiteral("groupTrustText"));
+    m_trustText->setWordWrap(true);
+    m_trustText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    trustColumn->addWidget(m_trustText);
+    m_secureButton->setObjectName(QStringLiteral("secureGroupButton"));
+    m_secureButton->setAccessibleName(m_secureButton->text());
+    connect(m_secureButton, &QPushButton::clicked, this, &ManageDevicesScreen::secureGroup);
+    trustColumn->addWidget(m_secureButton, 0, Qt::AlignLeft);
+    trustLayout->addLayout(trustColumn, 1);
+    static_cast<Card*>(m_trustCard)->addWidget(trustRow);
+    body->addWidget(m_trustCard);
+    metrics::addSpacing(body, metrics::l);
     body->addWidget(makeSectionLabel(QStringLiteral("APPROVED DEVICES")));
     auto* devicesCard = new Card(nullptr, metrics::none);
     devicesCard->setObjectName(QStringLiteral("devicesCard"));
@@ -337,14 +346,34 @@ void ManageDevicesScreen::loadManifest()
         return;
     }
     const QString self = sync.deviceId();
+    showTrust(*manifest, admin);
+    const std::string selfKey = sync.signingKey() ? sync.signingKey()->publicKeyText() : std::string();
+    const bool signer = m_trust.secured && m_trust.membership.isAdmin(self.toStdString(), selfKey);
+    // Each key's fingerprint, or that the signed membership does not hold the device.
+    const auto keyNote = [](const std::optional<std::string>& key) {
+        return key ? QStringLiteral(" | Key: ") + QString::fromStdString(crypto::fingerprint(*key)) : QString();
+    };
     std::vector<DeviceListRow> devices;
     for (DeviceRow& row : deviceRows(*manifest, self, now())) {
         const bool manage = admin && !row.isSelf;
-        devices.push_back({std::move(row), manage});
+        const std::string id = row.key.toStdString();
+        const auto published = manifest::publicKeyOf(*manifest, "devices", id);
+        const auto verified = m_trust.membership.keyOf(id);
+        bool canVerify = false;
+        if (verified)
+            row.subtitle += keyNote(verified);
+        else if (m_trust.secured) {
+            row.subtitle += QStringLiteral(" | Not verified");
+            canVerify = signer && published && !row.isSelf;
+        } else
+            row.subtitle += keyNote(published);
+        devices.push_back({std::move(row), manage, canVerify});
     }
     std::vector<PendingListRow> pending;
-    for (PendingRow& row : pendingRows(*manifest))
+    for (PendingRow& row : pendingRows(*manifest)) {
+        row.subtitle += keyNote(manifest::publicKeyOf(*manifest, "pendingDevices", row.key.toStdString()));
         pending.push_back({std::move(row), admin});
+    }
     m_devices->setRows(std::move(devices));
     m_pending->setRows(std::move(pending));
     m_deviceList->setVisible(m_devices->rowCount() > 0);
@@ -354,6 +383,63 @@ void ManageDevicesScreen::loadManifest()
     m_adminNote->setVisible(!admin);
     fitLists();
     m_stack->setCurrentIndex(2);
+}
+
+void ManageDevicesScreen::showTrust(const RecordMap& manifest, bool admin)
+{
+    SyncService& sync = m_providers.syncServiceProvider();
+    m_trust = sync.groupTrust(manifest);
+    const crypto::SigningKey* key = sync.signingKey();
+    const QString own = key ? QString::fromStdString(crypto::fingerprint(key->publicKeyText())) : QString();
+    const auto print = [](const std::optional<std::string>& k) {
+        return k ? QString::fromStdString(crypto::fingerprint(*k)) : QStringLiteral("none");
+    };
+    QString icon = QStringLiteral("verified_user");
+    ColorRole role = ColorRole::success;
+    QString text;
+    if (!key) {
+        icon = QStringLiteral("error_outline");
+        role = ColorRole::danger;
+        text = sync.keyProblem();
+    } else if (m_trust.foundingKeyChanged()) {
+        icon = QStringLiteral("error_outline");
+        role = ColorRole::danger;
+        text = QStringLiteral("The group in this folder is not the one this device joined: its founding key is %1, "
+                              "this device trusts %2. Nothing from it is merged. To join it instead, choose the "
+                              "folder again in Settings.")
+                   .arg(print(m_trust.foundingKey), print(m_trust.pinnedKey));
+    } else if (!m_trust.secured) {
+        icon = QStringLiteral("warning");
+        role = ColorRole::warning;
+        text = QStringLiteral("This group's devices are not verified: anyone who can write to the shared folder can "
+                              "add a device or publish records in another device's name.") +
+               (admin ? QStringLiteral(" Securing it signs in the devices listed below; each then signs its snapshots.")
+                      : QStringLiteral(" An administrator can secure it."));
+    } else {
+        text = QStringLiteral("Signed group. Group key: %1\nThis device: %2\nThe same four groups on every device "
+                              "mean the same group and the same keys: compare them aloud.")
+                   .arg(print(m_trust.pinnedKey ? m_trust.pinnedKey : m_trust.foundingKey), own);
+    }
+    m_trustIcon->setPixmap(icons::pixmap(icon, roleColor(role), metrics::icon.px(), devicePixelRatioF()));
+    m_trustText->setText(text);
+    m_secureButton->setVisible(key && !m_trust.secured && !m_trust.foundingKeyChanged() && admin);
+}
+
+QString ManageDevicesScreen::trustText() const
+{
+    return m_trustText->text();
+}
+
+void ManageDevicesScreen::secureGroup()
+{
+    if (change([&] { return m_providers.syncServiceProvider().secureGroup(); }))
+        MessageBar::show(this, QStringLiteral("Group secured: its devices are signed in"));
+}
+
+void ManageDevicesScreen::verify(const QString& key, const QString& name)
+{
+    if (change([&] { return m_providers.syncServiceProvider().verifyDevice(key); }))
+        MessageBar::show(this, name + QStringLiteral(" verified"));
 }
 
 void ManageDevicesScreen::fitLists()
@@ -373,6 +459,8 @@ void ManageDevicesScreen::activateDevice(const QModelIndex& index, int part, con
     if (!row || part != DeviceRowDelegate::menuPart || !row->canManage)
         return;
     QList<ValueEntry> entries;
+    if (row->canVerify)
+        entries.append({QStringLiteral("Verify Device"), QStringLiteral("verify"), QStringLiteral("verified_user")});
     if (!row->device.isAdmin)
         entries.append({QStringLiteral("Promote to Admin"), QStringLiteral("promote"), QStringLiteral("star")});
     entries.append({QStringLiteral("Remove Device"), QStringLiteral("remove"), QStringLiteral("delete"), true});
@@ -380,7 +468,9 @@ void ManageDevicesScreen::activateDevice(const QModelIndex& index, int part, con
     const QString name = row->device.name;
     ValueMenu::popup(this, globalPos, entries,
                      [this, key, name](const QVariant& value) {
-                         if (value.toString() == QLatin1String("promote"))
+                         if (value.toString() == QLatin1String("verify"))
+                             verify(key, name);
+                         else if (value.toString() == QLatin1String("promote"))
                              promote(key);
                          else
                              askRemove(key, name);

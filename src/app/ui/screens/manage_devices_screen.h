@@ -1,6 +1,9 @@
 #pragma once
 // The "Manage Devices" page: the members of the sync group as the manifest lists them (name, "Admin" or
-// "Member", when last seen, a "This device" badge) and the devices waiting for approval. On an
+// "Member", when last seen, a "This device" badge, the short fingerprint of the device's key or "Not
+// verified") and the devices waiting for approval. Above them, what the group's signatures say: the
+// fingerprints of the group's founding key and of this device's key, to compare aloud between devices;
+// for a group without signatures, a notice and, for an administrator, "Secure this group". On an
 // administrator's device each other member has a menu ("Promote to Admin", "Remove Device") and each
 // request an approve and a reject button; a member's device shows the lists alone and a note that only
 // administrators approve. Read when the page opens, after each change and through the refresh button.
@@ -11,10 +14,13 @@
 #include <optional>
 
 #include "core/time/date_time.h"
+#include "services/sync_service.h"
 #include "ui/widgets/card_list.h"
 #include "views/row_list_model.h"
 #include "views/settings_views.h"
 
+class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace brightwick {
@@ -30,6 +36,7 @@ class ThemedLabel;
 struct DeviceListRow {
     DeviceRow device;
     bool canManage = false; // this device is an administrator and the row is another device
+    bool canVerify = false; // a signed group lists it unverified, its key is known, and this device may sign it in
 
     const QString& key() const { return device.key; }
     bool operator==(const DeviceListRow&) const = default;
@@ -104,12 +111,18 @@ public:
     CardListView* deviceList() const { return m_deviceList; }
     CardListView* pendingList() const { return m_pendingList; }
     QWidget* adminNote() const { return m_adminNote; }
+    // The card above the lists: objectName "groupTrustCard"; its text "groupTrustText", the button
+    // "secureGroupButton" (shown to an administrator of a group without signatures).
+    QWidget* trustCard() const { return m_trustCard; }
+    QString trustText() const;
 
     // The actions of the rows, as the buttons and the menu run them.
     void promote(const QString& key);
     void askRemove(const QString& key, const QString& name);
     void approve(const QString& key, const QString& name);
     void reject(const QString& key);
+    void verify(const QString& key, const QString& name);
+    void secureGroup();
 
 private:
     void activateDevice(const QModelIndex& index, int part, const QPoint& globalPos);
@@ -117,6 +130,7 @@ private:
     // Runs a manifest change; a failure ends the action without a reload or a message.
     bool change(const std::function<bool()>& action);
     void fitLists();
+    void showTrust(const RecordMap& manifest, bool admin);
     DateTime now() const;
 
     ProviderContainer& m_providers;
@@ -133,6 +147,11 @@ private:
     QWidget* m_noDevices;
     QWidget* m_noPending;
     QWidget* m_adminNote;
+    QWidget* m_trustCard;
+    QLabel* m_trustIcon;
+    ThemedLabel* m_trustText;
+    QPushButton* m_secureButton;
+    GroupTrust m_trust;
 };
 
 } // namespace brightwick

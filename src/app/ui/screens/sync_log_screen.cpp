@@ -1,5 +1,6 @@
 #include "ui/screens/sync_log_screen.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -8,6 +9,7 @@
 
 #include "providers/providers.h"
 #include "services/sync_service.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
@@ -164,11 +166,42 @@ SyncLogScreen::SyncLogScreen(ProviderContainer& providers, QWidget* parent)
     m_list->setItemDelegate(new SyncLogDelegate(this));
     m_list->setUniformItemSizes(false); // an entry's height follows its lines of changes
     m_empty->setObjectName(QStringLiteral("syncLogEmpty"));
+    // The files the last import passed over, and why: a refused signature is named here.
+    auto* passedOver = new Card(nullptr, metrics::none);
+    passedOver->setObjectName(QStringLiteral("syncLogPassedOverCard"));
+    passedOver->addWidget(makeNoteRow(QStringLiteral("report_problem"), ColorRole::warning, QString(),
+                                      QStringLiteral("syncLogPassedOver")));
+    auto* top = new QWidget;
+    auto* topLayout = new QVBoxLayout(top);
+    metrics::setLayoutMetrics(topLayout, metrics::pageBody, metrics::s);
+    QMargins margins = topLayout->contentsMargins();
+    margins.setBottom(0); // the list below keeps its own top margin
+    topLayout->setContentsMargins(margins);
+    topLayout->addWidget(passedOver);
+    m_passedOver = top;
+    top->hide();
+    m_passedOverText = passedOver->findChild<QLabel*>(QStringLiteral("syncLogPassedOverText"));
+    layout->addWidget(top);
     m_stack->addWidget(loading);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack);
     reload();
+}
+
+QStringList SyncLogScreen::passedOverLines(const ImportReport& report)
+{
+    if (report.passedOver.empty())
+        return {};
+    QStringList lines{QStringLiteral("Passed over at the last import:")};
+    for (const auto& [name, why] : report.passedOver)
+        lines << name + QStringLiteral(": ") + why;
+    return lines;
+}
+
+QString SyncLogScreen::passedOverText() const
+{
+    return m_passedOver->isHidden() ? QString() : m_passedOverText->text();
 }
 
 NavigatorPage* SyncLogScreen::open(ProviderContainer& providers, Navigator& navigator)
@@ -191,7 +224,11 @@ void SyncLogScreen::reload()
 
 void SyncLogScreen::loadEntries()
 {
-    m_model->setEntries(m_providers.syncServiceProvider().readChangelog());
+    SyncService& sync = m_providers.syncServiceProvider();
+    m_model->setEntries(sync.readChangelog());
+    const QStringList lines = passedOverLines(sync.lastImport());
+    m_passedOverText->setText(lines.join(QLatin1Char('\n')));
+    m_passedOver->setVisible(!lines.isEmpty());
     m_loading = false;
     m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_list) : m_empty);
 }

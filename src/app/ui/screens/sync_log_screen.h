@@ -11,10 +11,12 @@
 #include "views/row_list_model.h"
 #include "views/settings_views.h"
 
+class QLabel;
 class QStackedWidget;
 
 namespace brightwick {
 
+struct ImportReport;
 class EmptyState;
 class Navigator;
 class NavigatorPage;
@@ -68,6 +70,10 @@ public:
     SyncLogModel* model() const { return m_model; }
     CardListView* listView() const { return m_list; }
     EmptyState* emptyState() const { return m_empty; }
+    // The notice above the log that names the files the last import passed over ("syncLogPassedOver"),
+    // empty when it passed over none.
+    QString passedOverText() const;
+    static QStringList passedOverLines(const ImportReport& report);
 
 private:
     void loadEntries();
@@ -78,6 +84,8 @@ private:
     QStackedWidget* m_stack;
     SettingsSpinner* m_spinner;
     CardListView* m_list;
+    QWidget* m_passedOver = nullptr;
+    QLabel* m_passedOverText = nullptr;
     EmptyState* m_empty;
 };
 

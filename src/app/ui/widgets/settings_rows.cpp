@@ -130,6 +130,24 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QWidget* makeNoteRow(const QString& iconName, ColorRole iconRole, const QString& text, const QString& objectName)
+{
+    auto* row = new QWidget;
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    metrics::setLayoutMetrics(layout, metrics::Insets::all(metrics::l), metrics::m);
+    auto* icon = new QLabel;
+    const int size = metrics::icon.px();
+    icon->setPixmap(icons::pixmap(iconName, roleColor(iconRole), size, row->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* label = new ThemedLabel(text, TextStyle::bodyMedium, ColorRole::textMuted);
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    return row;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // SettingsRow
 

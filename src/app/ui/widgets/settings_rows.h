@@ -73,6 +73,10 @@ protected:
 // A section label: short upper-case text, small, semi-bold, `textMuted`, letter spacing 1.
 ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent = nullptr);
 
+// A card's inner message: an icon in its role and a wrapped text in `textMuted`; the label is the row's
+// child named objectName + "Text".
+QWidget* makeNoteRow(const QString& iconName, ColorRole iconRole, const QString& text, const QString& objectName);
+
 // A tappable row: leading icon, title, subtitle, trailing part. Enter, Space and a click activate it
 // (clicked()); a switch row toggles its switch instead. A disabled row is drawn faded and does nothing.
 class SettingsRow final : public PaintedButton {
