@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
-                                                    ClientType::residential);
-        property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
-                                                        PropertyType::house);
+        addClientAndHome();
         job = providers.jobListProvider().add(client.id, property.id, DateTime::fromLocal(2025, 1, 5, 9), "09:00-11:00",
                                               ServiceType::deepClean, 4.0);
     }
@@ -72,8 +69,6 @@ protected:
             widget->grab().save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/" + name + ".png");
     }
 
-    Client client;
-    Property property;
     Job job;
 };
 

@@ -42,10 +42,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
-                                                    ClientType::residential);
-        property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
-                                                        PropertyType::house);
+        addClientAndHome();
         job = providers.jobListProvider().add(client.id, property.id, DateTime::fromLocal(2025, 1, 6, 9), "09:00-11:00",
                                               ServiceType::standardClean, 2.0,
                                               checklistFromTemplate({"Kitchen", "Baths", "Floors"}));
@@ -117,8 +114,6 @@ protected:
             .save(qEnvironmentVariable("BRIGHTWICK_SCREENSHOTS") + "/" + name + "_body.png");
     }
 
-    Client client;
-    Property property;
     Job job;
 };
 
@@ -398,10 +393,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
-                                                    ClientType::residential);
-        property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
-                                                        PropertyType::house);
+        addClientAndHome();
     }
     static QStringList tasks(const Job& job)
     {
@@ -410,8 +402,6 @@ protected:
             out << item.task + (item.completed ? "+" : "") + ":" + QString::number(item.order);
         return out;
     }
-    Client client;
-    Property property;
 };
 
 TEST_F(DefaultChecklistTest, TheServiceDialogEditsTheTasksOnePerLine)

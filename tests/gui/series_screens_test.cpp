@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
-                                                    ClientType::residential);
-        property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
-                                                        PropertyType::house);
+        addClientAndHome();
     }
 
     // The visits of the series in the job list, by day.
@@ -73,8 +70,6 @@ protected:
     QWidget* openVisit(const QString& jobId) { return JobDetailScreen::open(providers, navigator, jobId)->content(); }
 
     const QDate today = DateTime::now().toLocal().date();
-    Client client;
-    Property property;
 };
 
 TEST_F(SeriesScreensTest, AWeeklySeriesIsMadeFromTheSchedulingDialog)

@@ -72,9 +72,20 @@ protected:
                 return d;
         return nullptr;
     }
+    // Adds the client and property most screen tests start from: Ada Lovelace and her home at 1 Elm St.
+    void addClientAndHome()
+    {
+        client = providers.clientListProvider().add("Ada", "Lovelace", "ada@example.com", "555-0100",
+                                                    ClientType::residential);
+        property = providers.propertyListProvider().add(client.id, "Home", "1 Elm St", "Portland", "ME", "04101",
+                                                        PropertyType::house);
+    }
+
     TempStore temp;
     ProviderContainer providers{temp.store()};
     Navigator navigator;
+    Client client;     // set by addClientAndHome
+    Property property; // set by addClientAndHome
 };
 
 } // namespace brightwick::test

@@ -77,7 +77,7 @@ std::optional<SigningKey> SigningKey::fromSecret(std::string_view bytes)
         return std::nullopt;
     SigningKey key;
     std::copy(bytes.begin(), bytes.end(), key.m_secret.begin());
-    // The secret key holds its seed and its public half: the seed must give that public half.
+    // libsodium's 64 bytes are the 32-byte seed, then the public key: the seed must make the same 64.
     std::array<unsigned char, kPublicKeyBytes> publicKey{};
     std::array<unsigned char, kSecretKeyBytes> again{};
     crypto_sign_seed_keypair(publicKey.data(), again.data(), key.m_secret.data());
