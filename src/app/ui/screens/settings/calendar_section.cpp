@@ -42,7 +42,7 @@ CalendarSection::CalendarSection(ProviderContainer& providers, CalendarService& 
     // The calendar file: the answer where no calendar store is connected (a Linux desktop).
     m_file->setObjectName(QStringLiteral("calendarFileRow"));
     m_fileFolder->setObjectName(QStringLiteral("calendarFileFolderRow"));
-    m_fileFolder->setSubtitleLines(3);
+    m_fileFolder->setSubtitleLines(2);
     auto* fileDivider = new SettingsDivider;
     fileDivider->setObjectName(QStringLiteral("calendarFileDivider"));
     auto* folderDivider = new SettingsDivider;
