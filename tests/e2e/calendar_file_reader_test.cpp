@@ -99,6 +99,7 @@ TEST(CalendarFileReader, NewYorkEventsOnBothSidesOfTheChangeAndCancellations)
     const QString before = c.job({2025, 3, 7}, "09:00-11:00");      // EST, UTC-5
     const QString after = c.job({2025, 3, 10}, "9:00 AM-11:00 AM"); // EDT, UTC-4
     const QString across = c.job({2025, 3, 9}, "01:00-04:00");      // 01:00 EST to 04:00 EDT: two hours
+    const QString inGap = c.job({2025, 3, 9}, "02:30-05:00");       // 02:30 does not exist that night
     const QString cancelled = c.job({2025, 3, 8}, "10:00", JobStatus::cancelled);
     const QString allDay = c.job({2025, 3, 12}, "Morning");
     const QString outside = c.job({2025, 7, 1}, "09:00");
@@ -107,7 +108,7 @@ TEST(CalendarFileReader, NewYorkEventsOnBothSidesOfTheChangeAndCancellations)
     Read read = readWithIcalendar(c.writer.filePath());
     EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join("; ").toStdString();
     EXPECT_EQ(read.zones, QStringList{"America/New_York"});
-    ASSERT_EQ(read.events.size(), 5u);
+    ASSERT_EQ(read.events.size(), 6u);
     EXPECT_FALSE(read.events.contains(outside));
     const struct {
         QString uid;
@@ -117,6 +118,8 @@ TEST(CalendarFileReader, NewYorkEventsOnBothSidesOfTheChangeAndCancellations)
         {before, "2025-03-07T14:00:00Z", "2025-03-07T16:00:00Z"},
         {after, "2025-03-10T13:00:00Z", "2025-03-10T15:00:00Z"},
         {across, "2025-03-09T06:00:00Z", "2025-03-09T08:00:00Z"},
+        // Read with the offset before the gap (RFC 5545), as the program reads such a record time.
+        {inGap, "2025-03-09T07:30:00Z", "2025-03-09T09:00:00Z"},
         {cancelled, "2025-03-08T15:00:00Z", "2025-03-08T17:00:00Z"}, // "10:00" lasts the estimated 2 h
     };
     for (const auto& t : times) {
@@ -140,7 +143,7 @@ TEST(CalendarFileReader, NewYorkEventsOnBothSidesOfTheChangeAndCancellations)
     EXPECT_EQ(instant(read.events[added], "start"), "2025-03-11T17:00:00Z");
     EXPECT_EQ(instant(read.events[added], "end"), "2025-03-11T19:30:00Z");
     EXPECT_EQ(read.events[after]["status"].toString(), "CANCELLED");
-    EXPECT_EQ(read.events.size(), 6u);
+    EXPECT_EQ(read.events.size(), 7u);
 }
 
 TEST(CalendarFileReader, BerlinInTheSystemZoneAcrossItsSpringChange)
@@ -158,6 +161,23 @@ TEST(CalendarFileReader, BerlinInTheSystemZoneAcrossItsSpringChange)
     EXPECT_EQ(instant(read.events.at(before), "start"), "2025-03-28T08:00:00Z");
     EXPECT_EQ(instant(read.events.at(after), "start"), "2025-03-31T07:00:00Z");
     EXPECT_EQ(instant(read.events.at(after), "end"), "2025-03-31T08:30:00Z");
+}
+
+TEST(CalendarFileReader, AutumnChangeAndAWindowIntoTheNextYear)
+{
+    // Late October: the window runs into January, so the zone must cover both years.
+    test::ScopedTimeZone zone("America/New_York");
+    Calendar c(DateTime::fromLocal(2025, 10, 25, 9, 0));
+    const QString before = c.job({2025, 11, 1}, "09:00-10:00");  // EDT, UTC-4
+    const QString after = c.job({2025, 11, 3}, "09:00-10:00");   // EST, UTC-5
+    const QString january = c.job({2026, 1, 20}, "16:00-17:00"); // EST of the next year
+    c.start();
+    const Read read = readWithIcalendar(c.writer.filePath());
+    EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join("; ").toStdString();
+    ASSERT_EQ(read.events.size(), 3u);
+    EXPECT_EQ(instant(read.events.at(before), "start"), "2025-11-01T13:00:00Z");
+    EXPECT_EQ(instant(read.events.at(after), "start"), "2025-11-03T14:00:00Z");
+    EXPECT_EQ(instant(read.events.at(january), "end"), "2026-01-20T22:00:00Z");
 }
 
 } // namespace
