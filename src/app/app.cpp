@@ -16,6 +16,7 @@
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
 #include "platform/secret_store.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
 #include "services/collection_services.h"
@@ -138,6 +139,7 @@ bool Startup::run()
     new AfterFirstPaint(
         m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
     rollSeriesForwardDaily();
+    keepCalendarFile();
     return true;
 }
 
@@ -156,6 +158,20 @@ void Startup::rollSeriesForwardDaily()
         QObject::connect(loader, &ListLoader::finished, watch, roll);
     else
         roll();
+}
+
+void Startup::keepCalendarFile()
+{
+    // The lists' first load announces them, which writes the file (the window of days has moved since the
+    // last run); every later change does the same, and so does each new day.
+    CalendarFileWriter& file = m_container->calendarFileProvider();
+    file.follow();
+    auto* watch = new DayWatch(m_app->shell(), [] { return DateTime::now(); });
+    QObject::connect(watch, &DayWatch::dayChanged, watch, [watch, &file] {
+        file.scheduleWrite();
+        watch->arm();
+    });
+    watch->arm();
 }
 
 bool Startup::openStore()

@@ -95,6 +95,9 @@ public:
 private:
     // Writes the recurring series' visits once the lists are loaded and again at each new day.
     void rollSeriesForwardDaily();
+    // Keeps the calendar file for calendar apps: rewritten after changes to what it shows and at each new
+    // day, for the life of the process.
+    void keepCalendarFile();
     bool openStore();
     void startSync();
 

@@ -18,6 +18,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/providers.h"
 #include "services/business_settings.h"
 #include "services/calendar_service.h"
@@ -798,6 +799,53 @@ TEST_F(SettingsScreenTest, CalendarCardWithTheScriptedBridge)
     click(screen->calendarSection()->syncRow());
     EXPECT_FALSE(sync.calendarSyncEnabled());
     EXPECT_FALSE(screen->calendarSection()->calendarRow()->isVisible());
+}
+
+TEST_F(SettingsScreenTest, CalendarFileIsKeptInTheChosenFolderAndSaysWhenItCannotBe)
+{
+    SettingsScreen* screen = showScreen();
+    CalendarSection* section = screen->calendarSection();
+    CalendarFileWriter& file = providers.calendarFileProvider();
+    EXPECT_FALSE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), "Not set \u2014 tap to choose a folder");
+
+    // On without a folder asks for one; cancelling leaves it off, without a message.
+    folderAnswer.clear();
+    click(section->calendarFileRow());
+    EXPECT_EQ(folderChooserOpened, 1);
+    EXPECT_EQ(chooserStart, temp.path()); // the documents folder
+    EXPECT_FALSE(file.isEnabled());
+    EXPECT_FALSE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_EQ(barText(), "");
+
+    // A folder: on, the file written there at once, its path shown.
+    QTemporaryDir calendars;
+    folderAnswer = calendars.path();
+    click(section->calendarFileRow());
+    const QString path = QDir(calendars.path()).filePath("brightwick-jobs.ics");
+    EXPECT_TRUE(file.isEnabled());
+    EXPECT_TRUE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), path);
+    EXPECT_EQ(barText(), "Calendar file: " + path);
+
+    // Another folder that is not there: said, and the file stays where it is.
+    folderAnswer = calendars.path() + "/gone";
+    click(section->calendarFileFolderRow());
+    EXPECT_TRUE(barText().startsWith("Choosing the calendar file folder failed: The folder"))
+        << barText().toStdString();
+    EXPECT_EQ(file.filePath(), path);
+
+    // A write in the background that fails shows on the card as it happens.
+    ASSERT_TRUE(QDir(calendars.path()).removeRecursively());
+    file.scheduleWrite();
+    Q_EMIT file.timer().timeout(); // the quiet period ends
+    EXPECT_TRUE(section->calendarFileFolderRow()->subtitle().startsWith("Not written: The folder"));
+
+    // Off: the switch goes off and the path shows again.
+    click(section->calendarFileRow());
+    EXPECT_FALSE(file.isEnabled());
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), path);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/theme/theme_provider.h"
 #include "platform/folder_watcher.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "services/calendar_service.h"
 #include "services/export_service.h"
@@ -117,6 +118,14 @@ SyncRunner& ProviderContainer::syncRunnerProvider()
 CalendarService& ProviderContainer::calendarServiceProvider()
 {
     return lazy(m_calendarService);
+}
+CalendarFileWriter& ProviderContainer::calendarFileProvider()
+{
+    if (!m_calendarFile)
+        m_calendarFile = std::make_unique<CalendarFileWriter>(
+            m_store, CalendarFileWriter::Lists{jobListProvider(), clientListProvider(), propertyListProvider(),
+                                               serviceCatalogProvider()});
+    return *m_calendarFile;
 }
 ExportService& ProviderContainer::exportServiceProvider()
 {

@@ -13,6 +13,7 @@
 
 namespace brightwick {
 
+class CalendarFileWriter;
 class CalendarService;
 class ListLoader;
 class ExportService;
@@ -44,6 +45,9 @@ public:
     // gone; its signals reach whoever listens.
     SyncRunner& syncRunnerProvider();
     CalendarService& calendarServiceProvider();
+    // The calendar file for calendar apps over the job, client, property and catalog lists. Start-up makes
+    // it follow their changes (CalendarFileWriter::follow); without that it writes only when asked.
+    CalendarFileWriter& calendarFileProvider();
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();
     SeedService& seedServiceProvider();
@@ -117,7 +121,8 @@ private:
     std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<SeriesListNotifier> m_series;
     std::unique_ptr<ThemeNotifier> m_theme;
-    std::unique_ptr<ListLoader> m_loader; // before the holders it fills go
+    std::unique_ptr<CalendarFileWriter> m_calendarFile; // before the lists it reads go
+    std::unique_ptr<ListLoader> m_loader;               // before the holders it fills go
 };
 
 } // namespace brightwick

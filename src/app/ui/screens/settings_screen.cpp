@@ -62,7 +62,8 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     m_sync = add(QStringLiteral("DATA SHARING"), new SyncSection(providers, navigator, seams));
     m_calendar =
         add(QStringLiteral("CALENDAR"),
-            new CalendarSection(providers, seams.calendar ? *seams.calendar : providers.calendarServiceProvider()));
+            new CalendarSection(providers, seams.calendar ? *seams.calendar : providers.calendarServiceProvider(),
+                                seams.chooseFolder));
     m_updates = add(QStringLiteral("UPDATES"), new UpdatesSection(*opener, platform.updateBaseUrl));
     add(QStringLiteral("ABOUT"), new AboutSection);
     body->addStretch(1);
