@@ -131,9 +131,11 @@ void SingleInstance::answer()
                 socket->abort();
                 return;
             }
+            // The answer goes out first, so the launch that asked can end while this window comes forward.
+            socket->write(kAnswer);
+            socket->flush();
             qCInfo(lcInstance) << "asked to come forward";
             Q_EMIT activationRequested();
-            socket->write(kAnswer);
             socket->disconnectFromServer();
         });
     }
