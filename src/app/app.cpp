@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
 #include <utility>
 
 #include "core/storage/storage_service.h"
@@ -37,6 +38,11 @@ void prepareWindow(QWidget& window, const WindowOptions& options)
         window.setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, options.size, screen->availableGeometry()));
     }
+    bringToFront(window);
+}
+
+void bringToFront(QWidget& window)
+{
     if (window.isMinimized())
         window.showNormal();
     window.show();
@@ -46,6 +52,10 @@ void prepareWindow(QWidget& window, const WindowOptions& options)
 
 void showStartupErrorDialog(const QString& title, const QString& text)
 {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return;
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Close);
     box.setObjectName(QStringLiteral("startupErrorDialog"));
     box.exec();
@@ -137,7 +147,13 @@ bool Startup::run()
     ProviderContainer& container = *m_container;
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     new AfterFirstPaint(
-        m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
+        m_app->shell(),
+        [&container, after = std::move(m_afterFirstPaint)] {
+            container.startBackgroundLoad();
+            if (after)
+                after();
+        },
+        kLoadFallback);
     rollSeriesForwardDaily();
     keepCalendarFile();
     return true;

@@ -65,7 +65,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
             new CalendarSection(providers, seams.calendar ? *seams.calendar : providers.calendarServiceProvider(),
                                 seams.chooseFolder));
     m_updates = add(QStringLiteral("UPDATES"), new UpdatesSection(*opener, platform.updateBaseUrl));
-    add(QStringLiteral("ABOUT"), new AboutSection);
+    add(QStringLiteral("ABOUT"), new AboutSection(*opener, providers.storageProvider().directory()));
     body->addStretch(1);
     // An import takes over the backup's settings: the sync and calendar rows show them.
     connect(m_data, &DataSection::dataReplaced, this, &SettingsScreen::refresh);
