@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "support/sync_devices.h"
@@ -300,4 +302,41 @@ TEST(Startup, TheSeriesRollForwardOnceTheListsAreLoaded)
     ASSERT_EQ(days.size(), 9u); // today and the eight weeks after it: none in the past
     EXPECT_EQ(days.front(), today);
     EXPECT_EQ(container.seriesListProvider().state().size(), 1u);
+}
+
+TEST(Startup, TheDailyBackupIsMadeOncePerDayAtStartAndTheFirstStartIsRecorded)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        ClientService(store).create("Ada", "Lovelace", "ada@example.com", "555", ClientType::residential);
+    }
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 8, 0);
+    struct Run {
+        DateTime at;
+        bool firstStart;
+        int dailyBackups; // after the start
+    };
+    for (const Run& run :
+         {Run{DateTime::fromLocal(2027, 1, 4, 8, 0), true, 1}, Run{DateTime::fromLocal(2027, 1, 4, 17, 0), false, 1},
+          Run{DateTime::fromLocal(2027, 1, 5, 7, 0), false, 2}}) {
+        SCOPED_TRACE(run.at.toIsoString());
+        now = run.at;
+        QMainWindow window;
+        Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+        ASSERT_TRUE(startup.run());
+        ProviderContainer& container = *startup.container();
+        EXPECT_EQ(container.isFirstStart(), run.firstStart);
+        container.backupServiceProvider().setClock([&now] { return now; }); // before the lists have loaded
+        QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+        ASSERT_TRUE(loaded.wait(10000));
+        container.autoBackupProvider().waitForIdle();
+        const QStringList daily = QDir(container.backupServiceProvider().folder())
+                                      .entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files);
+        EXPECT_EQ(daily.size(), run.dailyBackups);
+        EXPECT_TRUE(
+            daily.contains(BackupService::fileName({BackupKind::daily, DateTime::fromLocal(2027, 1, 4, 8, 0), 1})));
+    }
 }

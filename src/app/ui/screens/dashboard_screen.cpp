@@ -475,10 +475,13 @@ void DashboardScreen::refreshIcons()
 {
     m_devLogButton->setIcon(icons::icon(u"terminal", roleColor(ColorRole::text)));
     m_devLogButton->setIconSize(metrics::icon.size());
-    for (QPushButton* button : m_actions) {
-        button->setIcon(icons::icon(button->property("iconName").toString(), roleColor(ColorRole::accent)));
+    const auto iconOf = [](QPushButton* button, ColorRole role) {
+        button->setIcon(icons::icon(button->property("iconName").toString(), roleColor(role)));
         button->setIconSize(metrics::iconSmall.size());
-    }
+    };
+    for (QPushButton* button : m_actions)
+        iconOf(button, ColorRole::accent);
+    iconOf(m_demoButton, ColorRole::accent); // the filled "Add Your First Client" goes without, as filled buttons do
     if (auto* icon = m_upcomingEmpty->findChild<QLabel*>(QStringLiteral("upcomingJobsEmptyIcon")))
         icon->setPixmap(icons::pixmap(u"event", roleColor(ColorRole::textMuted, kEmptyIconOpacity), kEmptyIcon.px(),
                                       devicePixelRatioF()));
