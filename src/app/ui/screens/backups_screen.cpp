@@ -83,11 +83,8 @@ BackupsScreen::~BackupsScreen()
 BackupsScreen* BackupsScreen::open(ProviderContainer& providers, Navigator& navigator)
 {
     auto* screen = new BackupsScreen(providers);
-    NavigatorPage* page = navigator.push(screen, QStringLiteral("Automatic Backups"));
-    auto* refresh =
-        new TopBarButton(QStringLiteral("backupsRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    QObject::connect(refresh, &QToolButton::clicked, screen, &BackupsScreen::reload);
-    page->addAction(refresh);
+    navigator.pushWithRefresh(screen, QStringLiteral("Automatic Backups"), QStringLiteral("backupsRefresh"),
+                              [screen] { screen->reload(); });
     return screen;
 }
 

@@ -207,11 +207,8 @@ QString SyncLogScreen::passedOverText() const
 NavigatorPage* SyncLogScreen::open(ProviderContainer& providers, Navigator& navigator)
 {
     auto* screen = new SyncLogScreen(providers);
-    NavigatorPage* page = navigator.push(screen, QStringLiteral("Sync Log"));
-    auto* refresh =
-        new TopBarButton(QStringLiteral("syncLogRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    QObject::connect(refresh, &QToolButton::clicked, screen, &SyncLogScreen::reload);
-    page->addAction(refresh);
+    NavigatorPage* page = navigator.pushWithRefresh(screen, QStringLiteral("Sync Log"),
+                                                    QStringLiteral("syncLogRefresh"), [screen] { screen->reload(); });
     return page;
 }
 
