@@ -13,6 +13,7 @@
 #include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "support/manual_timer_gui.h"
 #include "support/sync_devices.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/clients_screen.h"
@@ -21,6 +22,7 @@
 #include "ui/screens/properties_screen.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/loading_state.h"
+#include "ui/widgets/timer_source.h"
 
 using namespace brightwick;
 
@@ -339,4 +341,29 @@ TEST(Startup, TheDailyBackupIsMadeOncePerDayAtStartAndTheFirstStartIsRecorded)
         EXPECT_TRUE(
             daily.contains(BackupService::fileName({BackupKind::daily, DateTime::fromLocal(2027, 1, 4, 8, 0), 1})));
     }
+}
+
+TEST(Startup, AWindowLeftOpenAcrossMidnightMakesTheNewDaysBackup)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    QMainWindow window;
+    test::ManualTimerSource timers;
+    TimerSource::install(&window, &timers); // the day watch's midnight timer and its look at the clock
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 22, 0);
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    container.backupServiceProvider().setClock([&now] { return now; });
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    container.autoBackupProvider().waitForIdle();
+    const QDir folder(container.backupServiceProvider().folder());
+    ASSERT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files).size(), 1);
+
+    now = DateTime::fromLocal(2027, 1, 5, 0, 0, 1);
+    timers.advance(std::chrono::hours(25)); // past the next local midnight, whenever the test runs
+    container.autoBackupProvider().waitForIdle();
+    EXPECT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files),
+              (QStringList{"Brightwick-daily-2027-01-04T22-00-00.json", "Brightwick-daily-2027-01-05T00-00-01.json"}));
 }
