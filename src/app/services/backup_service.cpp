@@ -251,17 +251,22 @@ BackupInfo inspect(const QString& folder, const QString& name, const BackupName&
         info.problem = why;
         return info;
     };
+    if (const auto check = readCheckFile(QDir(folder).filePath(BackupService::checkFileName(name)))) {
+        // Hashed as it is read, without holding the whole file.
+        QFile file(info.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return damaged(QStringLiteral("cannot be read: ") + file.errorString());
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (check->size != file.size() || !hash.addData(&file) || check->sha256 != hash.result().toHex())
+            return damaged(QStringLiteral("its contents changed after it was written"));
+        info.counts = check->counts;
+        return info;
+    }
     QString problem;
     const auto bytes = readWhole(info.path, BackupService::kMaxBackupBytes, problem);
     if (!bytes)
         return damaged(problem);
     const std::string_view text(bytes->constData(), static_cast<std::size_t>(bytes->size()));
-    if (const auto check = readCheckFile(QDir(folder).filePath(BackupService::checkFileName(name)))) {
-        if (check->size != bytes->size() || check->sha256 != sha256(text))
-            return damaged(QStringLiteral("its contents changed after it was written"));
-        info.counts = check->counts;
-        return info;
-    }
     std::string why;
     const auto counts = countRecords(text, why);
     if (!counts)
@@ -351,8 +356,9 @@ BackupInfo BackupService::write(const BackupSnapshot& snapshot, const QString& f
 {
     if (!QDir().mkpath(folder))
         throw BackupWriteError("Cannot create the folder " + folder.toStdString());
-    const std::string text = backupText(snapshot);
+    std::string text = backupText(snapshot);
     const QByteArray hash = sha256(text);
+    const std::size_t written = text.size();
 
     // A second backup of the same second takes the next number after every one of that second, so that it
     // is the newest even when the rotation has removed the first ones.
@@ -371,6 +377,7 @@ BackupInfo BackupService::write(const BackupSnapshot& snapshot, const QString& f
     } catch (const io::FileIoError& e) {
         throw BackupWriteError("Cannot write " + path.toStdString() + ": " + e.what());
     }
+    std::string().swap(text); // only its size and hash are compared: the read-back is not held twice
     if (afterWrite)
         afterWrite(path);
 
@@ -384,7 +391,7 @@ BackupInfo BackupService::write(const BackupSnapshot& snapshot, const QString& f
     if (!back)
         throw reject(readProblem.toStdString());
     const std::string_view backText(back->constData(), static_cast<std::size_t>(back->size()));
-    if (back->size() != static_cast<qsizetype>(text.size()) || sha256(backText) != hash)
+    if (back->size() != static_cast<qsizetype>(written) || sha256(backText) != hash)
         throw reject("its bytes differ from those written");
     std::string problem;
     const auto counts = countRecords(backText, problem);
@@ -492,8 +499,9 @@ QString BackupService::fileName(const BackupName& name)
 
 std::optional<BackupName> BackupService::parseName(const QString& fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^Brightwick-(daily|before-change)-(\\d{4})-(\\d{2})-(\\d{2}"
-                                                           ")T(\\d{2})-(\\d{2})-(\\d{2})(?:-(\\d{1,6}))?\\.json$"));
+    // One per call: the list and the daily backup read names on threads of their own.
+    const QRegularExpression pattern(QStringLiteral("^Brightwick-(daily|before-change)-(\\d{4})-(\\d{2})-(\\d{2}"
+                                                    ")T(\\d{2})-(\\d{2})-(\\d{2})(?:-(\\d{1,6}))?\\.json$"));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return std::nullopt;
