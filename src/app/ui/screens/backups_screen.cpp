@@ -40,12 +40,6 @@ BackupsScreen::BackupsScreen(ProviderContainer& providers, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* top = new QWidget;
-    auto* topLayout = new QVBoxLayout(top);
-    metrics::setLayoutMetrics(topLayout, metrics::pageBody, metrics::s);
-    QMargins margins = topLayout->contentsMargins();
-    margins.setBottom(0); // the list below keeps its own top margin
-    topLayout->setContentsMargins(margins);
     auto* note = new Card(nullptr, metrics::none);
     note->setObjectName(QStringLiteral("backupsFolderCard"));
     note->addWidget(makeNoteRow(QStringLiteral("folder"), ColorRole::accent,
@@ -53,8 +47,7 @@ BackupsScreen::BackupsScreen(ProviderContainer& providers, QWidget* parent)
                                     QStringLiteral(": the last 14 daily backups, the last 8 weekly ones and the last "
                                                    "10 made before a bulk change. Restoring backs up first."),
                                 QStringLiteral("backupsFolder")));
-    topLayout->addWidget(note);
-    layout->addWidget(top);
+    layout->addWidget(makeAboveList(note));
 
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("backupsLoading"));
