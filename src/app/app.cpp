@@ -20,10 +20,12 @@
 #include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
 #include "ui/widgets/day_watch.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_animator.h"
 
@@ -142,6 +144,11 @@ bool Startup::run()
         return false;
     startSync();
     m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
+    try {
+        m_container->noteStart();
+    } catch (const std::exception& e) {
+        qWarning("Cannot record the start: %s", e.what());
+    }
     // The lists fill in the background: the window shows at once, its lists saying that they load.
     m_container->prepareBackgroundLoad();
     ProviderContainer& container = *m_container;
@@ -154,16 +161,25 @@ bool Startup::run()
                 after();
         },
         kLoadFallback);
-    rollSeriesForwardDaily();
+    runDailyTasks();
     keepCalendarFile();
     return true;
 }
 
-void Startup::rollSeriesForwardDaily()
+void Startup::runDailyTasks()
 {
-    // Once the lists are loaded (the visits already stored are known then), and at each new day.
+    // Once the lists are loaded (the visits already stored are known then), and at each new day: the
+    // series' visits, then the day's backup on a worker thread when the day has none yet.
     ProviderContainer& container = *m_container;
-    const auto roll = [&container] { container.rollSeriesForward(DateTime::now().toLocal().date()); };
+    AutoBackup& backup = container.autoBackupProvider();
+    QPointer<AppShell> shell = m_app->shell();
+    QObject::connect(&backup, &AutoBackup::failed, shell, [shell](const QString& reason) {
+        MessageBar::show(shell, QStringLiteral("The automatic backup failed: ") + reason);
+    });
+    const auto roll = [&container, &backup] {
+        container.rollSeriesForward(DateTime::now().toLocal().date());
+        backup.runDailyIfDue();
+    };
     auto* watch = new DayWatch(m_app->shell(), [] { return DateTime::now(); });
     QObject::connect(watch, &DayWatch::dayChanged, watch, [watch, roll] {
         roll();

@@ -99,8 +99,9 @@ public:
     BrightwickApp* app() const { return m_app.get(); }
 
 private:
-    // Writes the recurring series' visits once the lists are loaded and again at each new day.
-    void rollSeriesForwardDaily();
+    // Writes the recurring series' visits and the day's automatic backup once the lists are loaded and
+    // again at each new day.
+    void runDailyTasks();
     // Keeps the calendar file for calendar apps: rewritten after changes to what it shows and at each new
     // day, for the life of the process.
     void keepCalendarFile();

@@ -144,16 +144,18 @@ protected:
         providers.serviceCatalogServiceProvider().seedDefaults();
         providers.serviceCatalogProvider().refresh();
     }
+    // The automatic backups made before a bulk change.
+    QString backupFolder() const { return providers.storageProvider().directory() + "/Brightwick Backups"; }
     QStringList backups() const
     {
-        return QDir(temp.path()).entryList({QStringLiteral("Brightwick-backup-*.json")}, QDir::Files);
+        return QDir(backupFolder()).entryList({QStringLiteral("Brightwick-before-change-*.json")}, QDir::Files);
     }
     // The path of the one backup written since `before`; empty unless there is exactly one.
     QString newBackup(const QStringList& before) const
     {
         QStringList added = backups();
         added.removeIf([&](const QString& name) { return before.contains(name); });
-        return added.size() == 1 ? QDir(temp.path()).filePath(added.front()) : QString();
+        return added.size() == 1 ? QDir(backupFolder()).filePath(added.front()) : QString();
     }
 
     test::TempStore temp;
@@ -580,7 +582,7 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     const QString question = answerConfirm(false);
     EXPECT_EQ(question, "The records stored now (3 clients, 1 property, 1 cleaner and 2 notes) will be replaced by "
                         "those of the backup (2 clients, 1 property, 1 cleaner and 2 notes).\n\nA backup of the "
-                        "current data is saved to the documents folder first.");
+                        "current data is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 3u); // "Cancel" changed nothing
     EXPECT_EQ(backups(), before);
 
@@ -613,7 +615,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     QString question = answerConfirm(false);
     // The default service catalog is not counted: clearing writes it again.
     EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner and 2 notes. A backup is "
-                                    "saved to the documents folder first.");
+                                    "saved to the Brightwick Backups folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
     EXPECT_TRUE(backups().isEmpty());
 
@@ -623,7 +625,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     EXPECT_TRUE(providers.noteListProvider().state().empty());
     EXPECT_TRUE(ServiceCatalogService::isDefaultCatalog(providers.serviceCatalogProvider().state())); // bookable
     ASSERT_EQ(backups().size(), 1);
-    EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
+    EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + backupFolder() + "/" + backups().front());
 
     // Demo data over an empty store: nothing goes, nothing to back up.
     click(screen->dataSection()->demoRow());
@@ -641,7 +643,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     click(screen->dataSection()->demoRow());
     question = answerConfirm(true);
     EXPECT_EQ(question, demoText + "\n\nWill be removed: 15 clients, 15 properties, 15 jobs and 5 invoices. A backup "
-                                   "is saved to the documents folder first.");
+                                   "is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(backups().size(), 2);
     EXPECT_TRUE(barText().startsWith("Demo data loaded. A backup was saved to "));
     EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
@@ -664,8 +666,9 @@ TEST_F(SettingsScreenTest, NotesAndServicesAloneAreStillBackedUpBeforeTheyGo)
 
         click(rowNamed(screen, c.row));
         const QString question = answerConfirm(true);
-        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 1 service. A backup is saved to the documents "
-                                      "folder first."))
+        EXPECT_TRUE(
+            question.endsWith("\n\nWill be removed: 1 note and 1 service. A backup is saved to the Brightwick Backups "
+                              "folder first."))
             << question.toStdString();
         const QString backup = newBackup(before);
         ASSERT_FALSE(backup.isEmpty());

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "support/manual_timer_gui.h"
@@ -345,4 +347,66 @@ TEST(Startup, TheCalendarFileFollowsTheListsAndEachNewDayFromStartUp)
     file.timer().stop();
     timers.advance(std::chrono::hours(25));
     EXPECT_TRUE(file.hasPendingWrite());
+}
+
+TEST(Startup, TheDailyBackupIsMadeOncePerDayAtStartAndTheFirstStartIsRecorded)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        ClientService(store).create("Ada", "Lovelace", "ada@example.com", "555", ClientType::residential);
+    }
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 8, 0);
+    struct Run {
+        DateTime at;
+        bool firstStart;
+        int dailyBackups; // after the start
+    };
+    for (const Run& run :
+         {Run{DateTime::fromLocal(2027, 1, 4, 8, 0), true, 1}, Run{DateTime::fromLocal(2027, 1, 4, 17, 0), false, 1},
+          Run{DateTime::fromLocal(2027, 1, 5, 7, 0), false, 2}}) {
+        SCOPED_TRACE(run.at.toIsoString());
+        now = run.at;
+        QMainWindow window;
+        Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+        ASSERT_TRUE(startup.run());
+        ProviderContainer& container = *startup.container();
+        EXPECT_EQ(container.isFirstStart(), run.firstStart);
+        container.backupServiceProvider().setClock([&now] { return now; }); // before the lists have loaded
+        QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+        ASSERT_TRUE(loaded.wait(10000));
+        container.autoBackupProvider().waitForIdle();
+        const QStringList daily = QDir(container.backupServiceProvider().folder())
+                                      .entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files);
+        EXPECT_EQ(daily.size(), run.dailyBackups);
+        EXPECT_TRUE(
+            daily.contains(BackupService::fileName({BackupKind::daily, DateTime::fromLocal(2027, 1, 4, 8, 0), 1})));
+    }
+}
+
+TEST(Startup, AWindowLeftOpenAcrossMidnightMakesTheNewDaysBackup)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    QMainWindow window;
+    test::ManualTimerSource timers;
+    TimerSource::install(&window, &timers); // the day watch's midnight timer and its look at the clock
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 22, 0);
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    container.backupServiceProvider().setClock([&now] { return now; });
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    container.autoBackupProvider().waitForIdle();
+    const QDir folder(container.backupServiceProvider().folder());
+    ASSERT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files).size(), 1);
+
+    now = DateTime::fromLocal(2027, 1, 5, 0, 0, 1);
+    timers.advance(std::chrono::hours(25)); // past the next local midnight, whenever the test runs
+    container.autoBackupProvider().waitForIdle();
+    EXPECT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files),
+              (QStringList{"Brightwick-daily-2027-01-04T22-00-00.json", "Brightwick-daily-2027-01-05T00-00-01.json"}));
 }

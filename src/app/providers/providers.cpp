@@ -6,6 +6,7 @@
 #include "platform/folder_watcher.h"
 #include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
+#include "services/backup_service.h"
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
@@ -131,6 +132,23 @@ ExportService& ProviderContainer::exportServiceProvider()
 {
     return lazy(m_exportService, m_store);
 }
+BackupService& ProviderContainer::backupServiceProvider()
+{
+    return lazy(m_backupService, m_store);
+}
+AutoBackup& ProviderContainer::autoBackupProvider()
+{
+    return lazy(m_autoBackup, backupServiceProvider());
+}
+
+void ProviderContainer::noteStart()
+{
+    const QString key = QStringLiteral("first_started_at");
+    m_firstStart = !m_store.getSetting(key).has_value();
+    if (m_firstStart)
+        m_store.setSetting(key, DateTime::now().toLocal().toText());
+}
+
 SeedService& ProviderContainer::seedServiceProvider()
 {
     return lazy(m_seedService, m_store);

@@ -13,6 +13,8 @@
 
 namespace brightwick {
 
+class AutoBackup;
+class BackupService;
 class CalendarFileWriter;
 class CalendarService;
 class ListLoader;
@@ -50,6 +52,10 @@ public:
     CalendarFileWriter& calendarFileProvider();
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();
+    // The automatic backups (the "Brightwick Backups" folder of the data folder), and the runner of the
+    // daily one on a worker thread.
+    BackupService& backupServiceProvider();
+    AutoBackup& autoBackupProvider();
     SeedService& seedServiceProvider();
     NoteService& noteServiceProvider();
     SeriesService& seriesServiceProvider();
@@ -70,6 +76,12 @@ public:
     int rollSeriesForward(QDate today);
 
     ThemeNotifier& themeProvider();
+
+    // ---- The first start: no start was recorded before this one (setting "first_started_at"). Start-up
+    // calls noteStart() once, before the screens are made; it records this start. Without the call (tests)
+    // no start is a first one.
+    void noteStart();
+    bool isFirstStart() const { return m_firstStart; }
 
     // Reloads the lists that backup import, clearing and demo data change, in this order: clients,
     // properties, jobs, invoices, cleaners, and the notes once they have been handed out.
@@ -109,6 +121,9 @@ private:
     std::unique_ptr<ServiceCatalogService> m_catalogService;
     std::unique_ptr<CalendarService> m_calendarService;
     std::unique_ptr<ExportService> m_exportService;
+    std::unique_ptr<BackupService> m_backupService;
+    std::unique_ptr<AutoBackup> m_autoBackup; // before the service it writes through goes
+    bool m_firstStart = false;
     std::unique_ptr<SeedService> m_seedService;
     std::unique_ptr<NoteService> m_noteService;
     std::unique_ptr<SeriesService> m_seriesService;

@@ -12,12 +12,15 @@
 #include "core/json/bounded_parser.h"
 #include "platform/url_opener.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
 #include "services/sync_service.h"
+#include "ui/screens/backups_screen.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/settings_rows.h"
 
 namespace brightwick {
@@ -45,14 +48,16 @@ std::string readBackupFile(const QString& path)
 
 } // namespace
 
-DataSection::DataSection(ProviderContainer& providers, UrlOpener& opener, SettingsSeams::PathChooser chooseBackupFile,
-                         QWidget* parent)
-    : SettingsSection(parent), m_providers(providers), m_opener(opener),
+DataSection::DataSection(ProviderContainer& providers, Navigator& navigator, UrlOpener& opener,
+                         SettingsSeams::PathChooser chooseBackupFile, QWidget* parent)
+    : SettingsSection(parent), m_providers(providers), m_navigator(navigator), m_opener(opener),
       m_chooseBackupFile(std::move(chooseBackupFile)),
       m_export(new SettingsRow(QStringLiteral("backup"), ColorRole::accent, QStringLiteral("Export Data"),
                                QStringLiteral("Export all data as JSON"))),
       m_import(new SettingsRow(QStringLiteral("restore"), ColorRole::accent, QStringLiteral("Import Data"),
                                QStringLiteral("Restore from JSON backup"))),
+      m_backups(new SettingsRow(QStringLiteral("history"), ColorRole::accent, QStringLiteral("Automatic Backups"),
+                                QStringLiteral("Made every day and before every bulk change"))),
       m_clear(new SettingsRow(QStringLiteral("cleaning_services"), ColorRole::danger, QStringLiteral("Clear All Data"),
                               QStringLiteral("Remove all clients, jobs, invoices — start fresh"))),
       m_demo(new SettingsRow(QStringLiteral("refresh"), ColorRole::warning, QStringLiteral("Load Demo Data"),
@@ -61,13 +66,15 @@ DataSection::DataSection(ProviderContainer& providers, UrlOpener& opener, Settin
     setObjectName(QStringLiteral("dataSection"));
     m_export->setObjectName(QStringLiteral("exportDataRow"));
     m_import->setObjectName(QStringLiteral("importDataRow"));
+    m_backups->setObjectName(QStringLiteral("automaticBackupsRow"));
     m_clear->setObjectName(QStringLiteral("clearDataRow"));
     m_demo->setObjectName(QStringLiteral("demoDataRow"));
     connect(m_export, &QAbstractButton::clicked, this, &DataSection::exportData);
     connect(m_import, &QAbstractButton::clicked, this, &DataSection::importData);
+    connect(m_backups, &QAbstractButton::clicked, this, &DataSection::openBackups);
     connect(m_clear, &QAbstractButton::clicked, this, &DataSection::clearAllData);
     connect(m_demo, &QAbstractButton::clicked, this, &DataSection::loadDemoData);
-    column()->addWidget(makeRowsCard(QStringLiteral("dataCard"), {m_export, m_import, m_clear, m_demo}));
+    column()->addWidget(makeRowsCard(QStringLiteral("dataCard"), {m_export, m_import, m_backups, m_clear, m_demo}));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -91,6 +98,17 @@ void DataSection::importData()
                                                                            QStringLiteral("JSON backup (*.json)"));
     if (!path.isEmpty())
         importFile(path);
+}
+
+void DataSection::openBackups()
+{
+    BackupsScreen* screen = BackupsScreen::open(m_providers, m_navigator);
+    // Restoring goes back to the settings and runs the import's flow there: asked with the counts,
+    // backed up first, and the result shown on the settings.
+    connect(screen, &BackupsScreen::restoreRequested, this, [this](const QString& path) {
+        m_navigator.pop();
+        importFile(path);
+    });
 }
 
 void DataSection::importFile(const QString& path)
@@ -179,8 +197,9 @@ void DataSection::replaceConfirmed(const Replacement& replacement)
 {
     QString backup;
     const bool anythingGoes = !replacement.removed().empty();
-    if (anythingGoes &&
-        !guarded(this, kBackupFailed, [&] { backup = m_providers.exportServiceProvider().exportToFile(); }))
+    if (anythingGoes && !guarded(this, kBackupFailed, [&] {
+            backup = m_providers.backupServiceProvider().backupNow(BackupKind::beforeChange);
+        }))
         return;
     QString done;
     const bool changed = guarded(this, replacement.action, [&] { done = replacement.change(); });

@@ -1,11 +1,13 @@
 #pragma once
-// "DATA": export a backup, import one, clear all data, load the demo data.
+// "DATA": export a backup, import one, the automatic backups (a page listing them, each with "Restore"),
+// clear all data, load the demo data.
 //
-// The three ways to lose records ask first, naming what will go (every kind of record, the notes and the
-// service catalog included), and when anything at all would go they write an automatic backup into the
-// documents folder before they change anything; a backup that cannot be written stops them. One flow
-// (replaceData) does this for all three, and every list is reloaded afterwards. A backup file is read and
-// parsed before anything is asked, so a file that is no backup is refused at once.
+// The ways to lose records (importing or restoring a backup, clearing, demo data) ask first, naming what
+// will go (every kind of record, the notes and the service catalog included), and when anything at all
+// would go they write an automatic backup into "Brightwick Backups" before they change anything; a backup
+// that cannot be written or does not read back stops them. One flow (replaceData) does this for all of
+// them, and every list is reloaded afterwards. A backup file is read and parsed before anything is asked,
+// so a file that is no backup is refused at once.
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 
 namespace brightwick {
 
+class Navigator;
 class ProviderContainer;
 class SettingsRow;
 class UrlOpener;
@@ -26,13 +29,22 @@ class DataSection final : public SettingsSection {
 public:
     // `chooseBackupFile` replaces the file chooser of "Import Data" (QFileDialog when empty); `opener`
     // shows the folder of an exported backup.
-    DataSection(ProviderContainer& providers, UrlOpener& opener, SettingsSeams::PathChooser chooseBackupFile,
-                QWidget* parent = nullptr);
+    // shows the folder of an exported backup; the page of automatic backups is pushed on `navigator`.
+    DataSection(ProviderContainer& providers, Navigator& navigator, UrlOpener& opener,
+                SettingsSeams::PathChooser chooseBackupFile, QWidget* parent = nullptr);
 
-    SettingsRow* exportRow() const { return m_export; } // objectName "exportDataRow"
-    SettingsRow* importRow() const { return m_import; } // "importDataRow"
-    SettingsRow* clearRow() const { return m_clear; }   // "clearDataRow"
-    SettingsRow* demoRow() const { return m_demo; }     // "demoDataRow"
+    SettingsRow* exportRow() const { return m_export; }   // objectName "exportDataRow"
+    SettingsRow* importRow() const { return m_import; }   // "importDataRow"
+    SettingsRow* backupsRow() const { return m_backups; } // "automaticBackupsRow"
+    SettingsRow* clearRow() const { return m_clear; }     // "clearDataRow"
+    SettingsRow* demoRow() const { return m_demo; }       // "demoDataRow"
+
+    // Asks to load the demo data (the dashboard's first start offers it too).
+    void loadDemoData();
+    // Restores a backup file as importing it does: read first, then asked with the counts, backed up first.
+    void importFile(const QString& path);
+    // Pushes the page of automatic backups.
+    void openBackups();
 
 Q_SIGNALS:
     // Stored records and settings were replaced (an import takes over the backup's settings too).
@@ -54,9 +66,7 @@ private:
 
     void exportData();
     void importData();
-    void importFile(const QString& path);
     void clearAllData();
-    void loadDemoData();
     // Asks; on yes backs up when anything would go, makes the change and reloads every list.
     void replaceData(std::shared_ptr<const Replacement> replacement);
     void replaceConfirmed(const Replacement& replacement);
@@ -64,10 +74,12 @@ private:
     RecordCounts storedRecords();
 
     ProviderContainer& m_providers;
+    Navigator& m_navigator;
     UrlOpener& m_opener;
     SettingsSeams::PathChooser m_chooseBackupFile;
     SettingsRow* m_export;
     SettingsRow* m_import;
+    SettingsRow* m_backups;
     SettingsRow* m_clear;
     SettingsRow* m_demo;
 };
