@@ -1,23 +1,86 @@
 #include "services/deletions.h"
 
+#include <algorithm>
+
 namespace brightwick::deletions {
 
-void deleteRecords(StorageService& store, const QString& collection, const std::vector<QString>& ids,
-                   const DateTime& now)
+std::vector<RemovedRecord> deleteRecords(StorageService& store, const QString& collection,
+                                         const std::vector<QString>& ids, const DateTime& now)
 {
-    std::vector<QString> stored;
+    std::vector<RemovedRecord> removed;
+    const std::string time = now.toIsoString();
     for (const QString& id : ids)
-        if (store.getText(collection, id))
-            stored.push_back(id);
-    if (stored.empty())
-        return;
+        if (auto text = store.getText(collection, id))
+            removed.push_back({collection, id, std::move(*text), time});
+    if (removed.empty())
+        return removed;
+    std::vector<QString> stored;
+    stored.reserve(removed.size());
+    for (const RemovedRecord& record : removed)
+        stored.push_back(record.id);
     store.removeMany(collection, stored);
     std::vector<DeletionRecord> records;
-    records.reserve(stored.size());
-    const std::string time = now.toIsoString();
+    records.reserve(removed.size());
     for (const QString& id : stored)
         records.push_back({collection, id, time});
     store.recordDeletions(records);
+    return removed;
+}
+
+DateTime restoredStamp(const DateTime& now, const std::string& deletedAt)
+{
+    const auto deleted = DateTime::parse(std::string_view(deletedAt));
+    if (!deleted || now > *deleted)
+        return now;
+    return deleted->addMicroseconds(1000);
+}
+
+int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& removed, const DateTime& now)
+{
+    // Everything is prepared first: a text that does not decode or encode, or an unknown collection, is
+    // refused before anything is written.
+    std::vector<std::pair<QString, std::vector<std::pair<QString, std::string>>>> writes; // by collection
+    std::vector<std::pair<QString, QString>> markers;
+    std::vector<DeletionRecord> markersBefore;
+    for (const RemovedRecord& record : removed) {
+        if (store.getText(record.collection, record.id))
+            continue; // back already: what is stored now stays
+        RecordMap map = StorageService::decode(record.text);
+        map["updatedAt"] = restoredStamp(now, record.deletedAt).toIsoString();
+        auto target =
+            std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.first == record.collection; });
+        if (target == writes.end())
+            target = writes.insert(writes.end(), {record.collection, {}});
+        target->second.emplace_back(record.id, StorageService::encode(map));
+        markers.emplace_back(record.collection, record.id);
+        if (auto time = store.deletionTime(record.collection, record.id))
+            markersBefore.push_back({record.collection, record.id, std::move(*time)});
+    }
+    if (writes.empty())
+        return 0;
+    std::size_t written = 0;
+    try {
+        for (; written < writes.size(); ++written)
+            store.putTexts(writes[written].first, writes[written].second);
+        store.forgetDeletions(markers);
+    } catch (...) {
+        // Back to how it was: the records written so far go again, and the markers stay.
+        try {
+            for (std::size_t i = 0; i < written; ++i) {
+                std::vector<QString> ids;
+                for (const auto& [id, text] : writes[i].second)
+                    ids.push_back(id);
+                store.removeMany(writes[i].first, ids);
+            }
+            store.recordDeletions(markersBefore);
+        } catch (...) {
+        }
+        throw;
+    }
+    int count = 0;
+    for (const auto& [collection, records] : writes)
+        count += static_cast<int>(records.size());
+    return count;
 }
 
 DateTime oldestKept(const DateTime& now)

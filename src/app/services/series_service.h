@@ -49,8 +49,8 @@ public:
     // form left them) starts on `from` as a new series with the visits that remain of a number of
     // visits. Returns the new series.
     RecurringSeries splitFrom(const QString& seriesId, QDate from, RecurringSeries next, QDate today);
-    // Ends the series as end() does and deletes its record.
-    void remove(const QString& seriesId, QDate today);
+    // Ends the series as end() does and deletes its record; answers the series and the visits that went.
+    UndoRecord remove(const QString& seriesId, QDate today);
 
     // The series' visits in the store, by day.
     std::vector<Job> visitsOf(const QString& seriesId);
@@ -66,7 +66,7 @@ public:
 private:
     void sortRecords(std::vector<RecordPtr<RecurringSeries>>& records) const override;
     // Removes the series' visits from `from` on that are still scheduled and have no invoice.
-    void removeOpenVisits(const QString& seriesId, QDate from);
+    std::vector<deletions::RemovedRecord> removeOpenVisits(const QString& seriesId, QDate from);
     RecurringSeries stored(const QString& seriesId) const;
 
     JobService& m_jobs;

@@ -18,6 +18,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/undo_bar.h"
 #include "views/job_views.h"
 #include "views/record_names.h"
 #include "views/series_views.h"
@@ -85,8 +86,8 @@ void askToDeleteSeries(ProviderContainer& providers, QWidget* origin, const QStr
     ConfirmDialog::ask(origin, QStringLiteral("Delete Series?"),
                        QStringLiteral("The series is deleted on every device that syncs. ") + message,
                        [&providers, where, seriesId] {
-                           guarded(where, QStringLiteral("Deleting the series"),
-                                   [&] { providers.seriesListProvider().remove(seriesId, today()); });
+                           deleteWithUndo(where, providers.undoProvider(),
+                                          [&] { return providers.seriesListProvider().remove(seriesId, today()); });
                        },
                        {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }
