@@ -221,10 +221,11 @@ void SeriesListNotifier::skipVisit(const QString& seriesId, const QString& jobId
     changedWithVisits();
 }
 
-void SeriesListNotifier::end(const QString& seriesId, QDate today)
+UndoRecord SeriesListNotifier::end(const QString& seriesId, QDate today)
 {
-    service().end(seriesId, today);
+    UndoRecord undo = service().end(seriesId, today);
     changedWithVisits();
+    return undo;
 }
 
 RecurringSeries SeriesListNotifier::splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next,

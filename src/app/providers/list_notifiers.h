@@ -247,7 +247,8 @@ public:
 
     RecurringSeries add(const RecurringSeries& series, QDate today);
     void skipVisit(const QString& seriesId, const QString& jobId);
-    void end(const QString& seriesId, QDate today);
+    // Ends the series (SeriesService::end); answers what went, for "Undo".
+    UndoRecord end(const QString& seriesId, QDate today);
     RecurringSeries splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next, QDate today);
     // Deletes the series and its open visits; answers what went.
     UndoRecord remove(const QString& seriesId, QDate today);

@@ -39,19 +39,27 @@ int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& remo
 {
     // Everything is prepared first: a text that does not decode or encode, or an unknown collection, is
     // refused before anything is written.
-    std::vector<std::pair<QString, std::vector<std::pair<QString, std::string>>>> writes; // by collection
+    struct Write {
+        QString collection;
+        std::vector<std::pair<QString, std::string>> records;
+        std::vector<std::pair<QString, std::string>> before; // what the replaced ones were
+    };
+    std::vector<Write> writes;
     std::vector<std::pair<QString, QString>> markers;
     std::vector<DeletionRecord> markersBefore;
     for (const RemovedRecord& record : removed) {
-        if (store.getText(record.collection, record.id))
+        std::optional<std::string> stored = store.getText(record.collection, record.id);
+        if (stored && !record.replaced)
             continue; // back already: what is stored now stays
         RecordMap map = StorageService::decode(record.text);
         map["updatedAt"] = restoredStamp(now, record.deletedAt).toIsoString();
-        auto target =
-            std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.first == record.collection; });
+        auto target = std::find_if(writes.begin(), writes.end(),
+                                   [&](const Write& w) { return w.collection == record.collection; });
         if (target == writes.end())
-            target = writes.insert(writes.end(), {record.collection, {}});
-        target->second.emplace_back(record.id, StorageService::encode(map));
+            target = writes.insert(writes.end(), Write{record.collection, {}, {}});
+        target->records.emplace_back(record.id, StorageService::encode(map));
+        if (stored)
+            target->before.emplace_back(record.id, std::move(*stored));
         markers.emplace_back(record.collection, record.id);
         if (auto time = store.deletionTime(record.collection, record.id))
             markersBefore.push_back({record.collection, record.id, std::move(*time)});
@@ -61,16 +69,21 @@ int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& remo
     std::size_t written = 0;
     try {
         for (; written < writes.size(); ++written)
-            store.putTexts(writes[written].first, writes[written].second);
+            store.putTexts(writes[written].collection, writes[written].records);
         store.forgetDeletions(markers);
     } catch (...) {
-        // Back to how it was: the records written so far go again, and the markers stay.
+        // Back to how it was: the records written so far go again (a replaced one back to what it was),
+        // and the markers stay.
         try {
             for (std::size_t i = 0; i < written; ++i) {
                 std::vector<QString> ids;
-                for (const auto& [id, text] : writes[i].second)
-                    ids.push_back(id);
-                store.removeMany(writes[i].first, ids);
+                for (const auto& [id, text] : writes[i].records)
+                    if (std::none_of(writes[i].before.begin(), writes[i].before.end(),
+                                     [&](const auto& b) { return b.first == id; }))
+                        ids.push_back(id);
+                store.removeMany(writes[i].collection, ids);
+                if (!writes[i].before.empty())
+                    store.putTexts(writes[i].collection, writes[i].before);
             }
             store.recordDeletions(markersBefore);
         } catch (...) {
@@ -78,8 +91,8 @@ int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& remo
         throw;
     }
     int count = 0;
-    for (const auto& [collection, records] : writes)
-        count += static_cast<int>(records.size());
+    for (const Write& write : writes)
+        count += static_cast<int>(write.records.size());
     return count;
 }
 

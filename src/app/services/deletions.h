@@ -30,6 +30,9 @@ struct RemovedRecord {
     QString id;
     std::string text;      // the stored JSON text
     std::string deletedAt; // the deletion marker's time as ISO 8601 text
+    // Not deleted but changed by the deletion (a series ended with its visits): put back over what is
+    // stored now, rather than only when nothing is stored.
+    bool replaced = false;
 };
 
 // Deletes the stored ones of the records and records their deletion at `now`; answers what it removed.
@@ -39,7 +42,8 @@ std::vector<RemovedRecord> deleteRecords(StorageService& store, const QString& c
 
 // Puts deleted records back as one change: each record as it was, its "updatedAt" moved to now (and always
 // after its deletion, so that a device holding the deletion takes the record back), and its deletion
-// marker withdrawn. A record stored again meanwhile (sync brought it back) is left as it is. Everything
+// marker withdrawn. A record stored again meanwhile (sync brought it back) is left as it is, unless it
+// is one the deletion changed (`replaced`). Everything
 // that can be refused is checked before the first write; a write failing part way is undone, so either
 // all records are back and their markers gone, or nothing changed. Answers how many records came back.
 int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& removed, const DateTime& now);

@@ -185,17 +185,23 @@ void SeriesService::skipVisit(const QString& seriesId, const QString& jobId)
         deletions::deleteRecords(store(), QStringLiteral("jobs"), {jobId}, DateTime::now());
 }
 
-void SeriesService::end(const QString& seriesId, QDate today)
+UndoRecord SeriesService::end(const QString& seriesId, QDate today)
 {
     RecurringSeries series = stored(seriesId);
+    UndoRecord undo;
+    undo.what = QStringLiteral("the series' coming visits");
     const QDate last = today.addDays(-1);
     if (!series.endDate || *series.endDate > last) {
+        if (auto before = store().getText(collection(), seriesId))
+            undo.records.push_back({collection(), seriesId, std::move(*before), DateTime::now().toIsoString(), true});
         series.endDate = last;
         series.maxVisits.reset();
         series.updatedAt = DateTime::now();
         write(series);
     }
-    removeOpenVisits(seriesId, today);
+    for (auto& visit : removeOpenVisits(seriesId, today))
+        undo.records.push_back(std::move(visit));
+    return undo;
 }
 
 RecurringSeries SeriesService::splitFrom(const QString& seriesId, QDate from, RecurringSeries next, QDate today)

@@ -43,8 +43,9 @@ public:
     // scheduled or has an invoice.
     void skipVisit(const QString& seriesId, const QString& jobId);
     // Ends the series before `today`: visits from today on that are still scheduled and have no
-    // invoice go; done, cancelled and invoiced ones stay.
-    void end(const QString& seriesId, QDate today);
+    // invoice go; done, cancelled and invoiced ones stay. Answers the visits that went and the series as
+    // it was before.
+    UndoRecord end(const QString& seriesId, QDate today);
     // "This and following visits": the series ends the day before `from`, and `next` (its fields as the
     // form left them) starts on `from` as a new series with the visits that remain of a number of
     // visits. Returns the new series.

@@ -72,8 +72,11 @@ void askToEndSeries(ProviderContainer& providers, QWidget* origin, const QString
     ConfirmDialog::ask(origin, QStringLiteral("End Series?"),
                        QStringLiteral("No visits are written after today. ") + message,
                        [&providers, where, seriesId] {
-                           guarded(where, QStringLiteral("Ending the series"),
-                                   [&] { providers.seriesListProvider().end(seriesId, today()); });
+                           // "Ended the series" with Undo, which puts the series and its visits back.
+                           UndoRecord undo;
+                           if (guarded(where, QStringLiteral("Ending the series"),
+                                       [&] { undo = providers.seriesListProvider().end(seriesId, today()); }))
+                               showUndoBar(where, providers.undoProvider(), std::move(undo));
                        },
                        {QStringLiteral("End series"), QStringLiteral("Cancel"), true});
 }
