@@ -366,7 +366,7 @@ void ClientDetailScreen::showEditNoteDialog(const QString& noteId)
 void ClientDetailScreen::askDeleteNote(const QString& noteId)
 {
     ConfirmDialog::ask(this, QStringLiteral("Delete Note?"),
-                       QStringLiteral("Are you sure you want to delete this note? This cannot be undone."),
+                       QStringLiteral("Are you sure you want to delete this note?"),
                        [this, noteId] {
                            deleteWithUndo(this, m_providers.undoProvider(),
                                           [&] { return m_providers.noteListProvider().remove(noteId); });

@@ -243,7 +243,7 @@ void InvoiceDetailScreen::confirmDeletePayment(const QString& paymentId)
     ConfirmDialog::ask(
         this, QStringLiteral("Delete Payment?"),
         QStringLiteral("Delete the payment of ") + formatMoney(payment.amount) + QStringLiteral(" received ") +
-            DateFormat::format(skeleton::yMMMd, payment.receivedAt) + QStringLiteral("? This cannot be undone."),
+            DateFormat::format(skeleton::yMMMd, payment.receivedAt) + QStringLiteral("?"),
         [this, paymentId] {
             deleteWithUndo(this, m_providers.undoProvider(), [&] {
                 UndoRecord undo;

@@ -216,8 +216,7 @@ void PropertiesScreen::askDelete(const QString& propertyId)
     if (!property)
         return;
     ConfirmDialog::ask(this, QStringLiteral("Delete Property?"),
-                       QStringLiteral("Are you sure you want to delete \"") + property->name +
-                           QStringLiteral("\"? This cannot be undone."),
+                       QStringLiteral("Are you sure you want to delete \"") + property->name + QStringLiteral("\"?"),
                        [this, propertyId] {
                            deleteWithUndo(this, m_providers.undoProvider(),
                                           [&] { return m_providers.propertyListProvider().remove(propertyId); });
