@@ -77,10 +77,12 @@ int restoreRecords(StorageService& store, const std::vector<RemovedRecord>& remo
         try {
             for (std::size_t i = 0; i < written; ++i) {
                 std::vector<QString> ids;
-                for (const auto& [id, text] : writes[i].records)
+                for (const auto& record : writes[i].records) {
+                    const QString& id = record.first;
                     if (std::none_of(writes[i].before.begin(), writes[i].before.end(),
-                                     [&](const auto& b) { return b.first == id; }))
+                                     [&id](const auto& b) { return b.first == id; }))
                         ids.push_back(id);
+                }
                 store.removeMany(writes[i].collection, ids);
                 if (!writes[i].before.empty())
                     store.putTexts(writes[i].collection, writes[i].before);
