@@ -128,7 +128,7 @@ public:
             if (leaves != leaving.end() && *leaves == i)
                 ++leaves;
             else
-                next.push_back(std::move(list[i]));
+                next.push_back(list[i]);
         }
         list = std::move(next);
         mark.changes = store().changeMark(collection());
