@@ -90,7 +90,8 @@ TEST_F(CleanersScreenTest, RowsShowInitialsContactsAndOpenJobCountsThatFollowThe
     // A job closed elsewhere: the count follows; the last open one of a cleaner leaves no line.
     providers.jobListProvider().updateStatus(done.id, JobStatus::inProgress);
     EXPECT_EQ(rows(screen, CleanerListModel::JobsRole)[2], "3 active jobs");
-    for (const JobPtr& job : providers.jobListProvider().state())
+    const auto jobs = providers.jobListProvider().state(); // a copy: each change gives a new list
+    for (const JobPtr& job : jobs)
         if (job->assignedCleanerIds.contains(ann.id))
             providers.jobListProvider().updateStatus(job->id, JobStatus::completed);
     EXPECT_EQ(rows(screen, CleanerListModel::JobsRole), QStringList({"", "1 active job", ""}));

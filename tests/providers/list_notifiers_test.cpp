@@ -112,3 +112,83 @@ TEST(ListNotifiers, HoldersReportRecordsTheyPassedOver)
     EXPECT_EQ(clients.skippedCount(), 1);
     EXPECT_TRUE(clients.firstError().contains("email")) << clients.firstError().toStdString();
 }
+
+// After the first load a refresh takes out what was written or removed since and puts it in where the
+// order puts it; the list is then the one a whole load gives, record for record.
+TEST(ListNotifiers, AListBroughtUpToDateInPlaceIsTheListAWholeLoadGives)
+{
+    TempStore t;
+    StorageService& store = t.store();
+    JobService service(store);
+    std::vector<Job> jobs;
+    for (int n = 0; n < 30; ++n) // several on one day at one time: their ids decide
+        jobs.push_back(service.create("c", "p", ServiceType::standardClean, DateTime::fromLocal(2025, 3, 1 + n % 4, 9),
+                                      n % 3 ? "9:00 AM" : "2:00 PM", 2.0));
+    ProviderContainer container(store);
+    JobListNotifier& list = container.jobListProvider();
+    const auto ids = [](const std::vector<RecordPtr<Job>>& records) {
+        QStringList out;
+        for (const auto& r : records)
+            out << r->id;
+        return out;
+    };
+    const auto moved = [&](int n, int day) {
+        Job job = *service.getById(jobs[static_cast<std::size_t>(n)].id);
+        job.scheduledDate = DateTime::fromLocal(2025, 3, day, 9);
+        job.updatedAt = DateTime::now();
+        return std::pair{job.id, job.toJson()};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a job moved to another day", [&] { store.put("jobs", moved(5, 3).first, moved(5, 3).second); }},
+        {"a new job beside others",
+         [&] { service.create("c", "p", ServiceType::deepClean, DateTime::fromLocal(2025, 3, 2, 9), "9:00 AM", 3.0); }},
+        {"a job removed", [&] { store.remove("jobs", jobs[7].id); }},
+        {"one job changed twice",
+         [&] {
+             store.put("jobs", moved(9, 1).first, moved(9, 1).second);
+             store.put("jobs", moved(9, 4).first, moved(9, 4).second);
+         }},
+        {"a merge's batch",
+         [&] {
+             const StorageService::MergeScope merge(store);
+             store.putTexts("jobs", {{moved(11, 2).first, StorageService::encode(moved(11, 2).second)},
+                                     {moved(12, 1).first, StorageService::encode(moved(12, 1).second)}});
+             store.removeMany("jobs", {jobs[13].id, jobs[14].id});
+         }},
+        {"nothing", [] {}},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        list.refresh();
+        EXPECT_EQ(ids(list.state()), ids(service.load().records)) << what;
+        EXPECT_EQ(list.wholeLoads(), 1) << what;
+    }
+
+    // What cannot be brought up to date exactly is read whole: a cleared collection, a record that cannot
+    // be read (counted as a whole load counts it), more changes than are kept.
+    store.clear("jobs");
+    list.refresh();
+    EXPECT_TRUE(list.state().empty());
+    EXPECT_EQ(list.wholeLoads(), 2);
+    const Job kept =
+        service.create("c", "p", ServiceType::deepClean, DateTime::fromLocal(2025, 3, 2, 9), "9:00 AM", 3.0);
+    store.put("jobs", "bad", RecordMap{{"id", "bad"}, {"scheduledDate", 5}});
+    list.refresh();
+    EXPECT_EQ(list.wholeLoads(), 3);
+    EXPECT_EQ(list.state().size(), 1u);
+    EXPECT_EQ(list.skippedCount(), 1);
+    store.remove("jobs", "bad");
+    list.refresh(); // after one was passed over the next load is whole too
+    EXPECT_EQ(list.wholeLoads(), 4);
+    EXPECT_EQ(list.skippedCount(), 0);
+    std::vector<std::pair<QString, RecordMap>> many;
+    for (std::size_t n = 0; n <= StorageService::kChangesKept; ++n) {
+        Job copy = kept;
+        copy.id = QString::number(n);
+        many.emplace_back(copy.id, copy.toJson());
+    }
+    store.putMany("jobs", many);
+    list.refresh();
+    EXPECT_EQ(list.wholeLoads(), 5);
+    EXPECT_EQ(ids(list.state()), ids(service.load().records));
+}

@@ -79,12 +79,26 @@ public:
 
     // The current list, in the service's order.
     const List& state() const { return m_state; }
+    // How many times the list was read whole (the first load, and refreshes that could not bring it up
+    // to date in place), for tests.
+    int wholeLoads() const { return m_wholeLoads; }
 
     // Loads the list again from the store. On failure the previous list stays and the error is thrown.
+    // After the first load it costs what changed: the records written or removed since are taken out and
+    // put in where they belong (CollectionService::updateList), and the list is read whole only when that
+    // cannot be done.
     void refresh()
     {
-        RecordLoad<T> load = m_service.load();
+        if (m_loaded && skippedCount() == 0 && m_service.updateList(m_state, m_mark)) {
+            m_indexed = false;
+            setLoadInfo(0, {});
+            Q_EMIT changed();
+            return;
+        }
+        RecordLoad<T> load = m_service.load(&m_mark);
         m_state = std::move(load.records);
+        m_loaded = true;
+        ++m_wholeLoads;
         m_indexed = false;
         setLoadInfo(load.skipped, load.firstError);
         const bool wasLoading = finishLoading();
@@ -155,6 +169,9 @@ protected:
 private:
     Service& m_service;
     List m_state;
+    bool m_loaded = false;
+    int m_wholeLoads = 0;
+    ListMark m_mark; // where m_state stands against the store
     mutable QHash<QString, qsizetype> m_index;
     mutable bool m_indexed = false;
 };

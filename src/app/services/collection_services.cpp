@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace brightwick {
@@ -131,6 +133,11 @@ void ClientService::sortRecords(std::vector<RecordPtr<Client>>& records) const
     newestFirst(records);
 }
 
+bool ClientService::orderedBefore(const Client& a, const Client& b) const
+{
+    return a.createdAt > b.createdAt;
+}
+
 // ---- properties
 
 Property PropertyService::create(const QString& clientId, const QString& name, const QString& address,
@@ -174,6 +181,11 @@ Property PropertyService::update(const Property& property)
 void PropertyService::sortRecords(std::vector<RecordPtr<Property>>& records) const
 {
     newestFirst(records);
+}
+
+bool PropertyService::orderedBefore(const Property& a, const Property& b) const
+{
+    return a.createdAt > b.createdAt;
 }
 
 // ---- jobs
@@ -258,25 +270,42 @@ Job JobService::finishWork(const QString& id)
     return write(*job);
 }
 
+namespace {
+
+// Jobs go by day; within a day by the start of the time window (a booked job stores the moment of booking
+// or midnight, its start lives in the window), else by the stored time; then by the stored time.
+struct JobKey {
+    DateTime day;
+    int start = 0;
+    DateTime at;
+    auto operator<=>(const JobKey&) const = default;
+};
+
+JobKey jobKey(const Job& j)
+{
+    const DateTime day = j.scheduledDate.toLocal().dateOnly();
+    const int window = j.windowStartMinutes();
+    const int start = window >= 0 ? window : j.scheduledDate.hour() * 60 + j.scheduledDate.minute();
+    return JobKey{day, start, j.scheduledDate};
+}
+
+} // namespace
+
 void JobService::sortRecords(std::vector<RecordPtr<Job>>& records) const
 {
-    // By day; within a day by the start of the time window (a booked job stores the moment of booking or
-    // midnight, its start lives in the window), else by the stored time; then by the stored time.
-    struct Key {
-        DateTime day;
-        int start = 0;
-        DateTime at;
-        auto operator<=>(const Key&) const = default;
-    };
-    sortByKey(
-        records,
-        [](const Job& j) {
-            const DateTime day = j.scheduledDate.toLocal().dateOnly();
-            const int window = j.windowStartMinutes();
-            const int start = window >= 0 ? window : j.scheduledDate.hour() * 60 + j.scheduledDate.minute();
-            return Key{day, start, j.scheduledDate};
-        },
-        std::less<>());
+    sortByKey(records, jobKey, std::less<>());
+}
+
+bool JobService::orderedBefore(const Job& a, const Job& b) const
+{
+    return jobKey(a) < jobKey(b);
+}
+
+QByteArray JobService::orderContext() const
+{
+    // The zone that days are local to.
+    const char* zone = std::getenv("TZ");
+    return QByteArray(zone ? zone : "") + '|' + tzname[0] + '|' + tzname[1];
 }
 
 // ---- invoices
@@ -306,6 +335,11 @@ Invoice InvoiceService::create(const QString& clientId, const DateTime& dueDate,
 void InvoiceService::sortRecords(std::vector<RecordPtr<Invoice>>& records) const
 {
     newestFirst(records);
+}
+
+bool InvoiceService::orderedBefore(const Invoice& a, const Invoice& b) const
+{
+    return a.createdAt > b.createdAt;
 }
 
 Invoice withCents(Invoice invoice)
@@ -473,6 +507,11 @@ void CleanerService::sortRecords(std::vector<RecordPtr<Cleaner>>& records) const
     newestFirst(records);
 }
 
+bool CleanerService::orderedBefore(const Cleaner& a, const Cleaner& b) const
+{
+    return a.createdAt > b.createdAt;
+}
+
 // ---- service catalog
 
 CatalogService ServiceCatalogService::create(const QString& name, const QString& description, double basePrice,
@@ -524,6 +563,11 @@ void ServiceCatalogService::sortRecords(std::vector<RecordPtr<CatalogService>>& 
 {
     sortByKey(
         records, [](const CatalogService& c) { return c.sortOrder; }, std::less<>());
+}
+
+bool ServiceCatalogService::orderedBefore(const CatalogService& a, const CatalogService& b) const
+{
+    return a.sortOrder < b.sortOrder;
 }
 
 } // namespace brightwick

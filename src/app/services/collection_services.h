@@ -2,10 +2,12 @@
 // The six collection services: each turns the record maps of one collection into records and back,
 // gives its list its order, makes new records with their ids, numbers and defaults, and writes changes.
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -43,17 +45,106 @@ public:
 // "client", "property", ... : what one record of a collection is called in messages.
 QString recordNoun(const QString& collection);
 
+// Where a loaded list stands against the store (CollectionService::load, updateList).
+struct ListMark {
+    std::uint64_t changes = 0;
+    QByteArray order;
+};
+
 // What every service shares: the store, the collection and the cache of decoded records.
 template <typename T> class CollectionService {
 public:
     CollectionService(StorageService& store, const char* collection) : m_cache(store, collection) {}
 
-    // Every readable record in the service's order; unreadable ones are passed over and counted.
-    RecordLoad<T> load()
+    // Every readable record in the service's order; unreadable ones are passed over and counted. `mark`,
+    // when given, is set to the store's change mark of the collection as loaded, for updateList().
+    RecordLoad<T> load(ListMark* mark = nullptr)
     {
+        if (mark)
+            *mark = {store().changeMark(collection()), orderContext()};
         RecordLoad<T> result = m_cache.loadAll();
         sortRecords(result.records);
         return result;
+    }
+
+    // Brings a list that load() gave, with none passed over, up to date with the records written and
+    // removed since `mark`, in place: each changed record leaves the list (found by binary search, its
+    // earlier decoded form being the very object the list holds) and its stored record, if any, goes in
+    // where the order puts it; the others stay as they are. False, with the list and mark untouched,
+    // whenever that cannot be done exactly (changes no longer known or too many, a record that cannot be
+    // read, a list that would not match the store's count): the caller then loads the list whole.
+    bool updateList(std::vector<RecordPtr<T>>& list, ListMark& mark)
+    {
+        if (mark.order != orderContext())
+            return false;
+        const auto changes = store().changesSince(collection(), mark.changes);
+        if (!changes || changes->size() > std::max<std::size_t>(64, list.size() / 16))
+            return false;
+        const auto before = [this](const RecordPtr<T>& a, const RecordPtr<T>& b) { return inListOrder(*a, *b); };
+        QSet<QString> seen;
+        std::vector<std::size_t> leaving;
+        std::vector<RecordPtr<T>> coming;
+        for (const StorageService::RecordChange* change : *changes) {
+            if (seen.contains(change->id))
+                continue; // its first change holds the form the list has
+            seen.insert(change->id);
+            if (change->before && change->beforeType == &typeid(T)) {
+                const auto old = std::static_pointer_cast<const T>(change->before);
+                const auto at = std::lower_bound(list.begin(), list.end(), old, before);
+                if (at == list.end() || at->get() != old.get())
+                    return false;
+                leaving.push_back(static_cast<std::size_t>(at - list.begin()));
+            }
+            const std::optional<RecordPtr<T>> now = m_cache.loadOne(change->id);
+            if (now && !*now)
+                return false; // passed over by a whole load, and counted: the load says why
+            if (now && (*now)->id == change->id)
+                coming.push_back(*now);
+            else if (now)
+                return false; // stored under another id than its own: placed as a whole load places it
+        }
+        // Every record the list held but whose earlier form a change did not know would stay beside its
+        // stored record: then the list would not match the store's count, and is loaded whole.
+        const std::size_t size = list.size() - leaving.size() + coming.size();
+        if (size != store().count(collection()))
+            return false;
+        // Where each record comes in, by binary search too: comparing costs (a job's day is local), so the
+        // records that stay are moved, never compared.
+        std::sort(leaving.begin(), leaving.end());
+        std::sort(coming.begin(), coming.end(), before);
+        std::vector<std::size_t> places;
+        places.reserve(coming.size());
+        for (const RecordPtr<T>& record : coming)
+            places.push_back(
+                static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), record, before) - list.begin()));
+        std::vector<RecordPtr<T>> next;
+        next.reserve(size);
+        auto leaves = leaving.begin();
+        std::size_t comes = 0;
+        for (std::size_t i = 0; i <= list.size(); ++i) {
+            while (comes < coming.size() && places[comes] == i)
+                next.push_back(std::move(coming[comes++]));
+            if (i == list.size())
+                break;
+            if (leaves != leaving.end() && *leaves == i)
+                ++leaves;
+            else
+                next.push_back(list[i]);
+        }
+        list = std::move(next);
+        mark.changes = store().changeMark(collection());
+        return true;
+    }
+
+    // The order of load()'s lists: sortRecords' order, records that it puts side by side by their ids
+    // as the store orders its keys (UTF-16 code units, as QString compares).
+    bool inListOrder(const T& a, const T& b) const
+    {
+        if (orderedBefore(a, b))
+            return true;
+        if (orderedBefore(b, a))
+            return false;
+        return a.id < b.id;
     }
 
     std::vector<T> getAll()
@@ -82,6 +173,11 @@ public:
 protected:
     virtual ~CollectionService() = default;
     virtual void sortRecords(std::vector<RecordPtr<T>>& records) const = 0;
+    // The order sortRecords sorts by, records it finds equal left apart (they keep their ids' order).
+    virtual bool orderedBefore(const T& a, const T& b) const = 0;
+    // What else the order depends on (the local time zone for jobs by day): a list ordered under another
+    // is loaded whole.
+    virtual QByteArray orderContext() const { return {}; }
     StorageService& store() const { return m_cache.store(); }
     const QString& collection() const { return m_cache.collection(); }
     std::optional<T> find(const QString& id) const { return m_cache.get(id); }
@@ -136,6 +232,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<Client>>& records) const override;
+    bool orderedBefore(const Client& a, const Client& b) const override;
 };
 
 class PropertyService final : public CollectionService<Property> {
@@ -158,6 +255,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<Property>>& records) const override;
+    bool orderedBefore(const Property& a, const Property& b) const override;
 };
 
 class JobService final : public CollectionService<Job> {
@@ -191,6 +289,8 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<Job>>& records) const override;
+    bool orderedBefore(const Job& a, const Job& b) const override;
+    QByteArray orderContext() const override;
 };
 
 // Thrown by the invoice changes for an id that is not stored ("Invoice not found: " and the id).
@@ -248,6 +348,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<Invoice>>& records) const override;
+    bool orderedBefore(const Invoice& a, const Invoice& b) const override;
 };
 
 class CleanerService final : public CollectionService<Cleaner> {
@@ -264,6 +365,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<Cleaner>>& records) const override;
+    bool orderedBefore(const Cleaner& a, const Cleaner& b) const override;
 };
 
 class ServiceCatalogService final : public CollectionService<CatalogService> {
@@ -279,6 +381,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<CatalogService>>& records) const override;
+    bool orderedBefore(const CatalogService& a, const CatalogService& b) const override;
 };
 
 } // namespace brightwick

@@ -20,7 +20,12 @@ Note NoteService::update(const Note& note)
 void NoteService::sortRecords(std::vector<RecordPtr<Note>>& records) const
 {
     std::stable_sort(records.begin(), records.end(),
-                     [](const RecordPtr<Note>& a, const RecordPtr<Note>& b) { return a->createdAt > b->createdAt; });
+                     [this](const RecordPtr<Note>& a, const RecordPtr<Note>& b) { return orderedBefore(*a, *b); });
+}
+
+bool NoteService::orderedBefore(const Note& a, const Note& b) const
+{
+    return a.createdAt > b.createdAt;
 }
 
 std::vector<RecordPtr<Note>> notesOfClient(const std::vector<RecordPtr<Note>>& notes, const QString& clientId)

@@ -22,6 +22,7 @@ public:
 private:
     // Newest first by "createdAt".
     void sortRecords(std::vector<RecordPtr<Note>>& records) const override;
+    bool orderedBefore(const Note& a, const Note& b) const override;
 };
 
 // The notes of one client, in list order.

@@ -56,16 +56,7 @@ public:
         out.records.reserve(m_store.count(m_collection));
         m_store.forEachDecoded(m_collection,
                                [&](std::string_view id, std::optional<std::string_view> text, box::DecodedSlot& slot) {
-                                   if (slot.type != &typeid(T)) {
-                                       slot.type = &typeid(T);
-                                       slot.value.reset();
-                                       slot.error.clear();
-                                       try {
-                                           slot.value = decodeRecord<T>(m_collection, id, text);
-                                       } catch (const std::exception& e) {
-                                           slot.error = e.what();
-                                       }
-                                   }
+                                   fill(id, text, slot);
                                    if (slot.value) {
                                        out.records.push_back(std::static_pointer_cast<const T>(slot.value));
                                    } else if (out.skipped++ == 0) {
@@ -73,6 +64,19 @@ public:
                                    }
                                });
         return out;
+    }
+
+    // The record stored under the id as loadAll gives it (the same object, decoded once): nothing when no
+    // record is stored under it, null when it cannot be read.
+    std::optional<RecordPtr<T>> loadOne(const QString& id)
+    {
+        const std::string key = id.toStdString();
+        std::optional<std::string_view> text;
+        box::DecodedSlot* slot = m_store.decodedSlot(m_collection, key, text);
+        if (!slot)
+            return std::nullopt;
+        fill(key, text, *slot);
+        return std::static_pointer_cast<const T>(slot->value);
     }
 
     // The record stored under the id, or nothing; throws RecordDecodeError when it cannot be read.
@@ -85,6 +89,21 @@ public:
     }
 
 private:
+    // Decodes the value into its slot unless the slot holds this type's form already.
+    void fill(std::string_view id, std::optional<std::string_view> text, box::DecodedSlot& slot) const
+    {
+        if (slot.type == &typeid(T))
+            return;
+        slot.type = &typeid(T);
+        slot.value.reset();
+        slot.error.clear();
+        try {
+            slot.value = decodeRecord<T>(m_collection, id, text);
+        } catch (const std::exception& e) {
+            slot.error = e.what();
+        }
+    }
+
     StorageService& m_store;
     QString m_collection;
 };

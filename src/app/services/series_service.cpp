@@ -28,9 +28,13 @@ SeriesService::SeriesService(StorageService& store, JobService& jobs, InvoiceSer
 
 void SeriesService::sortRecords(std::vector<RecordPtr<RecurringSeries>>& records) const
 {
-    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return std::tie(a->startDate, a->createdAt, a->id) < std::tie(b->startDate, b->createdAt, b->id);
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [this](const auto& a, const auto& b) { return orderedBefore(*a, *b); });
+}
+
+bool SeriesService::orderedBefore(const RecurringSeries& a, const RecurringSeries& b) const
+{
+    return std::tie(a.startDate, a.createdAt, a.id) < std::tie(b.startDate, b.createdAt, b.id);
 }
 
 QString SeriesService::visitId(const QString& seriesId, QDate day)

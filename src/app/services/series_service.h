@@ -66,6 +66,7 @@ public:
 
 private:
     void sortRecords(std::vector<RecordPtr<RecurringSeries>>& records) const override;
+    bool orderedBefore(const RecurringSeries& a, const RecurringSeries& b) const override;
     // Removes the series' visits from `from` on that are still scheduled and have no invoice.
     std::vector<deletions::RemovedRecord> removeOpenVisits(const QString& seriesId, QDate from);
     RecurringSeries stored(const QString& seriesId) const;

@@ -381,7 +381,9 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                 ++result.future;
                 continue;
             }
+            bool asItCame = true; // stored as the document holds it, whitespace left out
             if (storedText && isInvoices && earlier == acceptedAt.end()) {
+                asItCame = false;
                 std::optional<RecordMap> merged;
                 try {
                     const RecordMap storedInvoice = StorageService::decode(*storedText);
@@ -395,8 +397,12 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                     continue;
                 whole = std::move(merged);
             }
-            // Stored as it came, keys in its order, as the store encodes every record.
-            std::string text = StorageService::encode(*whole);
+            // Stored as it came, keys in its order: the document's text without its whitespace, which reads
+            // as the record just read from it (and costs a fraction of writing that record out again), or
+            // the merged invoice written out.
+            std::string text;
+            if (!asItCame || !json::minifyInto(element.text, text))
+                text = StorageService::encode(*whole);
             if (earlier != acceptedAt.end()) {
                 accepted.records[earlier->second].second = std::move(text);
                 acceptedTimes[earlier->second] = remote;

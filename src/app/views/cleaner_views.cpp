@@ -164,7 +164,16 @@ QHash<QString, int> openJobCounts(const std::vector<JobPtr>& jobs)
         }
     };
     std::unordered_map<QStringView, int, ViewHash> counting;
-    for (const JobPtr& job : jobs) {
+    // The jobs lie wherever they were decoded, in no relation to the list's order: each one's status and
+    // cleaners are fetched a few jobs ahead, so that the walk does not wait for memory at every job.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t n = 0; n < jobs.size(); ++n) {
+        if (n + kAhead < jobs.size()) {
+            const Job* ahead = jobs[n + kAhead].get();
+            __builtin_prefetch(&ahead->status);
+            __builtin_prefetch(&ahead->assignedCleanerIds);
+        }
+        const JobPtr& job = jobs[n];
         const QStringList& ids = job->assignedCleanerIds;
         if (ids.isEmpty() || !isOpenJob(*job))
             continue;

@@ -69,6 +69,8 @@ public:
             m_decoded = std::make_unique<DecodedSlot>();
         return *m_decoded;
     }
+    // The slot when a reader made one, else null.
+    const DecodedSlot* decodedIfAny() const { return m_decoded.get(); }
 
 private:
     friend class BoxIndex;

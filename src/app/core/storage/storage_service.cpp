@@ -112,6 +112,7 @@ void StorageService::init()
     if (failure)
         std::rethrow_exception(failure);
     m_boxes = std::move(boxes);
+    m_changeLogs.assign(static_cast<std::size_t>(collectionNames().size()), {});
     m_initialized = true;
 }
 
@@ -286,6 +287,85 @@ std::size_t StorageService::count(const QString& collection) const
     return boxFor(collection).size();
 }
 
+StorageService::ChangeLog& StorageService::changeLogOf(const QString& collection) const
+{
+    (void)boxFor(collection); // an unknown collection or a store not open throws
+    return m_changeLogs[static_cast<std::size_t>(collectionNames().indexOf(collection))];
+}
+
+void StorageService::noteChange(const QString& collection, const box::Box& box, const QString& id,
+                                const box::BoxKey& key)
+{
+    ChangeLog& log = changeLogOf(collection);
+    RecordChange change{id, nullptr, nullptr};
+    if (const box::BoxEntry* entry = box.get(key))
+        if (const box::DecodedSlot* slot = entry->decodedIfAny(); slot && slot->value) {
+            change.beforeType = slot->type;
+            change.before = slot->value;
+        }
+    log.changes.push_back(std::move(change));
+    ++log.next;
+    if (log.changes.size() > kChangesKept)
+        log.changes.pop_front();
+}
+
+template <typename Ids>
+void StorageService::noteChanges(const QString& collection, const box::Box& box, const Ids& ids,
+                                 const std::vector<box::BoxWrite>& batch)
+{
+    if (batch.size() > kChangesKept) {
+        forgetChanges(collection);
+        return;
+    }
+    std::size_t i = 0;
+    for (const auto& id : ids) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(id)>, QString>)
+            noteChange(collection, box, id, batch[i].key);
+        else
+            noteChange(collection, box, id.first, batch[i].key);
+        ++i;
+    }
+}
+
+void StorageService::forgetChanges(const QString& collection)
+{
+    ChangeLog& log = changeLogOf(collection);
+    log.changes.clear();
+    log.knownFrom = ++log.next;
+}
+
+std::uint64_t StorageService::changeMark(const QString& collection) const
+{
+    return changeLogOf(collection).next;
+}
+
+std::optional<std::vector<const StorageService::RecordChange*>> StorageService::changesSince(const QString& collection,
+                                                                                             std::uint64_t mark) const
+{
+    const ChangeLog& log = changeLogOf(collection);
+    const std::uint64_t oldest = log.next - log.changes.size();
+    if (mark < log.knownFrom || mark < oldest || mark > log.next)
+        return std::nullopt;
+    std::vector<const RecordChange*> out;
+    out.reserve(static_cast<std::size_t>(log.next - mark));
+    for (auto it = log.changes.begin() + static_cast<std::ptrdiff_t>(mark - oldest); it != log.changes.end(); ++it)
+        out.push_back(&*it);
+    return out;
+}
+
+box::DecodedSlot* StorageService::decodedSlot(const QString& collection, std::string_view id,
+                                              std::optional<std::string_view>& text) const
+{
+    box::Box& box = boxFor(collection);
+    if (!box::BoxKey::fits(id))
+        return nullptr;
+    const box::BoxEntry* entry = box.find(box::BoxKeyView{true, 0, id});
+    if (!entry)
+        return nullptr;
+    text = entry->text();
+    return &entry->decoded();
+}
+
 void StorageService::changedLocally(const QString& collection, const std::vector<QString>& ids, bool rewind)
 {
     if (rewind)
@@ -314,7 +394,9 @@ void StorageService::put(const QString& collection, const QString& id, const Rec
     box::Box& target = boxFor(collection);
     box::BoxKey key = keyOf(id);
     const bool rewind = isLocal() && goesBack(target, key, record);
-    target.put(key, encodeForStore(collection, id, record));
+    std::string text = encodeForStore(collection, id, record);
+    noteChange(collection, target, id, key);
+    target.put(key, std::move(text));
     if (isLocal())
         changedLocally(collection, {id}, rewind);
 }
@@ -330,6 +412,7 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
         rewind = rewind || (isLocal() && goesBack(target, key, record));
         batch.push_back({std::move(key), encodeForStore(collection, id, record)});
     }
+    noteChanges(collection, target, records, batch);
     target.write(std::move(batch));
     if (isLocal())
         changedLocally(collection, idsOf(records), rewind);
@@ -349,6 +432,7 @@ void StorageService::putTexts(const QString& collection, const std::vector<std::
             rewind = goesBack(target, key, decode(text));
         batch.push_back({std::move(key), text});
     }
+    noteChanges(collection, target, records, batch);
     target.write(std::move(batch));
     if (isLocal())
         changedLocally(collection, idsOf(records), rewind);
@@ -381,6 +465,8 @@ void StorageService::replaceCollections(const std::vector<CollectionContent>& co
         prepared.emplace_back(&settingsBox(), settingsBox().prepareRewrite(std::move(settingWrites), true));
 
     // Put them in place.
+    for (const CollectionContent& content : collections)
+        forgetChanges(content.collection);
     for (auto& [box, rewrite] : prepared)
         box->commitRewrite(std::move(rewrite));
     if (isLocal())
@@ -394,6 +480,7 @@ void StorageService::remove(const QString& collection, const QString& id)
     const auto key = lookupKey(id);
     if (!key || !target.get(*key))
         return;
+    noteChange(collection, target, id, *key);
     target.remove(*key);
     if (isLocal())
         changedLocally(collection, {id}, true);
@@ -401,7 +488,9 @@ void StorageService::remove(const QString& collection, const QString& id)
 
 void StorageService::clear(const QString& collection)
 {
-    boxFor(collection).clear();
+    box::Box& target = boxFor(collection);
+    forgetChanges(collection);
+    target.clear();
     if (isLocal())
         changedLocally(collection, {}, true);
 }
@@ -511,6 +600,7 @@ void StorageService::removeMany(const QString& collection, const std::vector<QSt
         }
     if (batch.empty())
         return;
+    noteChanges(collection, target, removed, batch);
     target.write(std::move(batch));
     if (isLocal())
         changedLocally(collection, removed, true);

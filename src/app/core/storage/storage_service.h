@@ -150,6 +150,27 @@ public:
     std::optional<std::string_view> textView(const QString& collection, std::string_view id) const;
     std::size_t count(const QString& collection) const;
 
+    // ---- What changed in a collection since a mark, for readers that keep a list of its records and
+    // bring it up to date with what changed instead of reading it whole (the list holders). Every record
+    // written or removed is noted with its id and the decoded form its earlier value had in its slot, if
+    // any (the very object a reader took from the slot). The last kChangesKept changes of each collection
+    // are kept; clearing or replacing a collection, or writing more than that at once, forgets them.
+    static constexpr std::size_t kChangesKept = 2048;
+    struct RecordChange {
+        QString id;
+        const std::type_info* beforeType = nullptr; // the type of `before`, null when there was none
+        std::shared_ptr<const void> before;
+    };
+    // A mark to ask changesSince about later.
+    std::uint64_t changeMark(const QString& collection) const;
+    // The changes after the mark, oldest first (an id may appear more than once); none when they are not
+    // all known any more.
+    std::optional<std::vector<const RecordChange*>> changesSince(const QString& collection, std::uint64_t mark) const;
+    // The slot of the value stored under the id and its text (none for a value that is not text), or
+    // null when nothing is stored under it.
+    box::DecodedSlot* decodedSlot(const QString& collection, std::string_view id,
+                                  std::optional<std::string_view>& text) const;
+
     // ---- Deletions, one per collection and id: recording one again replaces its time. A collection
     // and id that together pass a box key's 255 bytes are not recorded.
     void recordDeletions(const std::vector<DeletionRecord>& deletions);
@@ -207,6 +228,21 @@ private:
     // Whether storing `record` over what is stored under `key` would go back in time.
     bool goesBack(const box::Box& box, const box::BoxKey& key, const RecordMap& record) const;
 
+    struct ChangeLog {
+        std::uint64_t next = 1;           // the mark after the newest change
+        std::uint64_t knownFrom = 1;      // the first mark whose changes are all known
+        std::deque<RecordChange> changes; // marks next - changes.size() .. next - 1
+    };
+    ChangeLog& changeLogOf(const QString& collection) const;
+    // Before writing the key of the collection's box: notes the id with what the key's slot held.
+    void noteChange(const QString& collection, const box::Box& box, const QString& id, const box::BoxKey& key);
+    // The same for a batch, its writes in the order of the ids (or of the (id, value) pairs).
+    template <typename Ids>
+    void noteChanges(const QString& collection, const box::Box& box, const Ids& ids,
+                     const std::vector<box::BoxWrite>& batch);
+    // The collection's changes are no longer all known (cleared, replaced, a write too large to note).
+    void forgetChanges(const QString& collection);
+
     const DocumentsFolder& m_documents;
     box::BoxReporter m_reporter;
     ChangeListener m_listener;
@@ -214,6 +250,7 @@ private:
     std::uint64_t m_rewinds = 0;
     QString m_directory;
     std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
+    mutable std::vector<ChangeLog> m_changeLogs;    // in collectionNames() order
     bool m_initialized = false;
 };
 
