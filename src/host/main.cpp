@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "platform/documents_folder.h"
+#include "platform/file_chooser_gui.h"
 #include "platform/url_opener_gui.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     brightwick::DesktopUrlOpener urlOpener;
     brightwick::PlatformServices platform;
     platform.urlOpener = &urlOpener;
+    brightwick::DialogFileChooser fileChooser;
+    platform.fileChooser = &fileChooser;
     brightwick::Startup startup(window, documents, brightwick::showStartupErrorDialog, platform);
     if (!startup.run())
         return 1;

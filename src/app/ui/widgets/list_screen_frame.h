@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLayout;
 class QLineEdit;
@@ -78,6 +79,14 @@ public:
     EmptyState* emptyState() const { return m_empty; }
     FloatingActionButton* addButton() const { return m_addButton; }
 
+    // An entry of the title bar's overflow menu, at its far right: a "more" button ("<name>MoreButton",
+    // "More actions") made with the first entry opens the menu "<name>MoreMenu" of every entry added.
+    void addMoreAction(const QString& text, const QString& iconName, std::function<void()> chosen);
+    // Null until an entry is added.
+    QToolButton* moreButton() const { return m_moreButton; }
+    // Opens the overflow menu below its button (what pressing the button does).
+    void showMoreMenu();
+
     // Puts a widget into the title bar, left of the menu button.
     void addTitleWidget(QWidget* widget);
     // Puts a row between the title bar and the list (a search field and its chips).
@@ -123,10 +132,18 @@ private:
     QHBoxLayout* m_titleBar;
     ThemedLabel* m_title;
     QToolButton* m_menuButton = nullptr;
+    QToolButton* m_moreButton = nullptr;
+    struct MoreAction {
+        QString text;
+        QString iconName;
+        std::function<void()> chosen;
+    };
+    std::vector<MoreAction> m_moreActions;
     QStackedWidget* m_stack;
     CardListView* m_list;
     EmptyState* m_empty;
     LoadingState* m_loading = nullptr; // with followLoading
+    QString m_name;
     QString m_loadingName;
     QString m_loadingText;
     bool m_hasRows = false;

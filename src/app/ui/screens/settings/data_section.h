@@ -1,5 +1,6 @@
 #pragma once
-// "DATA": export a backup, import one, clear all data, load the demo data.
+// "DATA": export a backup, import one, clear all data, load the demo data; every list as spreadsheet (CSV)
+// files, and clients imported from one (ui/screens/csv_actions.h).
 //
 // The three ways to lose records ask first, naming what will go (every kind of record, the notes and the
 // service catalog included), and when anything at all would go they write an automatic backup into the
@@ -15,6 +16,7 @@
 
 namespace brightwick {
 
+class FileChooser;
 class ProviderContainer;
 class SettingsRow;
 class UrlOpener;
@@ -25,14 +27,17 @@ class DataSection final : public SettingsSection {
 
 public:
     // `chooseBackupFile` replaces the file chooser of "Import Data" (QFileDialog when empty); `opener`
-    // shows the folder of an exported backup.
+    // shows the folder of an exported backup; `files` chooses the folder and file of the spreadsheet
+    // export and import (QFileDialog when null).
     DataSection(ProviderContainer& providers, UrlOpener& opener, SettingsSeams::PathChooser chooseBackupFile,
-                QWidget* parent = nullptr);
+                FileChooser* files = nullptr, QWidget* parent = nullptr);
 
-    SettingsRow* exportRow() const { return m_export; } // objectName "exportDataRow"
-    SettingsRow* importRow() const { return m_import; } // "importDataRow"
-    SettingsRow* clearRow() const { return m_clear; }   // "clearDataRow"
-    SettingsRow* demoRow() const { return m_demo; }     // "demoDataRow"
+    SettingsRow* exportRow() const { return m_export; }       // objectName "exportDataRow"
+    SettingsRow* importRow() const { return m_import; }       // "importDataRow"
+    SettingsRow* clearRow() const { return m_clear; }         // "clearDataRow"
+    SettingsRow* demoRow() const { return m_demo; }           // "demoDataRow"
+    SettingsRow* csvExportRow() const { return m_csvExport; } // "csvExportRow"
+    SettingsRow* csvImportRow() const { return m_csvImport; } // "csvImportRow"
 
 Q_SIGNALS:
     // Stored records and settings were replaced (an import takes over the backup's settings too).
@@ -70,6 +75,9 @@ private:
     SettingsRow* m_import;
     SettingsRow* m_clear;
     SettingsRow* m_demo;
+    FileChooser* m_files;
+    SettingsRow* m_csvExport;
+    SettingsRow* m_csvImport;
 };
 
 } // namespace brightwick
