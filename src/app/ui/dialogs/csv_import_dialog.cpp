@@ -7,8 +7,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
+#include "core/theme/kit_colors.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
@@ -86,15 +89,18 @@ QVariant ClientImportModel::headerData(int section, Qt::Orientation orientation,
 
 QVariant ClientImportModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const clientimport::Row& row = m_preview.rows()[static_cast<std::size_t>(index.row())];
+    // A row that cannot be imported has no box at all: its problem says why.
     if (role == Qt::CheckStateRole && index.column() == chosenColumn)
-        return row.chosen ? Qt::Checked : Qt::Unchecked;
+        return row.canChoose() ? QVariant(row.chosen ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role == Qt::ForegroundRole && index.column() == noteColumn) {
-        if (!row.problem.isEmpty())
-            return roleColor(ColorRole::danger);
-        return roleColor(row.duplicate.isEmpty() ? ColorRole::success : ColorRole::warning);
+        // The role, made readable as body text (4.5:1) where the theme's own tone is too pale for it.
+        const ColorRole tone = !row.problem.isEmpty()    ? ColorRole::danger
+                               : row.duplicate.isEmpty() ? ColorRole::success
+                                                         : ColorRole::warning;
+        return kitColor(textOnSurface(currentTallowColors(), tone));
     }
     if (role == Qt::AccessibleTextRole && index.column() == chosenColumn)
         return QString((row.chosen ? QStringLiteral("Import row ") : QStringLiteral("Skip row ")) +
@@ -116,8 +122,7 @@ QVariant ClientImportModel::data(const QModelIndex& index, int role) const
         if (!row.problem.isEmpty())
             return row.problem;
         if (!row.duplicate.isEmpty())
-            return QString(row.duplicate +
-                           (row.chosen ? QStringLiteral(": imported anyway") : QStringLiteral(": skipped")));
+            return row.duplicate;
         return QStringLiteral("New client");
     default:
         return {};
@@ -126,7 +131,7 @@ QVariant ClientImportModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags ClientImportModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     // Rows that cannot be chosen stay enabled, so their problem reads in `danger`, but have no box to tick.
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
@@ -138,7 +143,7 @@ Qt::ItemFlags ClientImportModel::flags(const QModelIndex& index) const
 
 bool ClientImportModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() != chosenColumn ||
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() != chosenColumn ||
         role != Qt::CheckStateRole)
         return false;
     const auto row = static_cast<std::size_t>(index.row());
@@ -194,12 +199,14 @@ CsvImportDialog::CsvImportDialog(std::unique_ptr<clientimport::Preview> preview,
         cell->addWidget(fieldCaption(clientimport::fieldLabel(field), combo));
         cell->addWidget(combo);
         mapping->addLayout(cell, line, place);
-        if (previous)
-            setTabOrder(previous, combo);
-        previous = combo;
         connect(combo, &QComboBox::currentIndexChanged, this, [this, field] { mappingChanged(field); });
     }
     layout->addLayout(mapping);
+    for (QComboBox* combo : m_mapping) {
+        if (previous)
+            setTabOrder(previous, combo);
+        previous = combo;
+    }
 
     // The rows.
     m_table->setObjectName(QStringLiteral("csvImportTable"));
@@ -256,7 +263,7 @@ void CsvImportDialog::updateCounts()
         duplicates += row.problem.isEmpty() && !row.duplicate.isEmpty() ? 1 : 0;
     }
     const int chosen = m_preview->chosenCount();
-    const auto count = [](int n, const char* one, const char* many) {
+    const auto count = [](int n, const char* one, const char* many) -> QString {
         return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
     };
     m_summary->setText(count(static_cast<int>(m_preview->rows().size()), "row", "rows") + QStringLiteral(": ") +

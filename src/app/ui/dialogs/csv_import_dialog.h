@@ -1,12 +1,12 @@
 #pragma once
 // "Import Clients": the preview of a spreadsheet file before anything is written. Above, one drop-down per
 // client field with the column it is read from (the header names chose them; "Not imported" leaves the
-// field empty); below, a table of the file's rows: a check box to import the row, the row's number, name,
-// e-mail, phone and address as they would be stored, and what is wrong with it (in `danger`: missing name,
-// unreadable e-mail or phone: it cannot be chosen) or what it looks like (in `warning`: the same e-mail or
-// phone as a stored client or an earlier row: left out unless chosen). The default button, "Import N
-// clients", follows the choices; nothing is written until it is pressed, and then `onImport` gets the
-// preview and the dialog closes.
+// field empty). Below, a table of the file's rows: a check box to import the row, the row's number, what
+// is wrong with it (in `danger`: missing name, unreadable e-mail or phone; such a row cannot be chosen) or
+// what it looks like (in `warning`: the same e-mail or phone as a stored client or an earlier row; left
+// out unless chosen), then its name, e-mail, phone and address as they would be stored. The default
+// button, "Import N clients", follows the choices; nothing is written until it is pressed, and then
+// `onImport` gets the preview and the dialog closes.
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -35,11 +35,11 @@ public:
     enum Column {
         chosenColumn,
         rowColumn,
+        noteColumn,
         nameColumn,
         emailColumn,
         phoneColumn,
         addressColumn,
-        noteColumn,
         columnTotal
     };
 

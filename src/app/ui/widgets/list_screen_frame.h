@@ -19,9 +19,10 @@
 //     m_model->setRows(...);
 //     m_frame->showList(m_model->rowCount() > 0); // after every reload
 //
-// Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>List", "<name>EmptyState", and
-// the add button's own. Tab order: the title bar, rows added with addHeaderLayout (the screen orders their
-// controls with setTabOrder), the filter chip, the list, the add button.
+// Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>MoreButton" (the overflow
+// menu, once it has an entry), "<name>List", "<name>EmptyState", and the add button's own. Tab order: the
+// title bar, rows added with addHeaderLayout (the screen orders their controls with setTabOrder), the filter
+// chip, the list, the add button.
 //
 // Keys, the same on every list while its screen is shown: Ctrl+N presses the add button, Enter on the focused
 // add button presses it, Delete on a card asks the screen to delete it (rowDeleteRequested); on a list with
