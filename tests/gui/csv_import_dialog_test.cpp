@@ -157,6 +157,28 @@ TEST_F(CsvImportDialogTest, ThePreviewShowsProblemsAndDuplicatesAndWritesNothing
         << MessageBar::current(screen)->text().toStdString();
 }
 
+TEST_F(CsvImportDialogTest, TheKeyboardTicksARowAndImports)
+{
+    CsvImportDialog* dialog = openFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* table = dialog->table();
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(dialog->model()->index(2, ClientImportModel::nameColumn));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(dialog->importButton()->text(), "Import 3 clients");
+    table->setCurrentIndex(dialog->model()->index(0, ClientImportModel::chosenColumn));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(dialog->importButton()->text(), "Import 2 clients");
+    // A row that cannot go in stays out whatever the keys do.
+    table->setCurrentIndex(dialog->model()->index(1, ClientImportModel::nameColumn));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(dialog->importButton()->text(), "Import 2 clients");
+    // Enter presses "Import 2 clients", as in every form dialog.
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(providers.clientListProvider().state().size(), 3U);
+}
+
 TEST_F(CsvImportDialogTest, CancelAndAFailedWriteChangeNothing)
 {
     CsvImportDialog* dialog = openFromMenu();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -233,14 +234,27 @@ CsvImportDialog::CsvImportDialog(std::unique_ptr<clientimport::Preview> preview,
     connect(m_model, &ClientImportModel::choicesChanged, this, &CsvImportDialog::updateCounts);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_import, &QPushButton::clicked, this, &CsvImportDialog::import);
-    // Space on the current row ticks or clears its box.
-    connect(m_table, &QTableView::activated, this, [this](const QModelIndex& index) {
-        const QModelIndex box = m_model->index(index.row(), ClientImportModel::chosenColumn);
-        if (m_model->flags(box).testFlag(Qt::ItemIsUserCheckable))
-            m_model->setData(box, box.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
-                             Qt::CheckStateRole);
-    });
+    // Space ticks or clears the box of the current row, whichever of its cells is current; Enter, as in
+    // every form dialog, presses the default button.
+    m_table->installEventFilter(this);
     updateCounts();
+}
+
+bool CsvImportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const QModelIndex current = m_table->currentIndex();
+        if (current.isValid()) {
+            const QModelIndex box = m_model->index(current.row(), ClientImportModel::chosenColumn);
+            if (m_model->flags(box).testFlag(Qt::ItemIsUserCheckable))
+                m_model->setData(box, box.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                                 Qt::CheckStateRole);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CsvImportDialog::mappingChanged(Field field)

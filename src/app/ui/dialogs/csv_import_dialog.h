@@ -80,6 +80,9 @@ public:
     QPushButton* cancelButton() const { return m_cancel; } // "csvImportCancel"
     ThemedLabel* summary() const { return m_summary; }     // "csvImportSummary"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void mappingChanged(clientimport::Field field);
     void updateCounts();

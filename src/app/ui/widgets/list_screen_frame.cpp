@@ -95,8 +95,10 @@ void ListScreenFrame::addMoreAction(const QString& text, const QString& iconName
         m_moreButton->setToolTip(QStringLiteral("More actions"));
         m_moreButton->setAutoRaise(true);
         m_titleBar->addWidget(m_moreButton);
+        // Reading order: the title bar's buttons, then the list.
         if (m_menuButton)
             setTabOrder(m_menuButton, m_moreButton);
+        setTabOrder(m_moreButton, m_list);
         connect(m_moreButton, &QAbstractButton::clicked, this, &ListScreenFrame::showMoreMenu);
         refreshIcons();
     }
