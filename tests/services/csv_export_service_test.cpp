@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/time/date_time.h"
+#include "services/client_import.h"
 #include "services/collection_services.h"
 #include "support/io_faults.h"
 #include "support/rfc4180_reader.h"
@@ -151,6 +152,20 @@ TEST_F(CsvExportTest, EveryTableReadsBackWithItsHeaderAndFields)
     ASSERT_EQ(cleanerRows.size(), 1U);
     EXPECT_EQ(cleanerRows[0].at("hourlyRate"), "22.50");
     EXPECT_EQ(cleanerRows[0].at("email"), "");
+}
+
+TEST_F(CsvExportTest, AnExportedClientsFileImportsBackAsItWas)
+{
+    const clientimport::Preview preview(exporter.csvText(Table::clients), {}, DateTime::now());
+    ASSERT_EQ(preview.rows().size(), 1U);
+    const Client& back = preview.rows()[0].client;
+    EXPECT_EQ(preview.rows()[0].problem, "");
+    EXPECT_EQ(back.firstName, zoe.firstName);
+    EXPECT_EQ(back.lastName, zoe.lastName);
+    EXPECT_EQ(back.phone, zoe.phone);           // the guard's quote came off
+    EXPECT_EQ(back.leadSource, zoe.leadSource); // and here too
+    EXPECT_EQ(back.email, zoe.email);
+    EXPECT_EQ(back.businessName, QStringLiteral("Ångström Cleaning and Sons")); // white space simplified
 }
 
 TEST_F(CsvExportTest, AmountsArePlainDecimalsAndNegativeOnesStayNumbers)

@@ -201,7 +201,12 @@ void Preview::evaluate()
         const QStringList& record = m_records[i];
         const auto cell = [&](Field field) {
             const int column = m_columns[indexOf(field)];
-            return column >= 0 && column < record.size() ? record.at(column).simplified() : QString();
+            QString text = column >= 0 && column < record.size() ? record.at(column).simplified() : QString();
+            // The formula guard of a spreadsheet file (this program's export among them) comes off again:
+            // "'+1 207 555 0100" is the phone "+1 207 555 0100".
+            if (text.size() > 1 && text.front() == QLatin1Char('\'') && csv::startsFormula(text.mid(1)))
+                text.remove(0, 1);
+            return text;
         };
         QString first = cell(Field::firstName);
         QString last = cell(Field::lastName);

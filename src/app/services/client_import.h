@@ -8,6 +8,9 @@
 // "Mobile", "Street", "Zip code", ...). Each column serves one field at most; the user may map any column
 // to any field afterwards (setColumn).
 //
+// Cells: white space is simplified, and a single quote that guards a formula character ("'+1 207 ...", as
+// spreadsheet exports write it) is taken off, so a file this program exported imports back as it was.
+//
 // Rows: a row without any name (first, last, full or business) cannot be imported; nor can one whose
 // e-mail or phone is given but unreadable. A row that looks like a client already stored (the same e-mail,
 // case folded, or the same phone digits) or like an earlier row of the file is a duplicate: shown, and left
