@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
 #include <utility>
 
 #include "core/storage/storage_service.h"
@@ -16,12 +17,15 @@
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
 #include "platform/secret_store.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
 #include "ui/widgets/day_watch.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_animator.h"
 
@@ -36,6 +40,11 @@ void prepareWindow(QWidget& window, const WindowOptions& options)
         window.setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, options.size, screen->availableGeometry()));
     }
+    bringToFront(window);
+}
+
+void bringToFront(QWidget& window)
+{
     if (window.isMinimized())
         window.showNormal();
     window.show();
@@ -45,6 +54,10 @@ void prepareWindow(QWidget& window, const WindowOptions& options)
 
 void showStartupErrorDialog(const QString& title, const QString& text)
 {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return;
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Close);
     box.setObjectName(QStringLiteral("startupErrorDialog"));
     box.exec();
@@ -131,21 +144,42 @@ bool Startup::run()
         return false;
     startSync();
     m_container = std::make_unique<ProviderContainer>(*m_store, m_sync.get());
+    try {
+        m_container->noteStart();
+    } catch (const std::exception& e) {
+        qWarning("Cannot record the start: %s", e.what());
+    }
     // The lists fill in the background: the window shows at once, its lists saying that they load.
     m_container->prepareBackgroundLoad();
     ProviderContainer& container = *m_container;
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     new AfterFirstPaint(
-        m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
-    rollSeriesForwardDaily();
+        m_app->shell(),
+        [&container, after = std::move(m_afterFirstPaint)] {
+            container.startBackgroundLoad();
+            if (after)
+                after();
+        },
+        kLoadFallback);
+    runDailyTasks();
+    keepCalendarFile();
     return true;
 }
 
-void Startup::rollSeriesForwardDaily()
+void Startup::runDailyTasks()
 {
-    // Once the lists are loaded (the visits already stored are known then), and at each new day.
+    // Once the lists are loaded (the visits already stored are known then), and at each new day: the
+    // series' visits, then the day's backup on a worker thread when the day has none yet.
     ProviderContainer& container = *m_container;
-    const auto roll = [&container] { container.rollSeriesForward(DateTime::now().toLocal().date()); };
+    AutoBackup& backup = container.autoBackupProvider();
+    QPointer<AppShell> shell = m_app->shell();
+    QObject::connect(&backup, &AutoBackup::failed, shell, [shell](const QString& reason) {
+        MessageBar::show(shell, QStringLiteral("The automatic backup failed: ") + reason);
+    });
+    const auto roll = [&container, &backup] {
+        container.rollSeriesForward(DateTime::now().toLocal().date());
+        backup.runDailyIfDue();
+    };
     auto* watch = new DayWatch(m_app->shell(), [] { return DateTime::now(); });
     QObject::connect(watch, &DayWatch::dayChanged, watch, [watch, roll] {
         roll();
@@ -156,6 +190,20 @@ void Startup::rollSeriesForwardDaily()
         QObject::connect(loader, &ListLoader::finished, watch, roll);
     else
         roll();
+}
+
+void Startup::keepCalendarFile()
+{
+    // The lists' first load announces them, which writes the file (the window of days has moved since the
+    // last run); every later change does the same, and so does each new day.
+    CalendarFileWriter& file = m_container->calendarFileProvider();
+    file.follow();
+    auto* watch = new DayWatch(m_app->shell(), [] { return DateTime::now(); });
+    QObject::connect(watch, &DayWatch::dayChanged, watch, [watch, &file] {
+        file.scheduleWrite();
+        watch->arm();
+    });
+    watch->arm();
 }
 
 bool Startup::openStore()

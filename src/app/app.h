@@ -49,9 +49,13 @@ struct WindowOptions {
 
 // Gives the window its title, size and minimum size, centres it on its screen, shows it and focuses it.
 void prepareWindow(QWidget& window, const WindowOptions& options = {});
+// Brings the window to the front: restored when minimised, raised and given focus.
+void bringToFront(QWidget& window);
 
 // Shows a start-up failure to the user (title, text). The program passes a message box; tests record.
 using StartupErrorPresenter = std::function<void(const QString& title, const QString& text)>;
+// Writes the failure to standard error and shows it in a message box, unless the display is one that
+// nobody sees (offscreen, minimal), where a box would wait for ever.
 void showStartupErrorDialog(const QString& title, const QString& text);
 
 // The root application: installs the theme of the theme state (and animates every later change over
@@ -89,6 +93,8 @@ public:
     // Runs the start-up steps in order. False when a step failed; the failure has been shown and
     // nothing further was started.
     bool run();
+    // Runs once after the window's first paint (after the lists began to load); set before run().
+    void setAfterFirstPaint(std::function<void()> action) { m_afterFirstPaint = std::move(action); }
 
     StorageService* store() const { return m_store.get(); }
     SyncService* syncService() const { return m_sync.get(); }
@@ -96,8 +102,12 @@ public:
     BrightwickApp* app() const { return m_app.get(); }
 
 private:
-    // Writes the recurring series' visits once the lists are loaded and again at each new day.
-    void rollSeriesForwardDaily();
+    // Writes the recurring series' visits and the day's automatic backup once the lists are loaded and
+    // again at each new day.
+    void runDailyTasks();
+    // Keeps the calendar file for calendar apps: rewritten after changes to what it shows and at each new
+    // day, for the life of the process.
+    void keepCalendarFile();
     bool openStore();
     void startSync();
 
@@ -105,6 +115,7 @@ private:
     const DocumentsFolder& m_documents;
     StartupErrorPresenter m_presentError;
     PlatformServices m_platform;
+    std::function<void()> m_afterFirstPaint;
     std::unique_ptr<StorageService> m_store;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<ProviderContainer> m_container;

@@ -9,6 +9,7 @@
 
 #include "core/theme/kit_colors.h"
 #include "platform/file_chooser.h"
+#include "services/backup_service.h"
 #include "services/client_import.h"
 #include "support/fake_url_opener.h"
 #include "support/io_faults.h"
@@ -142,16 +143,18 @@ TEST_F(CsvImportDialogTest, ThePreviewShowsProblemsAndDuplicatesAndWritesNothing
     dialog->mappingCombo(Field::address)->setCurrentIndex(dialog->mappingCombo(Field::address)->findText("Street"));
 
     EXPECT_EQ(providers.clientListProvider().state().size(), 1U);
-    const auto backupsBefore = QDir(temp.path()).entryList({"Brightwick-backup-*.json"});
-    EXPECT_TRUE(backupsBefore.isEmpty());
+    const QString backupFolder = providers.backupServiceProvider().folder();
+    EXPECT_TRUE(BackupService::list(backupFolder).empty());
 
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(providers.clientListProvider().state().size(), 5U);
     EXPECT_EQ(providers.propertyListProvider().state().size(), 3U); // Ada's home, Zoë's and Elena's
     EXPECT_EQ(screen->model()->rowCount(), 5);
-    const auto backups = QDir(temp.path()).entryList({"Brightwick-backup-*.json"});
-    EXPECT_EQ(backups.size(), 1);
+    const auto backups = BackupService::list(backupFolder);
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(backups.front().kind, BackupKind::beforeChange);
+    EXPECT_FALSE(backups.front().damaged);
     ASSERT_NE(MessageBar::current(screen), nullptr);
     EXPECT_TRUE(MessageBar::current(screen)->text().startsWith("Imported 4 clients. A backup was saved to "))
         << MessageBar::current(screen)->text().toStdString();
@@ -237,7 +240,7 @@ TEST_F(CsvImportDialogTest, ListMenusExportTheirListAndInvoicesTheirPayments)
 TEST_F(CsvImportDialogTest, SettingsExportEveryListIntoAFolderAndImportClients)
 {
     test::FakeUrlOpener opener;
-    auto* data = new DataSection(providers, opener, {}, &files);
+    auto* data = new DataSection(providers, navigator, opener, {}, &files);
     showRoot(data, 900, 700);
     files.answer = out.path();
     QTest::mouseClick(data->csvExportRow(), Qt::LeftButton);

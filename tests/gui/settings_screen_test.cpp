@@ -18,6 +18,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/providers.h"
 #include "services/business_settings.h"
 #include "services/calendar_service.h"
@@ -143,16 +144,18 @@ protected:
         providers.serviceCatalogServiceProvider().seedDefaults();
         providers.serviceCatalogProvider().refresh();
     }
+    // The automatic backups made before a bulk change.
+    QString backupFolder() const { return providers.storageProvider().directory() + "/Brightwick Backups"; }
     QStringList backups() const
     {
-        return QDir(temp.path()).entryList({QStringLiteral("Brightwick-backup-*.json")}, QDir::Files);
+        return QDir(backupFolder()).entryList({QStringLiteral("Brightwick-before-change-*.json")}, QDir::Files);
     }
     // The path of the one backup written since `before`; empty unless there is exactly one.
     QString newBackup(const QStringList& before) const
     {
         QStringList added = backups();
         added.removeIf([&](const QString& name) { return before.contains(name); });
-        return added.size() == 1 ? QDir(temp.path()).filePath(added.front()) : QString();
+        return added.size() == 1 ? QDir(backupFolder()).filePath(added.front()) : QString();
     }
 
     test::TempStore temp;
@@ -579,7 +582,7 @@ TEST_F(SettingsScreenTest, BackupExportThenImportThroughTheScreenAsksAndKeepsAnA
     const QString question = answerConfirm(false);
     EXPECT_EQ(question, "The records stored now (3 clients, 1 property, 1 cleaner and 2 notes) will be replaced by "
                         "those of the backup (2 clients, 1 property, 1 cleaner and 2 notes).\n\nA backup of the "
-                        "current data is saved to the documents folder first.");
+                        "current data is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 3u); // "Cancel" changed nothing
     EXPECT_EQ(backups(), before);
 
@@ -612,7 +615,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     QString question = answerConfirm(false);
     // The default service catalog is not counted: clearing writes it again.
     EXPECT_EQ(question, clearText + "\n\nWill be removed: 1 client, 1 property, 1 cleaner and 2 notes. A backup is "
-                                    "saved to the documents folder first.");
+                                    "saved to the Brightwick Backups folder first.");
     EXPECT_EQ(providers.clientListProvider().state().size(), 1u);
     EXPECT_TRUE(backups().isEmpty());
 
@@ -622,7 +625,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     EXPECT_TRUE(providers.noteListProvider().state().empty());
     EXPECT_TRUE(ServiceCatalogService::isDefaultCatalog(providers.serviceCatalogProvider().state())); // bookable
     ASSERT_EQ(backups().size(), 1);
-    EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + temp.path() + "/" + backups().front());
+    EXPECT_EQ(barText(), "All data cleared. A backup was saved to " + backupFolder() + "/" + backups().front());
 
     // Demo data over an empty store: nothing goes, nothing to back up.
     click(screen->dataSection()->demoRow());
@@ -640,7 +643,7 @@ TEST_F(SettingsScreenTest, ClearAllDataAndDemoDataSayWhatWillGoOfEveryKindAndBac
     click(screen->dataSection()->demoRow());
     question = answerConfirm(true);
     EXPECT_EQ(question, demoText + "\n\nWill be removed: 15 clients, 15 properties, 15 jobs and 5 invoices. A backup "
-                                   "is saved to the documents folder first.");
+                                   "is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(backups().size(), 2);
     EXPECT_TRUE(barText().startsWith("Demo data loaded. A backup was saved to "));
     EXPECT_EQ(providers.clientListProvider().state().size(), 15u);
@@ -663,8 +666,9 @@ TEST_F(SettingsScreenTest, NotesAndServicesAloneAreStillBackedUpBeforeTheyGo)
 
         click(rowNamed(screen, c.row));
         const QString question = answerConfirm(true);
-        EXPECT_TRUE(question.endsWith("\n\nWill be removed: 1 note and 1 service. A backup is saved to the documents "
-                                      "folder first."))
+        EXPECT_TRUE(
+            question.endsWith("\n\nWill be removed: 1 note and 1 service. A backup is saved to the Brightwick Backups "
+                              "folder first."))
             << question.toStdString();
         const QString backup = newBackup(before);
         ASSERT_FALSE(backup.isEmpty());
@@ -798,6 +802,53 @@ TEST_F(SettingsScreenTest, CalendarCardWithTheScriptedBridge)
     click(screen->calendarSection()->syncRow());
     EXPECT_FALSE(sync.calendarSyncEnabled());
     EXPECT_FALSE(screen->calendarSection()->calendarRow()->isVisible());
+}
+
+TEST_F(SettingsScreenTest, CalendarFileIsKeptInTheChosenFolderAndSaysWhenItCannotBe)
+{
+    SettingsScreen* screen = showScreen();
+    CalendarSection* section = screen->calendarSection();
+    CalendarFileWriter& file = providers.calendarFileProvider();
+    EXPECT_FALSE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), "Not set \u2014 tap to choose a folder");
+
+    // On without a folder asks for one; cancelling leaves it off, without a message.
+    folderAnswer.clear();
+    click(section->calendarFileRow());
+    EXPECT_EQ(folderChooserOpened, 1);
+    EXPECT_EQ(chooserStart, temp.path()); // the documents folder
+    EXPECT_FALSE(file.isEnabled());
+    EXPECT_FALSE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_EQ(barText(), "");
+
+    // A folder: on, the file written there at once, its path shown.
+    QTemporaryDir calendars;
+    folderAnswer = calendars.path();
+    click(section->calendarFileRow());
+    const QString path = QDir(calendars.path()).filePath("brightwick-jobs.ics");
+    EXPECT_TRUE(file.isEnabled());
+    EXPECT_TRUE(section->calendarFileRow()->toggle()->isChecked());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), path);
+    EXPECT_EQ(barText(), "Calendar file: " + path);
+
+    // Another folder that is not there: said, and the file stays where it is.
+    folderAnswer = calendars.path() + "/gone";
+    click(section->calendarFileFolderRow());
+    EXPECT_TRUE(barText().startsWith("Choosing the calendar file folder failed: The folder"))
+        << barText().toStdString();
+    EXPECT_EQ(file.filePath(), path);
+
+    // A write in the background that fails shows on the card as it happens.
+    ASSERT_TRUE(QDir(calendars.path()).removeRecursively());
+    file.scheduleWrite();
+    Q_EMIT file.timer().timeout(); // the quiet period ends
+    EXPECT_TRUE(section->calendarFileFolderRow()->subtitle().startsWith("Not written: The folder"));
+
+    // Off: the switch goes off and the path shows again.
+    click(section->calendarFileRow());
+    EXPECT_FALSE(file.isEnabled());
+    EXPECT_EQ(section->calendarFileFolderRow()->subtitle(), path);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -7,11 +8,15 @@
 #include "app.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "support/manual_timer_gui.h"
 #include "support/sync_devices.h"
+#include "support/temp_store.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/clients_screen.h"
 #include "ui/screens/invoices_screen.h"
@@ -19,6 +24,7 @@
 #include "ui/screens/properties_screen.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/loading_state.h"
+#include "ui/widgets/timer_source.h"
 
 using namespace brightwick;
 
@@ -300,4 +306,107 @@ TEST(Startup, TheSeriesRollForwardOnceTheListsAreLoaded)
     ASSERT_EQ(days.size(), 9u); // today and the eight weeks after it: none in the past
     EXPECT_EQ(days.front(), today);
     EXPECT_EQ(container.seriesListProvider().state().size(), 1u);
+}
+
+TEST(Startup, TheCalendarFileFollowsTheListsAndEachNewDayFromStartUp)
+{
+    QTemporaryDir tmp;
+    QTemporaryDir calendars;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        store.setSetting(CalendarFileWriter::kEnabledKey, "true");
+        store.setSetting(CalendarFileWriter::kDirectoryKey, calendars.path());
+    }
+    test::ManualTimerSource timers; // the day watch's timers
+    QMainWindow window;
+    TimerSource::install(&window, &timers);
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    CalendarFileWriter& file = container.calendarFileProvider();
+    EXPECT_FALSE(file.hasPendingWrite()); // nothing from lists that still load
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    QCoreApplication::processEvents();
+    // The load announced the lists: a write is due (the window of days moved since the last run).
+    EXPECT_TRUE(file.hasPendingWrite());
+    Q_EMIT file.timer().timeout();
+    EXPECT_TRUE(QFile::exists(file.filePath()));
+
+    // A change through a list holder, without the settings screen ever made.
+    file.timer().stop();
+    const Job job = container.jobListProvider().add("c", "p", DateTime::now().dateOnly(), "09:00-10:00",
+                                                    ServiceType::standardClean, 1.0);
+    EXPECT_TRUE(file.hasPendingWrite());
+    Q_EMIT file.timer().timeout();
+    EXPECT_NE(test::readFileBytes(file.filePath().toStdString()).find(job.id.toStdString()), std::string::npos);
+
+    // The next day moves the window on.
+    file.timer().stop();
+    timers.advance(std::chrono::hours(25));
+    EXPECT_TRUE(file.hasPendingWrite());
+}
+
+TEST(Startup, TheDailyBackupIsMadeOncePerDayAtStartAndTheFirstStartIsRecorded)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        ClientService(store).create("Ada", "Lovelace", "ada@example.com", "555", ClientType::residential);
+    }
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 8, 0);
+    struct Run {
+        DateTime at;
+        bool firstStart;
+        int dailyBackups; // after the start
+    };
+    for (const Run& run :
+         {Run{DateTime::fromLocal(2027, 1, 4, 8, 0), true, 1}, Run{DateTime::fromLocal(2027, 1, 4, 17, 0), false, 1},
+          Run{DateTime::fromLocal(2027, 1, 5, 7, 0), false, 2}}) {
+        SCOPED_TRACE(run.at.toIsoString());
+        now = run.at;
+        QMainWindow window;
+        Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+        ASSERT_TRUE(startup.run());
+        ProviderContainer& container = *startup.container();
+        EXPECT_EQ(container.isFirstStart(), run.firstStart);
+        container.backupServiceProvider().setClock([&now] { return now; }); // before the lists have loaded
+        QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+        ASSERT_TRUE(loaded.wait(10000));
+        container.autoBackupProvider().waitForIdle();
+        const QStringList daily = QDir(container.backupServiceProvider().folder())
+                                      .entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files);
+        EXPECT_EQ(daily.size(), run.dailyBackups);
+        EXPECT_TRUE(
+            daily.contains(BackupService::fileName({BackupKind::daily, DateTime::fromLocal(2027, 1, 4, 8, 0), 1})));
+    }
+}
+
+TEST(Startup, AWindowLeftOpenAcrossMidnightMakesTheNewDaysBackup)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    QMainWindow window;
+    test::ManualTimerSource timers;
+    TimerSource::install(&window, &timers); // the day watch's midnight timer and its look at the clock
+    DateTime now = DateTime::fromLocal(2027, 1, 4, 22, 0);
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    container.backupServiceProvider().setClock([&now] { return now; });
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    container.autoBackupProvider().waitForIdle();
+    const QDir folder(container.backupServiceProvider().folder());
+    ASSERT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files).size(), 1);
+
+    now = DateTime::fromLocal(2027, 1, 5, 0, 0, 1);
+    timers.advance(std::chrono::hours(25)); // past the next local midnight, whenever the test runs
+    container.autoBackupProvider().waitForIdle();
+    EXPECT_EQ(folder.entryList({QStringLiteral("Brightwick-daily-*.json")}, QDir::Files),
+              (QStringList{"Brightwick-daily-2027-01-04T22-00-00.json", "Brightwick-daily-2027-01-05T00-00-01.json"}));
 }

@@ -100,22 +100,23 @@ TEST(SettingsViews, RecordCountsNameTheKindsThatHaveRecordsInKindOrder)
 TEST(SettingsViews, ConfirmationsSayWhatWillGoAndPromiseABackupOnlyWhenAnythingDoes)
 {
     const RecordCounts notesOnly = countsOf({{RecordKind::notes, 2}});
-    EXPECT_EQ(clearDataQuestion(notesOnly),
-              "This will permanently delete all clients, properties, jobs, invoices, and cleaners. Your app will be "
-              "empty. This cannot be undone.\n\nWill be removed: 2 notes. A backup is saved to the documents folder "
-              "first.");
+    EXPECT_EQ(
+        clearDataQuestion(notesOnly),
+        "This will permanently delete all clients, properties, jobs, invoices, and cleaners. Your app will be "
+        "empty. This cannot be undone.\n\nWill be removed: 2 notes. A backup is saved to the Brightwick Backups folder "
+        "first.");
     EXPECT_EQ(clearDataQuestion({}), "This will permanently delete all clients, properties, jobs, invoices, and "
                                      "cleaners. Your app will be empty. This cannot be undone.");
     EXPECT_EQ(demoDataQuestion(countsOf({{RecordKind::services, 1}})),
               "This will delete all existing data and replace it with sample demo data. Use this for testing only."
-              "\n\nWill be removed: 1 service. A backup is saved to the documents folder first.");
+              "\n\nWill be removed: 1 service. A backup is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(demoDataQuestion({}),
               "This will delete all existing data and replace it with sample demo data. Use this for testing only.");
 
     const RecordCounts incoming = countsOf({{RecordKind::clients, 2}});
     EXPECT_EQ(importBackupQuestion(notesOnly, incoming),
               "The records stored now (2 notes) will be replaced by those of the backup (2 clients).\n\nA backup of "
-              "the current data is saved to the documents folder first.");
+              "the current data is saved to the Brightwick Backups folder first.");
     EXPECT_EQ(importBackupQuestion({}, incoming), "The records of the backup (2 clients) will be imported.");
 }
 

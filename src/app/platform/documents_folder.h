@@ -18,7 +18,7 @@ public:
     QString path() const override;
 };
 
-// A fixed folder, for tests and tools.
+// A fixed folder: the one --data-dir names, and the temporary folders of tests and tools.
 class FixedDocumentsFolder final : public DocumentsFolder {
 public:
     explicit FixedDocumentsFolder(QString path) : m_path(std::move(path)) {}

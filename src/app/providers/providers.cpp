@@ -4,7 +4,9 @@
 
 #include "core/theme/theme_provider.h"
 #include "platform/folder_watcher.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
+#include "services/backup_service.h"
 #include "services/calendar_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
@@ -118,10 +120,35 @@ CalendarService& ProviderContainer::calendarServiceProvider()
 {
     return lazy(m_calendarService);
 }
+CalendarFileWriter& ProviderContainer::calendarFileProvider()
+{
+    if (!m_calendarFile)
+        m_calendarFile = std::make_unique<CalendarFileWriter>(
+            m_store, CalendarFileWriter::Lists{jobListProvider(), clientListProvider(), propertyListProvider(),
+                                               serviceCatalogProvider()});
+    return *m_calendarFile;
+}
 ExportService& ProviderContainer::exportServiceProvider()
 {
     return lazy(m_exportService, m_store);
 }
+BackupService& ProviderContainer::backupServiceProvider()
+{
+    return lazy(m_backupService, m_store);
+}
+AutoBackup& ProviderContainer::autoBackupProvider()
+{
+    return lazy(m_autoBackup, backupServiceProvider());
+}
+
+void ProviderContainer::noteStart()
+{
+    const QString key = QStringLiteral("first_started_at");
+    m_firstStart = !m_store.getSetting(key).has_value();
+    if (m_firstStart)
+        m_store.setSetting(key, DateTime::now().toLocal().toText());
+}
+
 SeedService& ProviderContainer::seedServiceProvider()
 {
     return lazy(m_seedService, m_store);

@@ -13,6 +13,9 @@
 
 namespace brightwick {
 
+class AutoBackup;
+class BackupService;
+class CalendarFileWriter;
 class CalendarService;
 class ListLoader;
 class ExportService;
@@ -44,8 +47,15 @@ public:
     // gone; its signals reach whoever listens.
     SyncRunner& syncRunnerProvider();
     CalendarService& calendarServiceProvider();
+    // The calendar file for calendar apps over the job, client, property and catalog lists. Start-up makes
+    // it follow their changes (CalendarFileWriter::follow); without that it writes only when asked.
+    CalendarFileWriter& calendarFileProvider();
     // Backups go to the folder the store was opened in.
     ExportService& exportServiceProvider();
+    // The automatic backups (the "Brightwick Backups" folder of the data folder), and the runner of the
+    // daily one on a worker thread.
+    BackupService& backupServiceProvider();
+    AutoBackup& autoBackupProvider();
     SeedService& seedServiceProvider();
     NoteService& noteServiceProvider();
     SeriesService& seriesServiceProvider();
@@ -66,6 +76,12 @@ public:
     int rollSeriesForward(QDate today);
 
     ThemeNotifier& themeProvider();
+
+    // ---- The first start: no start was recorded before this one (setting "first_started_at"). Start-up
+    // calls noteStart() once, before the screens are made; it records this start. Without the call (tests)
+    // no start is a first one.
+    void noteStart();
+    bool isFirstStart() const { return m_firstStart; }
 
     // Reloads the lists that backup import, clearing and demo data change, in this order: clients,
     // properties, jobs, invoices, cleaners, and the notes once they have been handed out.
@@ -105,6 +121,9 @@ private:
     std::unique_ptr<ServiceCatalogService> m_catalogService;
     std::unique_ptr<CalendarService> m_calendarService;
     std::unique_ptr<ExportService> m_exportService;
+    std::unique_ptr<BackupService> m_backupService;
+    std::unique_ptr<AutoBackup> m_autoBackup; // before the service it writes through goes
+    bool m_firstStart = false;
     std::unique_ptr<SeedService> m_seedService;
     std::unique_ptr<NoteService> m_noteService;
     std::unique_ptr<SeriesService> m_seriesService;
@@ -117,7 +136,8 @@ private:
     std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<SeriesListNotifier> m_series;
     std::unique_ptr<ThemeNotifier> m_theme;
-    std::unique_ptr<ListLoader> m_loader; // before the holders it fills go
+    std::unique_ptr<CalendarFileWriter> m_calendarFile; // before the lists it reads go
+    std::unique_ptr<ListLoader> m_loader;               // before the holders it fills go
 };
 
 } // namespace brightwick

@@ -29,8 +29,8 @@ void setProblem(std::string* problem, std::string text)
         *problem = std::move(text);
 }
 
-// Appends a stored record's text at a depth of the snapshot. Texts the indenter refuses are decoded (a
-// text that is not a JSON object fails here, as reading the collection would) and written by nlohmann.
+} // namespace
+
 void appendRecord(std::string& out, std::string_view text, int depth)
 {
     const std::size_t mark = out.size();
@@ -47,8 +47,6 @@ void appendRecord(std::string& out, std::string_view text, int depth)
             out += c;
     }
 }
-
-} // namespace
 
 std::filesystem::path fsPath(const QString& path)
 {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/io/atomic_file.h"
@@ -99,6 +100,11 @@ std::optional<ParsedSnapshot> scanSnapshot(std::shared_ptr<const json::PaddedByt
                                            std::string* problem = nullptr);
 // readFolderFile, then scanSnapshot.
 std::optional<ParsedSnapshot> readSnapshotFile(const QString& path, std::string* problem = nullptr);
+
+// Appends a stored record's text at a depth of an indented document (snapshots, backups). Texts the
+// indenter refuses are decoded (a text that is not a JSON object throws RecordDecodeError, as reading the
+// collection would) and written by nlohmann.
+void appendRecord(std::string& out, std::string_view text, int depth);
 
 // The snapshot text: the header's fields, then the store's seven collections as stored, indented by
 // two spaces exactly as nlohmann's dump(2) would write the parsed document.

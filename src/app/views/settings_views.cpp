@@ -82,7 +82,7 @@ QString removalQuestion(const QString& lead, const RecordCounts& removed)
     if (removed.empty())
         return lead;
     return lead + QStringLiteral("\n\nWill be removed: ") + recordCountsText(removed) +
-           QStringLiteral(". A backup is saved to the documents folder first.");
+           QStringLiteral(". A backup is saved to the Brightwick Backups folder first.");
 }
 
 } // namespace
@@ -219,7 +219,7 @@ QString importBackupQuestion(const RecordCounts& replaced, const RecordCounts& i
                QStringLiteral(") will be imported.");
     return QStringLiteral("The records stored now (") + recordCountsText(replaced) +
            QStringLiteral(") will be replaced by those of the backup (") + recordCountsText(incoming) +
-           QStringLiteral(").\n\nA backup of the current data is saved to the documents folder first.");
+           QStringLiteral(").\n\nA backup of the current data is saved to the Brightwick Backups folder first.");
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// The settings screen (top and scrolled to the sharing cards), the manage devices page of a signed group
-// with an approved member and a pending request (fingerprints), the same page for a group founded before
+// The settings screen (top, scrolled to the sharing cards, and at the calendar file), the manage devices page of a
+// signed group with an approved member and a pending request (fingerprints), the same page for a group founded before
 // signatures, the sync log (with a refused snapshot named above it), the update dialog and the device name
 // dialog.
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "app.h"
 #include "core/crypto/signing.h"
 #include "core/storage/storage_service.h"
+#include "providers/calendar_file_writer.h"
 #include "providers/providers.h"
 #include "services/sync_service.h"
 #include "shots.h"
@@ -16,6 +18,7 @@
 #include "ui/dialogs/update_dialog.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/manage_devices_screen.h"
+#include "ui/screens/settings/calendar_section.h"
 #include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/sync_log_screen.h"
@@ -72,6 +75,21 @@ void settingsShots(ShotContext& shot)
         const int y = screen->syncSection()->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
         screen->scrollArea()->verticalScrollBar()->setValue(y - 60);
         shot.save(shot.window, "settings-scrolled");
+    }
+    if (screen && shot.theme == QLatin1String("solarpunk-dark")) {
+        // The calendar file kept in a folder of the user's: its switch on and the file's path.
+        QTemporaryDir home;
+        const QString calendars = home.path() + QStringLiteral("/Calendars");
+        QDir().mkpath(calendars);
+        CalendarFileWriter& file = shot.container.calendarFileProvider();
+        file.setFolder(calendars);
+        file.setEnabled(true);
+        screen->refresh();
+        const int y = screen->calendarSection()->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y();
+        screen->scrollArea()->verticalScrollBar()->setValue(y - 120);
+        shot.saveAs(shot.window, QStringLiteral("calendar-file-setting"));
+        file.setEnabled(false);
+        file.setFolder(QString());
     }
 
     ManageDevicesScreen::open(shot.container, *shot.app.navigator());

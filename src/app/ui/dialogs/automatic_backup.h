@@ -1,7 +1,7 @@
 #pragma once
 // The automatic backup that comes before every bulk change of stored data (restoring a backup, clearing,
-// demo data, importing clients from a spreadsheet): a backup file written into the documents folder
-// before anything changes. A backup that cannot be written stops the change: the bar over `origin` says
+// demo data, importing clients from a spreadsheet): a backup of the kind "before a change", written into
+// the backups folder, read back and kept by the rotation (BackupService::backupNow) before anything changes. A backup that cannot be written stops the change: the bar over `origin` says
 // "Nothing was changed: the automatic backup failed: <reason>".
 
 #include <QString>
@@ -12,9 +12,9 @@ class QWidget;
 
 namespace brightwick {
 
-class ExportService;
+class BackupService;
 
 // Writes the backup; answers its path, or nothing (after the bar) when it could not be written.
-std::optional<QString> writeAutomaticBackup(QWidget* origin, ExportService& backups);
+std::optional<QString> writeAutomaticBackup(QWidget* origin, BackupService& backups);
 
 } // namespace brightwick

@@ -17,6 +17,7 @@
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/properties_screen.h"
+#include "ui/screens/settings/data_section.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/navigation_bars.h"
@@ -192,6 +193,11 @@ QWidget* AppShell::makeScreen(int index)
         auto* screen = new DashboardScreen(m_container, m_navigator, {}, m_screenHost);
         connect(screen, &DashboardScreen::figureActivated, this,
                 [this](DashboardScreen::Figure figure, const DateTime& now) { openFigureList(*this, figure, now); });
+        connect(screen, &DashboardScreen::demoDataRequested, this, [this] {
+            setCurrentIndex(settings);
+            if (auto* screen = qobject_cast<SettingsScreen*>(m_screen.data()))
+                screen->dataSection()->loadDemoData();
+        });
         return screen;
     }
     case jobs:

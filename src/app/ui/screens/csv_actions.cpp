@@ -11,7 +11,6 @@
 #include "platform/file_chooser_gui.h"
 #include "providers/providers.h"
 #include "services/client_import.h"
-#include "services/export_service.h"
 #include "ui/dialogs/automatic_backup.h"
 #include "ui/dialogs/csv_import_dialog.h"
 #include "ui/widgets/list_screen_frame.h"
@@ -146,7 +145,7 @@ CsvImportDialog* importClientsFromFile(QWidget* origin, ProviderContainer& provi
         std::move(preview),
         [screen, &providers](const clientimport::Preview& chosen) {
             QWidget* at = screen.data();
-            const auto backup = writeAutomaticBackup(at, providers.exportServiceProvider());
+            const auto backup = writeAutomaticBackup(at, providers.backupServiceProvider());
             if (!backup)
                 return;
             int count = 0;

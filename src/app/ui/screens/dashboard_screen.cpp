@@ -160,15 +160,17 @@ DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& naviga
     metrics::setLayoutMetrics(body, metrics::pageBody, metrics::l);
     auto* greeting = new QVBoxLayout;
     metrics::setLayoutSpacing(greeting, metrics::xs);
-    auto* welcome = new ThemedLabel(QStringLiteral("Welcome back!"), TextStyle::titleLarge, ColorRole::text);
-    welcome->setObjectName(QStringLiteral("dashboardWelcome"));
-    welcome->setLogicalPixelSize(kHeadlinePixels);
-    greeting->addWidget(welcome);
-    auto* today =
+    m_welcome = new ThemedLabel(QStringLiteral("Welcome back!"), TextStyle::titleLarge, ColorRole::text);
+    m_welcome->setObjectName(QStringLiteral("dashboardWelcome"));
+    m_welcome->setLogicalPixelSize(kHeadlinePixels);
+    greeting->addWidget(m_welcome);
+    m_subtitle =
         new ThemedLabel(QStringLiteral("Here's what's happening today."), TextStyle::bodyLarge, ColorRole::textMuted);
-    today->setObjectName(QStringLiteral("dashboardSubtitle"));
-    greeting->addWidget(today);
+    m_subtitle->setObjectName(QStringLiteral("dashboardSubtitle"));
+    m_subtitle->setWordWrap(true);
+    greeting->addWidget(m_subtitle);
     body->addLayout(greeting);
+    body->addWidget(buildFirstStartCard());
     body->addWidget(new LoadingState(
         {&m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()},
         QStringLiteral("Loading your records…"), QStringLiteral("dashboard")));
@@ -331,6 +333,50 @@ QWidget* DashboardScreen::buildQuickActions()
     return card;
 }
 
+QWidget* DashboardScreen::buildFirstStartCard()
+{
+    m_firstStartCard = new Card;
+    m_firstStartCard->setObjectName(QStringLiteral("firstStartCard"));
+    auto* row = new QWidget;
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    metrics::setLayoutSpacing(buttons, metrics::s);
+    m_firstClientButton = makeActionButton(QStringLiteral("firstStartAddClient"),
+                                           QStringLiteral("Add Your First Client"), QStringLiteral("person_add"));
+    m_firstClientButton->setProperty(kButtonKindProperty, "filled");
+    m_firstClientButton->setAccessibleName(QStringLiteral("Add your first client"));
+    m_demoButton = makeActionButton(QStringLiteral("firstStartDemoData"), QStringLiteral("Load Demo Data"),
+                                    QStringLiteral("auto_awesome"));
+    m_demoButton->setAccessibleName(QStringLiteral("Load demo data to look around"));
+    connect(m_firstClientButton, &QPushButton::clicked, this, &DashboardScreen::addClient);
+    connect(m_demoButton, &QPushButton::clicked, this, &DashboardScreen::demoDataRequested);
+    buttons->addWidget(m_firstClientButton);
+    buttons->addWidget(m_demoButton);
+    buttons->addStretch(1);
+    m_firstStartCard->addWidget(row);
+    m_firstStartCard->hide();
+    return m_firstStartCard;
+}
+
+bool DashboardScreen::isFirstStartShown() const
+{
+    return !m_firstStartCard->isHidden();
+}
+
+void DashboardScreen::showGreeting()
+{
+    // A first start of an empty store: no records of any kind (a first start has none to load yet).
+    const auto none = [](const auto& list) { return list.state().empty() && list.skippedCount() == 0; };
+    const bool first = m_providers.isFirstStart() && none(m_providers.clientListProvider()) &&
+                       none(m_providers.propertyListProvider()) && none(m_providers.jobListProvider()) &&
+                       none(m_providers.invoiceListProvider()) && none(m_providers.cleanerListProvider());
+    m_welcome->setText(first ? QStringLiteral("Welcome to Brightwick") : QStringLiteral("Welcome back!"));
+    m_subtitle->setText(first ? QStringLiteral("Your clients, jobs and invoices will show here. Start with your first "
+                                               "client, or load demo data to look around first.")
+                              : QStringLiteral("Here's what's happening today."));
+    m_firstStartCard->setVisible(first);
+}
+
 QPushButton* DashboardScreen::makeActionButton(const QString& objectName, const QString& text, const QString& icon)
 {
     auto* button = new QPushButton(text);
@@ -388,6 +434,7 @@ void DashboardScreen::rebuild()
     m_upcomingList->setFixedHeight(count * UpcomingJobDelegate::rowHeight());
     m_upcomingStack->setCurrentWidget(count > 0 ? m_upcomingList : m_upcomingEmpty);
 
+    showGreeting();
     m_dayWatch->arm();
 }
 
@@ -428,10 +475,13 @@ void DashboardScreen::refreshIcons()
 {
     m_devLogButton->setIcon(icons::icon(u"terminal", roleColor(ColorRole::text)));
     m_devLogButton->setIconSize(metrics::icon.size());
-    for (QPushButton* button : m_actions) {
-        button->setIcon(icons::icon(button->property("iconName").toString(), roleColor(ColorRole::accent)));
+    const auto iconOf = [](QPushButton* button, ColorRole role) {
+        button->setIcon(icons::icon(button->property("iconName").toString(), roleColor(role)));
         button->setIconSize(metrics::iconSmall.size());
-    }
+    };
+    for (QPushButton* button : m_actions)
+        iconOf(button, ColorRole::accent);
+    iconOf(m_demoButton, ColorRole::accent); // the filled "Add Your First Client" goes without, as filled buttons do
     if (auto* icon = m_upcomingEmpty->findChild<QLabel*>(QStringLiteral("upcomingJobsEmptyIcon")))
         icon->setPixmap(icons::pixmap(u"event", roleColor(ColorRole::textMuted, kEmptyIconOpacity), kEmptyIcon.px(),
                                       devicePixelRatioF()));

@@ -31,6 +31,7 @@ class QStackedWidget;
 
 namespace brightwick {
 
+class Card;
 class Navigator;
 class ProviderContainer;
 class StatCard;
@@ -106,6 +107,12 @@ public:
     UpcomingJobModel* upcomingModel() const { return m_upcoming; }
     QListView* upcomingList() const { return m_upcomingList; }
     QToolButton* devLogButton() const { return m_devLogButton; }
+    // The greeting ("Welcome back!", or "Welcome to Brightwick" on a first start) and, on a first start
+    // of an empty store, the card of the two ways in: the first client, or the demo data.
+    ThemedLabel* welcomeLabel() const { return m_welcome; }
+    bool isFirstStartShown() const;
+    QPushButton* firstClientButton() const { return m_firstClientButton; } // "firstStartAddClient"
+    QPushButton* demoDataButton() const { return m_demoButton; }           // "firstStartDemoData"
     // The midnight refresh; null before the first rebuild.
     UiTimer* midnightTimer() const;
 
@@ -116,6 +123,8 @@ public:
 Q_SIGNALS:
     // A figure card was pressed; `now` is the time of the rebuild whose figure it showed.
     void figureActivated(brightwick::DashboardScreen::Figure figure, const brightwick::DateTime& now);
+    // The first start's "Load Demo Data": the shell runs the settings' demo data flow.
+    void demoDataRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -125,6 +134,8 @@ private:
     QWidget* buildStatGrid();
     QWidget* buildUpcomingCard();
     QWidget* buildQuickActions();
+    QWidget* buildFirstStartCard();
+    void showGreeting();
     QPushButton* makeActionButton(const QString& objectName, const QString& text, const QString& icon);
 
     void showDevLog();
@@ -146,6 +157,11 @@ private:
     InvoiceSummary m_invoiceSummary;
 
     QToolButton* m_devLogButton = nullptr;
+    ThemedLabel* m_welcome = nullptr;
+    ThemedLabel* m_subtitle = nullptr;
+    Card* m_firstStartCard = nullptr;
+    QPushButton* m_firstClientButton = nullptr;
+    QPushButton* m_demoButton = nullptr;
     StatGrid* m_grid = nullptr;
     std::array<StatCard*, 4> m_cards{};
     UpcomingJobModel* m_upcoming;

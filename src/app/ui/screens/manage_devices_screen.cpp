@@ -313,11 +313,9 @@ NavigatorPage* ManageDevicesScreen::open(ProviderContainer& providers, Navigator
                                          std::function<DateTime()> clock)
 {
     auto* screen = new ManageDevicesScreen(providers, std::move(clock));
-    NavigatorPage* page = navigator.push(screen, QStringLiteral("Manage Devices"));
-    auto* refresh =
-        new TopBarButton(QStringLiteral("manageDevicesRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    QObject::connect(refresh, &QToolButton::clicked, screen, &ManageDevicesScreen::reload);
-    page->addAction(refresh);
+    NavigatorPage* page =
+        navigator.pushWithRefresh(screen, QStringLiteral("Manage Devices"), QStringLiteral("manageDevicesRefresh"),
+                                  [screen] { screen->reload(); });
     return page;
 }
 

@@ -58,13 +58,15 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     add(QString(), new HeaderSection);
     m_appearance = add(QStringLiteral("APPEARANCE"), new AppearanceSection(providers.themeProvider()));
     m_business = add(QStringLiteral("BUSINESS"), new BusinessSection(providers, navigator));
-    m_data = add(QStringLiteral("DATA"), new DataSection(providers, *opener, seams.chooseBackupFile, seams.files));
+    m_data = add(QStringLiteral("DATA"),
+                 new DataSection(providers, navigator, *opener, seams.chooseBackupFile, seams.files));
     m_sync = add(QStringLiteral("DATA SHARING"), new SyncSection(providers, navigator, seams));
     m_calendar =
         add(QStringLiteral("CALENDAR"),
-            new CalendarSection(providers, seams.calendar ? *seams.calendar : providers.calendarServiceProvider()));
+            new CalendarSection(providers, seams.calendar ? *seams.calendar : providers.calendarServiceProvider(),
+                                seams.chooseFolder));
     m_updates = add(QStringLiteral("UPDATES"), new UpdatesSection(*opener, platform.updateBaseUrl));
-    add(QStringLiteral("ABOUT"), new AboutSection);
+    add(QStringLiteral("ABOUT"), new AboutSection(*opener, providers.storageProvider().directory()));
     body->addStretch(1);
     // An import takes over the backup's settings: the sync and calendar rows show them.
     connect(m_data, &DataSection::dataReplaced, this, &SettingsScreen::refresh);

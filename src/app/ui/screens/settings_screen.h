@@ -5,7 +5,7 @@
 //
 //   header            the application's name and version
 //   APPEARANCE        theme family, variant, UI scale, dyslexia-friendly font   (AppearanceSection)
-//   DATA              backup export and import, clearing, demo data             (DataSection)
+//   DATA              backup export and import, the automatic backups, clearing, demo data (DataSection)
 //   DATA SHARING      the sync folder and its tools                             (SyncSection)
 //   CALENDAR          the calendar link                                         (CalendarSection)
 //   UPDATES           the update check                                          (UpdatesSection)

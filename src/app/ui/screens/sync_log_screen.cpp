@@ -171,13 +171,7 @@ SyncLogScreen::SyncLogScreen(ProviderContainer& providers, QWidget* parent)
     passedOver->setObjectName(QStringLiteral("syncLogPassedOverCard"));
     passedOver->addWidget(makeNoteRow(QStringLiteral("report_problem"), ColorRole::warning, QString(),
                                       QStringLiteral("syncLogPassedOver")));
-    auto* top = new QWidget;
-    auto* topLayout = new QVBoxLayout(top);
-    metrics::setLayoutMetrics(topLayout, metrics::pageBody, metrics::s);
-    QMargins margins = topLayout->contentsMargins();
-    margins.setBottom(0); // the list below keeps its own top margin
-    topLayout->setContentsMargins(margins);
-    topLayout->addWidget(passedOver);
+    QWidget* top = makeAboveList(passedOver);
     m_passedOver = top;
     top->hide();
     m_passedOverText = passedOver->findChild<QLabel*>(QStringLiteral("syncLogPassedOverText"));
@@ -207,11 +201,8 @@ QString SyncLogScreen::passedOverText() const
 NavigatorPage* SyncLogScreen::open(ProviderContainer& providers, Navigator& navigator)
 {
     auto* screen = new SyncLogScreen(providers);
-    NavigatorPage* page = navigator.push(screen, QStringLiteral("Sync Log"));
-    auto* refresh =
-        new TopBarButton(QStringLiteral("syncLogRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    QObject::connect(refresh, &QToolButton::clicked, screen, &SyncLogScreen::reload);
-    page->addAction(refresh);
+    NavigatorPage* page = navigator.pushWithRefresh(screen, QStringLiteral("Sync Log"),
+                                                    QStringLiteral("syncLogRefresh"), [screen] { screen->reload(); });
     return page;
 }
 

@@ -109,6 +109,16 @@ void Navigator::setRoot(QWidget* root)
         setCurrentWidget(root);
 }
 
+NavigatorPage* Navigator::pushWithRefresh(QWidget* page, const QString& title, const QString& refreshName,
+                                          std::function<void()> refresh)
+{
+    NavigatorPage* frame = push(page, title);
+    auto* button = new TopBarButton(refreshName, QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    QObject::connect(button, &QToolButton::clicked, page, std::move(refresh));
+    frame->addAction(button);
+    return frame;
+}
+
 NavigatorPage* Navigator::push(QWidget* page, const QString& title)
 {
     auto* frame = new NavigatorPage(page, title);

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <functional>
+
 #include "models/color_role.h"
 
 class QHBoxLayout;
@@ -76,6 +78,10 @@ public:
 
     // Shows `page` above everything with a back control and `title`; the navigator takes ownership.
     NavigatorPage* push(QWidget* page, const QString& title);
+    // The same with a "Refresh" button in the top bar (objectName `refreshName`) that calls `refresh`
+    // while the page lives.
+    NavigatorPage* pushWithRefresh(QWidget* page, const QString& title, const QString& refreshName,
+                                   std::function<void()> refresh);
     // Removes the top page (it is destroyed later on the event loop) and shows the one below. False when
     // only the root is left.
     bool pop();

@@ -130,6 +130,18 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QWidget* makeAboveList(QWidget* content)
+{
+    auto* band = new QWidget;
+    auto* layout = new QVBoxLayout(band);
+    metrics::setLayoutMetrics(layout, metrics::pageBody, metrics::s);
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(0);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    return band;
+}
+
 QWidget* makeNoteRow(const QString& iconName, ColorRole iconRole, const QString& text, const QString& objectName)
 {
     auto* row = new QWidget;

@@ -76,6 +76,9 @@ ThemedLabel* makeSectionLabel(const QString& text, QWidget* parent = nullptr);
 // A card's inner message: an icon in its role and a wrapped text in `textMuted`; the label is the row's
 // child named objectName + "Text".
 QWidget* makeNoteRow(const QString& iconName, ColorRole iconRole, const QString& text, const QString& objectName);
+// A band above a page's list holding `content` at the page's margins, without a bottom margin (the list
+// below keeps its own top margin): the notices above the sync log and the backups.
+QWidget* makeAboveList(QWidget* content);
 
 // A tappable row: leading icon, title, subtitle, trailing part. Enter, Space and a click activate it
 // (clicked()); a switch row toggles its switch instead. A disabled row is drawn faded and does nothing.

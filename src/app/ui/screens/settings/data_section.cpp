@@ -12,14 +12,17 @@
 #include "core/json/bounded_parser.h"
 #include "platform/url_opener.h"
 #include "providers/providers.h"
+#include "services/backup_service.h"
 #include "services/export_service.h"
 #include "services/seed_service.h"
 #include "services/sync_service.h"
 #include "ui/dialogs/automatic_backup.h"
+#include "ui/screens/backups_screen.h"
 #include "ui/screens/csv_actions.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/settings_rows.h"
 
 namespace brightwick {
@@ -45,14 +48,16 @@ std::string readBackupFile(const QString& path)
 
 } // namespace
 
-DataSection::DataSection(ProviderContainer& providers, UrlOpener& opener, SettingsSeams::PathChooser chooseBackupFile,
-                         FileChooser* files, QWidget* parent)
-    : SettingsSection(parent), m_providers(providers), m_opener(opener),
+DataSection::DataSection(ProviderContainer& providers, Navigator& navigator, UrlOpener& opener,
+                         SettingsSeams::PathChooser chooseBackupFile, FileChooser* files, QWidget* parent)
+    : SettingsSection(parent), m_providers(providers), m_navigator(navigator), m_opener(opener),
       m_chooseBackupFile(std::move(chooseBackupFile)),
       m_export(new SettingsRow(QStringLiteral("backup"), ColorRole::accent, QStringLiteral("Export Data"),
                                QStringLiteral("Export all data as JSON"))),
       m_import(new SettingsRow(QStringLiteral("restore"), ColorRole::accent, QStringLiteral("Import Data"),
                                QStringLiteral("Restore from JSON backup"))),
+      m_backups(new SettingsRow(QStringLiteral("history"), ColorRole::accent, QStringLiteral("Automatic Backups"),
+                                QStringLiteral("Made every day and before every bulk change"))),
       m_clear(new SettingsRow(QStringLiteral("cleaning_services"), ColorRole::danger, QStringLiteral("Clear All Data"),
                               QStringLiteral("Remove all clients, jobs, invoices — start fresh"))),
       m_demo(new SettingsRow(QStringLiteral("refresh"), ColorRole::warning, QStringLiteral("Load Demo Data"),
@@ -67,18 +72,20 @@ DataSection::DataSection(ProviderContainer& providers, UrlOpener& opener, Settin
     setObjectName(QStringLiteral("dataSection"));
     m_export->setObjectName(QStringLiteral("exportDataRow"));
     m_import->setObjectName(QStringLiteral("importDataRow"));
+    m_backups->setObjectName(QStringLiteral("automaticBackupsRow"));
     m_clear->setObjectName(QStringLiteral("clearDataRow"));
     m_demo->setObjectName(QStringLiteral("demoDataRow"));
     connect(m_export, &QAbstractButton::clicked, this, &DataSection::exportData);
     connect(m_import, &QAbstractButton::clicked, this, &DataSection::importData);
+    connect(m_backups, &QAbstractButton::clicked, this, &DataSection::openBackups);
     connect(m_clear, &QAbstractButton::clicked, this, &DataSection::clearAllData);
     connect(m_demo, &QAbstractButton::clicked, this, &DataSection::loadDemoData);
     m_csvExport->setObjectName(QStringLiteral("csvExportRow"));
     m_csvImport->setObjectName(QStringLiteral("csvImportRow"));
     connect(m_csvExport, &QAbstractButton::clicked, this, [this] { exportAllCsv(this, m_providers, m_files); });
     connect(m_csvImport, &QAbstractButton::clicked, this, [this] { startClientImport(this, m_providers, m_files); });
-    column()->addWidget(
-        makeRowsCard(QStringLiteral("dataCard"), {m_export, m_import, m_csvExport, m_csvImport, m_clear, m_demo}));
+    column()->addWidget(makeRowsCard(QStringLiteral("dataCard"),
+                                     {m_export, m_import, m_backups, m_csvExport, m_csvImport, m_clear, m_demo}));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -102,6 +109,17 @@ void DataSection::importData()
                                                                            QStringLiteral("JSON backup (*.json)"));
     if (!path.isEmpty())
         importFile(path);
+}
+
+void DataSection::openBackups()
+{
+    BackupsScreen* screen = BackupsScreen::open(m_providers, m_navigator);
+    // Restoring goes back to the settings and runs the import's flow there: asked with the counts,
+    // backed up first, and the result shown on the settings.
+    connect(screen, &BackupsScreen::restoreRequested, this, [this](const QString& path) {
+        m_navigator.pop();
+        importFile(path);
+    });
 }
 
 void DataSection::importFile(const QString& path)
@@ -190,7 +208,7 @@ void DataSection::replaceConfirmed(const Replacement& replacement)
 {
     QString backup;
     if (!replacement.removed().empty()) {
-        const auto written = writeAutomaticBackup(this, m_providers.exportServiceProvider());
+        const auto written = writeAutomaticBackup(this, m_providers.backupServiceProvider());
         if (!written)
             return;
         backup = *written;
