@@ -204,7 +204,7 @@ TEST_F(CleanersScreenTest, DeleteAsksThenRemovesTheCleanerAndJobsKeepItsId)
     auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Delete Cleaner?");
-    EXPECT_EQ(dialog->message(), "Remove Ann Lee? This cannot be undone.");
+    EXPECT_EQ(dialog->message(), "Remove Ann Lee?");
     EXPECT_EQ(dialog->confirmButton()->text(), "Delete");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_NE(providers.cleanerListProvider().find(ann.id), nullptr);
@@ -225,7 +225,7 @@ TEST_F(CleanersScreenTest, DeleteAsksThenRemovesTheCleanerAndJobsKeepItsId)
     screen->askDelete(nobody.id);
     dialog = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->message(), "Remove this cleaner? This cannot be undone.");
+    EXPECT_EQ(dialog->message(), "Remove this cleaner?");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 

@@ -284,7 +284,7 @@ TEST_F(ClientDetailTest, DeletingFromThePageGoesBackToTheList)
     auto* confirm = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Delete Client?");
-    EXPECT_EQ(confirm->message(), "Are you sure you want to delete Ada Lovelace? This cannot be undone.\n\nThey have "
+    EXPECT_EQ(confirm->message(), "Are you sure you want to delete Ada Lovelace?\n\nThey have "
                                   "2 notes. Their notes are deleted with them.");
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(providers.clientListProvider().find(ada.id), nullptr);

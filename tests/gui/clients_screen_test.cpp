@@ -198,7 +198,7 @@ TEST_F(ClientsScreenTest, DeleteCountsWhatRefersToTheClientAndTakesItAlongOnlyWh
     auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Delete Client?");
-    EXPECT_EQ(dialog->message(), "Are you sure you want to delete Ada Lovelace? This cannot be undone.\n\nThey have "
+    EXPECT_EQ(dialog->message(), "Are you sure you want to delete Ada Lovelace?\n\nThey have "
                                  "2 properties, 1 job and 1 invoice. Invoices are always kept.");
     auto* cascade = dialog->findChild<QCheckBox*>("deleteClientCascade");
     ASSERT_NE(cascade, nullptr);
@@ -240,7 +240,7 @@ TEST_F(ClientsScreenTest, DeleteWithoutTheChoiceLeavesTheRecordsThatReferToTheCl
     dialog = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QCheckBox*>("deleteClientCascade"), nullptr);
-    EXPECT_EQ(dialog->message(), "Are you sure you want to delete Bob Stone? This cannot be undone.");
+    EXPECT_EQ(dialog->message(), "Are you sure you want to delete Bob Stone?");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 

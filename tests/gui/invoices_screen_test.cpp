@@ -139,8 +139,7 @@ TEST_F(InvoicesScreenTest, DeleteAsksFirstAndOnlyDeleteRemoves)
         auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Delete Invoice?");
-        EXPECT_EQ(dialog->message(),
-                  "Are you sure you want to delete invoice #" + invoice.invoiceNumber + "? This cannot be undone.");
+        EXPECT_EQ(dialog->message(), "Are you sure you want to delete invoice #" + invoice.invoiceNumber + "?");
         EXPECT_EQ(dialog->confirmButton()->text(), "Delete");
         QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         EXPECT_EQ(providers.invoiceServiceProvider().getById(invoice.id).has_value(), !confirm);
@@ -157,7 +156,7 @@ TEST_F(InvoicesScreenTest, DeleteAsksFirstAndOnlyDeleteRemoves)
     auto* dialog = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->message(), "Are you sure you want to delete invoice #" + part.invoiceNumber +
-                                     "? This cannot be undone. Its 2 payments ($150.50) are deleted with it.");
+                                     "? Its 2 payments ($150.50) are deleted with it.");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 

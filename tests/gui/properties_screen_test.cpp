@@ -170,7 +170,7 @@ TEST_F(PropertiesScreenTest, EnterEditsTheCurrentPropertyAndDeleteAsksFirst)
     auto* confirm = findDialog<ConfirmDialog>("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Delete Property?");
-    EXPECT_EQ(confirm->message(), "Are you sure you want to delete \"Home\"? This cannot be undone.");
+    EXPECT_EQ(confirm->message(), "Are you sure you want to delete \"Home\"?");
     QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
     EXPECT_NE(providers.propertyListProvider().find(home.id), nullptr);
 

@@ -40,12 +40,12 @@ TEST(CleanerViewsTest, NamesInitialsAndDeleteQuestion)
         const char* title;
         const char* question;
     } cases[] = {
-        {"Ann", "Lee", "AL", "Ann Lee", "Remove Ann Lee? This cannot be undone."},
-        {"", "Lee", "L", "Lee", "Remove Lee? This cannot be undone."},
-        {"ann", "", "a", "ann", "Remove ann? This cannot be undone."},
-        {" ", "  ", "?", "Unnamed Cleaner", "Remove this cleaner? This cannot be undone."},
-        {"", "", "?", "Unnamed Cleaner", "Remove this cleaner? This cannot be undone."},
-        {"\U0001F600x", "Z", "\U0001F600Z", "\U0001F600x Z", "Remove \U0001F600x Z? This cannot be undone."},
+        {"Ann", "Lee", "AL", "Ann Lee", "Remove Ann Lee?"},
+        {"", "Lee", "L", "Lee", "Remove Lee?"},
+        {"ann", "", "a", "ann", "Remove ann?"},
+        {" ", "  ", "?", "Unnamed Cleaner", "Remove this cleaner?"},
+        {"", "", "?", "Unnamed Cleaner", "Remove this cleaner?"},
+        {"\U0001F600x", "Z", "\U0001F600Z", "\U0001F600x Z", "Remove \U0001F600x Z?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

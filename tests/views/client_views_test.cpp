@@ -82,13 +82,13 @@ TEST(ClientViews, RowTextsAndDeleteConfirmation)
     EXPECT_EQ(clientRowSubtitle(*business), "ada@example.com | ");
     EXPECT_EQ(business->displayName(), "Lovelace Labs");
 
-    EXPECT_EQ(clientDeleteMessage(*business, {}), "Are you sure you want to delete Ada ? This cannot be undone.");
+    EXPECT_EQ(clientDeleteMessage(*business, {}), "Are you sure you want to delete Ada ?");
     ClientLinks links;
     links.propertyIds = {"p1"};
     links.jobIds = {"j1", "j2"};
     links.invoices = 3;
     EXPECT_EQ(clientDeleteMessage(*business, links),
-              "Are you sure you want to delete Ada ? This cannot be undone.\n\nThey have 1 property, 2 jobs and "
+              "Are you sure you want to delete Ada ?\n\nThey have 1 property, 2 jobs and "
               "3 invoices. Invoices are always kept.");
     EXPECT_EQ(clientCascadeText(links), "Also delete their 1 property and 2 jobs (invoices are kept)");
     links.propertyIds.clear();

@@ -87,6 +87,7 @@ Invoice Invoice::fromJson(const RecordMap& map)
     inv.createdAt = r.dateTime("createdAt");
     inv.updatedAt = r.dateTime("updatedAt");
     inv.removedPaymentIds = r.textList("removedPaymentIds");
+    inv.restoredPaymentIds = r.textList("restoredPaymentIds");
     return inv;
 }
 
@@ -111,6 +112,8 @@ RecordMap Invoice::toJson() const
         .dateTime("updatedAt", updatedAt);
     if (!removedPaymentIds.isEmpty())
         w.textList("removedPaymentIds", removedPaymentIds);
+    if (!restoredPaymentIds.isEmpty())
+        w.textList("restoredPaymentIds", restoredPaymentIds);
     return w.take();
 }
 

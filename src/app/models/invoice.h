@@ -71,6 +71,10 @@ struct Invoice {
     // The ids of payments deleted from this invoice, so that a sync that meets a version still holding
     // one does not bring it back ("removedPaymentIds", written after "updatedAt" and only when not empty).
     QStringList removedPaymentIds{};
+    // The ids of payments put back after their deletion (an undo): a sync that meets a version still
+    // listing one as removed keeps it ("restoredPaymentIds", after "removedPaymentIds", only when not
+    // empty). Removing the payment again takes its id out.
+    QStringList restoredPaymentIds{};
 
     // Throws RecordFormatError.
     static Invoice fromJson(const RecordMap& map);

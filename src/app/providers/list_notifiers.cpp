@@ -19,12 +19,6 @@ Client ClientListNotifier::updateClient(const Client& client)
     return stored;
 }
 
-void ClientListNotifier::remove(const QString& id)
-{
-    service().remove(id);
-    refresh();
-}
-
 Property PropertyListNotifier::add(const QString& clientId, const QString& name, const QString& address,
                                    const QString& city, const QString& state, const QString& zipCode,
                                    PropertyType propertyType, std::optional<int> squareFeet,
@@ -41,12 +35,6 @@ Property PropertyListNotifier::update(const Property& property)
     Property stored = service().update(property);
     refresh();
     return stored;
-}
-
-void PropertyListNotifier::remove(const QString& id)
-{
-    service().remove(id);
-    refresh();
 }
 
 Job JobListNotifier::add(const QString& clientId, const QString& propertyId, const DateTime& scheduledDate,
@@ -141,17 +129,11 @@ Invoice InvoiceListNotifier::addPayment(const QString& invoiceId, const NewPayme
     return invoice;
 }
 
-Invoice InvoiceListNotifier::removePayment(const QString& invoiceId, const QString& paymentId)
+Invoice InvoiceListNotifier::removePayment(const QString& invoiceId, const QString& paymentId, UndoRecord* undo)
 {
-    Invoice invoice = service().removePayment(invoiceId, paymentId);
+    Invoice invoice = service().removePayment(invoiceId, paymentId, undo);
     refresh();
     return invoice;
-}
-
-void InvoiceListNotifier::remove(const QString& id)
-{
-    service().remove(id);
-    refresh();
 }
 
 Cleaner CleanerListNotifier::add(const QString& firstName, const QString& lastName, const std::optional<QString>& email,
@@ -169,12 +151,6 @@ Cleaner CleanerListNotifier::updateCleaner(const Cleaner& cleaner)
     return stored;
 }
 
-void CleanerListNotifier::remove(const QString& id)
-{
-    service().remove(id);
-    refresh();
-}
-
 Note NoteListNotifier::add(const QString& clientId, const QString& text)
 {
     Note note = service().create(clientId, text);
@@ -189,12 +165,6 @@ Note NoteListNotifier::updateText(const Note& note, const QString& text)
     Note stored = service().update(changed);
     refresh();
     return stored;
-}
-
-void NoteListNotifier::remove(const QString& id)
-{
-    service().remove(id);
-    refresh();
 }
 
 CatalogService ServiceCatalogNotifier::add(const QString& name, const QString& description, double basePrice,
@@ -251,10 +221,11 @@ void SeriesListNotifier::skipVisit(const QString& seriesId, const QString& jobId
     changedWithVisits();
 }
 
-void SeriesListNotifier::end(const QString& seriesId, QDate today)
+UndoRecord SeriesListNotifier::end(const QString& seriesId, QDate today)
 {
-    service().end(seriesId, today);
+    UndoRecord undo = service().end(seriesId, today);
     changedWithVisits();
+    return undo;
 }
 
 RecurringSeries SeriesListNotifier::splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next,
@@ -265,10 +236,11 @@ RecurringSeries SeriesListNotifier::splitFrom(const QString& seriesId, QDate fro
     return stored;
 }
 
-void SeriesListNotifier::remove(const QString& seriesId, QDate today)
+UndoRecord SeriesListNotifier::remove(const QString& seriesId, QDate today)
 {
-    service().remove(seriesId, today);
+    UndoRecord undo = service().remove(seriesId, today);
     changedWithVisits();
+    return undo;
 }
 
 int SeriesListNotifier::rollForward(QDate today)
@@ -278,6 +250,23 @@ int SeriesListNotifier::rollForward(QDate today)
     if (written > 0 && m_visitsChanged)
         m_visitsChanged();
     return written;
+}
+
+// ---- undo
+
+void UndoNotifier::restore(const UndoRecord& undo)
+{
+    if (undo.empty())
+        return;
+    try {
+        m_service.restore(undo);
+    } catch (...) {
+        if (m_restored)
+            m_restored(undo.collections());
+        throw;
+    }
+    if (m_restored)
+        m_restored(undo.collections());
 }
 
 } // namespace brightwick

@@ -15,6 +15,7 @@
 #include "services/collection_services.h"
 #include "services/note_service.h"
 #include "services/series_service.h"
+#include "services/undo_service.h"
 
 namespace brightwick {
 
@@ -115,18 +116,28 @@ public:
         return index < 0 ? nullptr : m_state[static_cast<std::size_t>(index)];
     }
 
-    // Removes every listed record (each with its deletion marker), then reloads once; a failure part way
-    // still shows what was removed before it.
-    void removeAll(const QStringList& ids)
+    // Removes every listed record (each with its deletion marker), then reloads once; answers what went.
+    // A failure part way still shows what was removed before it.
+    UndoRecord removeAll(const QStringList& ids)
     {
+        UndoRecord undo;
         try {
             for (const QString& id : ids)
-                m_service.remove(id);
+                undo.add(m_service.remove(id));
         } catch (...) {
             refresh();
             throw;
         }
         refresh();
+        return undo;
+    }
+
+    // Removes the record with its deletion marker and reloads; answers what went ("Undo" puts it back).
+    UndoRecord remove(const QString& id)
+    {
+        UndoRecord undo = m_service.remove(id);
+        refresh();
+        return undo;
     }
 
     // Saves a form onto the record as stored now (CollectionService::saveEdits) and reloads. Throws
@@ -154,7 +165,6 @@ public:
     Client add(const QString& firstName, const QString& lastName, const QString& email, const QString& phone,
                ClientType clientType, const std::optional<QString>& businessName = std::nullopt);
     Client updateClient(const Client& client);
-    void remove(const QString& id);
 };
 
 class PropertyListNotifier final : public RecordListNotifier<Property, PropertyService> {
@@ -166,7 +176,6 @@ public:
                  std::optional<double> bathrooms = std::nullopt);
     // Stores the edited property ("updatedAt" set to now).
     Property update(const Property& property);
-    void remove(const QString& id);
 };
 
 class JobListNotifier final : public RecordListNotifier<Job, JobService> {
@@ -196,8 +205,8 @@ public:
     Invoice updateStatus(const QString& id, InvoiceStatus status);
     // Records or deletes a payment; the status follows the payments.
     Invoice addPayment(const QString& invoiceId, const NewPayment& payment);
-    Invoice removePayment(const QString& invoiceId, const QString& paymentId);
-    void remove(const QString& id);
+    // `undo`, when given, receives the removed payment.
+    Invoice removePayment(const QString& invoiceId, const QString& paymentId, UndoRecord* undo = nullptr);
 };
 
 class CleanerListNotifier final : public RecordListNotifier<Cleaner, CleanerService> {
@@ -206,7 +215,6 @@ public:
     Cleaner add(const QString& firstName, const QString& lastName, const std::optional<QString>& email = std::nullopt,
                 const std::optional<QString>& phone = std::nullopt, std::optional<double> hourlyRate = std::nullopt);
     Cleaner updateCleaner(const Cleaner& cleaner);
-    void remove(const QString& id);
 };
 
 class NoteListNotifier final : public RecordListNotifier<Note, NoteService> {
@@ -215,7 +223,6 @@ public:
     Note add(const QString& clientId, const QString& text);
     // Stores the note with its new text ("updatedAt" set to now; keys of other builds kept).
     Note updateText(const Note& note, const QString& text);
-    void remove(const QString& id);
 };
 
 class ServiceCatalogNotifier final : public RecordListNotifier<CatalogService, ServiceCatalogService> {
@@ -240,9 +247,11 @@ public:
 
     RecurringSeries add(const RecurringSeries& series, QDate today);
     void skipVisit(const QString& seriesId, const QString& jobId);
-    void end(const QString& seriesId, QDate today);
+    // Ends the series (SeriesService::end); answers what went, for "Undo".
+    UndoRecord end(const QString& seriesId, QDate today);
     RecurringSeries splitFrom(const QString& seriesId, QDate from, const RecurringSeries& next, QDate today);
-    void remove(const QString& seriesId, QDate today);
+    // Deletes the series and its open visits; answers what went.
+    UndoRecord remove(const QString& seriesId, QDate today);
     // Writes the visits due up to the horizon; the jobs reload when any was written. Returns how many.
     int rollForward(QDate today);
 
@@ -250,6 +259,21 @@ private:
     void changedWithVisits();
     std::function<void()> m_visitsChanged;
     std::function<const std::vector<RecordPtr<Job>>*()> m_loadedJobs;
+};
+
+// Puts back what a deletion removed (UndoService::restore), then reloads the lists of the collections it
+// wrote, through the hook the container sets.
+class UndoNotifier final : public QObject {
+    Q_OBJECT
+public:
+    explicit UndoNotifier(UndoService& service) : m_service(service) {}
+    void setOnRestored(std::function<void(const QStringList& collections)> hook) { m_restored = std::move(hook); }
+    // Throws what the restore throws, changing nothing.
+    void restore(const UndoRecord& undo);
+
+private:
+    UndoService& m_service;
+    std::function<void(const QStringList&)> m_restored;
 };
 
 } // namespace brightwick

@@ -211,6 +211,35 @@ SeriesListNotifier& ProviderContainer::seriesListProvider()
     return *m_series;
 }
 
+UndoService& ProviderContainer::undoServiceProvider()
+{
+    if (!m_undoService)
+        m_undoService = std::make_unique<UndoService>(m_store, invoiceServiceProvider());
+    return *m_undoService;
+}
+
+UndoNotifier& ProviderContainer::undoProvider()
+{
+    if (!m_undo) {
+        m_undo = std::make_unique<UndoNotifier>(undoServiceProvider());
+        m_undo->setOnRestored([this](const QStringList& collections) {
+            // The lists in the order refreshBusinessLists keeps; only those the restore wrote.
+            const auto reload = [&](const char* name, auto refresh) {
+                if (collections.contains(QLatin1String(name)))
+                    refresh();
+            };
+            reload("clients", [&] { clientListProvider().refresh(); });
+            reload("properties", [&] { propertyListProvider().refresh(); });
+            reload("jobs", [&] { jobListProvider().refresh(); });
+            reload("invoices", [&] { invoiceListProvider().refresh(); });
+            reload("cleaners", [&] { cleanerListProvider().refresh(); });
+            reload("notes", [&] { noteListProvider().refresh(); });
+            reload("recurring_jobs", [&] { seriesListProvider().refresh(); });
+        });
+    }
+    return *m_undo;
+}
+
 int ProviderContainer::rollSeriesForward(QDate today)
 {
     try {

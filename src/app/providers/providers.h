@@ -59,6 +59,7 @@ public:
     SeedService& seedServiceProvider();
     NoteService& noteServiceProvider();
     SeriesService& seriesServiceProvider();
+    UndoService& undoServiceProvider();
 
     // The list holders; each has loaded its list before it is first handed out.
     ClientListNotifier& clientListProvider();
@@ -71,6 +72,8 @@ public:
     NoteListNotifier& noteListProvider();
     // The recurring series; a change to them reloads the jobs too.
     SeriesListNotifier& seriesListProvider();
+    // "Undo" of a deletion: puts the records back and reloads the lists they belong to.
+    UndoNotifier& undoProvider();
     // Writes the series' visits due from `today` up to the horizon (at start-up once the lists are
     // loaded, at midnight, and after each import). Returns how many were written.
     int rollSeriesForward(QDate today);
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<SeedService> m_seedService;
     std::unique_ptr<NoteService> m_noteService;
     std::unique_ptr<SeriesService> m_seriesService;
+    std::unique_ptr<UndoService> m_undoService;
     std::unique_ptr<ClientListNotifier> m_clients;
     std::unique_ptr<PropertyListNotifier> m_properties;
     std::unique_ptr<JobListNotifier> m_jobs;
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<ServiceCatalogNotifier> m_catalog;
     std::unique_ptr<NoteListNotifier> m_notes;
     std::unique_ptr<SeriesListNotifier> m_series;
+    std::unique_ptr<UndoNotifier> m_undo;
     std::unique_ptr<ThemeNotifier> m_theme;
     std::unique_ptr<CalendarFileWriter> m_calendarFile; // before the lists it reads go
     std::unique_ptr<ListLoader> m_loader;               // before the holders it fills go

@@ -402,7 +402,7 @@ Invoice InvoiceService::addPayment(const QString& invoiceId, const NewPayment& p
     return update(*invoice);
 }
 
-Invoice InvoiceService::removePayment(const QString& invoiceId, const QString& paymentId)
+Invoice InvoiceService::removePayment(const QString& invoiceId, const QString& paymentId, UndoRecord* undo)
 {
     std::optional<Invoice> invoice = getById(invoiceId);
     if (!invoice)
@@ -412,14 +412,40 @@ Invoice InvoiceService::removePayment(const QString& invoiceId, const QString& p
         std::find_if(payments.begin(), payments.end(), [&](const Payment& p) { return p.id == paymentId; });
     if (found == payments.end())
         throw std::invalid_argument(QString("Payment not found: " + paymentId).toStdString());
+    const Payment removed = *found;
     payments.erase(found);
     // Remembered, so that a version of the invoice from another device that still holds it does not
     // bring it back when the two are merged.
     if (!invoice->removedPaymentIds.contains(paymentId))
         invoice->removedPaymentIds.append(paymentId);
+    invoice->restoredPaymentIds.removeAll(paymentId);
     invoice->status = statusForPayments(*invoice);
     if (invoice->status != InvoiceStatus::paid)
         invoice->paidAt.reset();
+    Invoice stored = update(*invoice);
+    if (undo) {
+        undo->what = QStringLiteral("payment of ") + formatMoney(removed.amount);
+        undo->payment = removed;
+    }
+    return stored;
+}
+
+Invoice InvoiceService::restorePayment(const Payment& payment)
+{
+    std::optional<Invoice> invoice = getById(payment.invoiceId);
+    if (!invoice)
+        throw RecordDeletedError("The invoice of this payment was deleted");
+    if (std::any_of(invoice->payments.begin(), invoice->payments.end(),
+                    [&](const Payment& p) { return p.id == payment.id; }))
+        return *invoice;
+    invoice->payments.push_back(payment);
+    invoice->removedPaymentIds.removeAll(payment.id);
+    if (!invoice->restoredPaymentIds.contains(payment.id))
+        invoice->restoredPaymentIds.append(payment.id);
+    const bool wasPaid = invoice->status == InvoiceStatus::paid;
+    invoice->status = statusForPayments(*invoice);
+    if (invoice->status == InvoiceStatus::paid && !wasPaid)
+        invoice->paidAt = DateTime::now();
     return update(*invoice);
 }
 

@@ -14,6 +14,7 @@
 #include "models/record_edits.h"
 #include "services/deletions.h"
 #include "services/record_cache.h"
+#include "services/undo_record.h"
 
 namespace brightwick {
 
@@ -107,7 +108,16 @@ protected:
         return record;
     }
     // Deletes the record and records the deletion, so that sync deletes it on the other devices too.
-    void erase(const QString& id) { deletions::deleteRecords(store(), collection(), {id}, DateTime::now()); }
+    // Answers what went, named by the collection's noun and `name` of the record ("client Jane Doe").
+    UndoRecord erase(const QString& id, const std::function<QString(const T&)>& name = {})
+    {
+        UndoRecord undo;
+        undo.what = recordNoun(collection());
+        if (const std::optional<T> record = name ? find(id) : std::nullopt; record && !name(*record).isEmpty())
+            undo.what += QLatin1Char(' ') + name(*record);
+        undo.records = deletions::deleteRecords(store(), collection(), {id}, DateTime::now());
+        return undo;
+    }
 
 private:
     RecordCache<T> m_cache;
@@ -122,7 +132,10 @@ public:
     static Client make(const QString& firstName, const QString& lastName, const QString& email, const QString& phone,
                        ClientType clientType, const std::optional<QString>& businessName, const DateTime& now);
     Client update(const Client& client);
-    void remove(const QString& id) { erase(id); }
+    UndoRecord remove(const QString& id)
+    {
+        return erase(id, [](const Client& c) { return c.fullName().trimmed(); });
+    }
 
 private:
     void sortRecords(std::vector<RecordPtr<Client>>& records) const override;
@@ -141,7 +154,10 @@ public:
                          std::optional<int> squareFeet, std::optional<int> bedrooms, std::optional<double> bathrooms);
     // Stores the property with "updatedAt" set to now; id and createdAt as given.
     Property update(const Property& property);
-    void remove(const QString& id) { erase(id); }
+    UndoRecord remove(const QString& id)
+    {
+        return erase(id, [](const Property& p) { return p.name.trimmed(); });
+    }
 
 private:
     void sortRecords(std::vector<RecordPtr<Property>>& records) const override;
@@ -157,7 +173,10 @@ public:
                const std::optional<QString>& clientNotes = std::nullopt,
                const std::vector<ChecklistItem>& checklist = {});
     Job update(const Job& job) { return write(job); }
-    void remove(const QString& id) { erase(id); }
+    UndoRecord remove(const QString& id)
+    {
+        return erase(id, [](const Job& j) { return j.jobNumber; });
+    }
     Job updateStatus(const QString& id, JobStatus status);
     // Changes the checklist of the job as stored now, so that changes that arrived meanwhile stay: `edit`
     // gets the stored items and says whether it changed them (views/checklist_views.h); only then is the job
@@ -217,8 +236,18 @@ public:
     // name, else its sync id, else "local".
     Invoice addPayment(const QString& invoiceId, const NewPayment& payment);
     // Deletes a payment and moves the status back by statusForPayments ("paidAt" cleared once not paid).
-    Invoice removePayment(const QString& invoiceId, const QString& paymentId);
-    void remove(const QString& id) { erase(id); }
+    // `undo`, when given, receives the payment, for restorePayment.
+    Invoice removePayment(const QString& invoiceId, const QString& paymentId, UndoRecord* undo = nullptr);
+    // Puts a removed payment back into its invoice as stored now, as addPayment would (status, "paidAt"),
+    // and withdraws its id from "removedPaymentIds" (listing it in "restoredPaymentIds", so that a merge
+    // with a version that still lists it as removed keeps it). A payment the invoice holds already changes
+    // nothing. Throws RecordDeletedError when the invoice is gone.
+    Invoice restorePayment(const Payment& payment);
+    // The invoice with its payments.
+    UndoRecord remove(const QString& id)
+    {
+        return erase(id, [](const Invoice& i) { return i.invoiceNumber; });
+    }
 
 private:
     void sortRecords(std::vector<RecordPtr<Invoice>>& records) const override;
@@ -231,7 +260,10 @@ public:
                    const std::optional<QString>& email = std::nullopt,
                    const std::optional<QString>& phone = std::nullopt, std::optional<double> hourlyRate = std::nullopt);
     Cleaner update(const Cleaner& cleaner);
-    void remove(const QString& id) { erase(id); }
+    UndoRecord remove(const QString& id)
+    {
+        return erase(id, [](const Cleaner& c) { return c.fullName().trimmed(); });
+    }
 
 private:
     void sortRecords(std::vector<RecordPtr<Cleaner>>& records) const override;

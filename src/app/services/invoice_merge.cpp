@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kPayments = "payments";
 constexpr const char* kRemoved = "removedPaymentIds";
+constexpr const char* kRestored = "restoredPaymentIds";
 
 std::string paymentId(const RecordMap& payment)
 {
@@ -40,9 +41,9 @@ std::optional<std::vector<const RecordMap*>> paymentsOf(const RecordMap& invoice
     return out;
 }
 
-void addRemoved(const RecordMap& invoice, std::set<std::string>& removed)
+void addRemoved(const RecordMap& invoice, std::set<std::string>& removed, const char* key = kRemoved)
 {
-    const auto list = invoice.find(kRemoved);
+    const auto list = invoice.find(key);
     if (list == invoice.end() || !list->is_array())
         return;
     for (const RecordMap& id : *list)
@@ -76,11 +77,18 @@ std::optional<RecordMap> mergeInvoiceVersions(const RecordMap& stored, const Rec
     std::set<std::string> removed;
     addRemoved(winner, removed);
     addRemoved(other, removed);
+    // A payment the later version put back after its removal (an undo) stays, whatever the other version
+    // still lists as removed; one the later version lists as both removed and put back stays removed.
+    std::set<std::string> winnerRestored;
+    addRemoved(winner, winnerRestored, kRestored);
+    std::set<std::string> winnerRemoved;
+    addRemoved(winner, winnerRemoved);
+    for (const std::string& id : winnerRestored)
+        if (!winnerRemoved.contains(id))
+            removed.erase(id);
     std::set<std::string> winnerIds;
     for (const RecordMap* payment : *winnerPayments)
         winnerIds.insert(paymentId(*payment));
-    std::set<std::string> winnerRemoved;
-    addRemoved(winner, winnerRemoved);
 
     // The later version's payments that nobody removed, then those only the other version holds.
     std::vector<const RecordMap*> merged;
@@ -118,6 +126,8 @@ std::optional<RecordMap> mergeInvoiceVersions(const RecordMap& stored, const Rec
         removedList.push_back(id);
     if (!removed.empty())
         result[kRemoved] = std::move(removedList);
+    else
+        result.erase(kRemoved);
 
     // Status and "paidAt" as the merged payments give them.
     Invoice invoice;

@@ -2,7 +2,8 @@
 // Two versions of one invoice meeting in a sync. Payments live inside the invoice record, so keeping the
 // later version whole would lose a payment recorded on the other device between two syncs. Instead the
 // later version keeps its fields and takes the payments of both, by payment id, less those that either
-// version removed ("removedPaymentIds", the union of both); its status and "paidAt" follow the merged
+// version removed ("removedPaymentIds", the union of both, less the ids the later version lists in
+// "restoredPaymentIds" and not as removed: a payment put back by an undo); its status and "paidAt" follow the merged
 // payments. When that adds to what the later version holds, the result is dated `now` (at least a
 // millisecond after both versions), so that builds comparing time stamps only take it in as well.
 //

@@ -17,7 +17,7 @@ public:
     Note create(const QString& clientId, const QString& text);
     // Stores the note with "updatedAt" set to now; id, clientId, createdAt and kept keys as given.
     Note update(const Note& note);
-    void remove(const QString& id) { erase(id); }
+    UndoRecord remove(const QString& id) { return erase(id); }
 
 private:
     // Newest first by "createdAt".

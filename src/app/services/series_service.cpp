@@ -157,15 +157,16 @@ std::vector<Job> SeriesService::visitsOf(const QString& seriesId)
     return out;
 }
 
-void SeriesService::removeOpenVisits(const QString& seriesId, QDate from)
+std::vector<deletions::RemovedRecord> SeriesService::removeOpenVisits(const QString& seriesId, QDate from)
 {
     const QSet<QString> invoiced = invoicedJobIds(m_invoices);
     std::vector<QString> ids;
     for (const Job& job : visitsOf(seriesId))
         if (job.status == JobStatus::scheduled && job.scheduledDate.date() >= from && !invoiced.contains(job.id))
             ids.push_back(job.id);
-    if (!ids.empty())
-        deletions::deleteRecords(store(), QStringLiteral("jobs"), ids, DateTime::now());
+    if (ids.empty())
+        return {};
+    return deletions::deleteRecords(store(), QStringLiteral("jobs"), ids, DateTime::now());
 }
 
 void SeriesService::skipVisit(const QString& seriesId, const QString& jobId)
@@ -184,17 +185,23 @@ void SeriesService::skipVisit(const QString& seriesId, const QString& jobId)
         deletions::deleteRecords(store(), QStringLiteral("jobs"), {jobId}, DateTime::now());
 }
 
-void SeriesService::end(const QString& seriesId, QDate today)
+UndoRecord SeriesService::end(const QString& seriesId, QDate today)
 {
     RecurringSeries series = stored(seriesId);
+    UndoRecord undo;
+    undo.what = QStringLiteral("the series' coming visits");
     const QDate last = today.addDays(-1);
     if (!series.endDate || *series.endDate > last) {
+        if (auto before = store().getText(collection(), seriesId))
+            undo.records.push_back({collection(), seriesId, std::move(*before), DateTime::now().toIsoString(), true});
         series.endDate = last;
         series.maxVisits.reset();
         series.updatedAt = DateTime::now();
         write(series);
     }
-    removeOpenVisits(seriesId, today);
+    for (auto& visit : removeOpenVisits(seriesId, today))
+        undo.records.push_back(std::move(visit));
+    return undo;
 }
 
 RecurringSeries SeriesService::splitFrom(const QString& seriesId, QDate from, RecurringSeries next, QDate today)
@@ -219,12 +226,15 @@ RecurringSeries SeriesService::splitFrom(const QString& seriesId, QDate from, Re
     return create(std::move(next), today);
 }
 
-void SeriesService::remove(const QString& seriesId, QDate today)
+UndoRecord SeriesService::remove(const QString& seriesId, QDate today)
 {
     if (!find(seriesId))
-        return;
-    removeOpenVisits(seriesId, today);
-    erase(seriesId);
+        return {};
+    std::vector<deletions::RemovedRecord> visits = removeOpenVisits(seriesId, today);
+    UndoRecord undo = erase(seriesId);
+    undo.records.insert(undo.records.end(), std::make_move_iterator(visits.begin()),
+                        std::make_move_iterator(visits.end()));
+    return undo;
 }
 
 } // namespace brightwick

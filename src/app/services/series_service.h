@@ -43,14 +43,15 @@ public:
     // scheduled or has an invoice.
     void skipVisit(const QString& seriesId, const QString& jobId);
     // Ends the series before `today`: visits from today on that are still scheduled and have no
-    // invoice go; done, cancelled and invoiced ones stay.
-    void end(const QString& seriesId, QDate today);
+    // invoice go; done, cancelled and invoiced ones stay. Answers the visits that went and the series as
+    // it was before.
+    UndoRecord end(const QString& seriesId, QDate today);
     // "This and following visits": the series ends the day before `from`, and `next` (its fields as the
     // form left them) starts on `from` as a new series with the visits that remain of a number of
     // visits. Returns the new series.
     RecurringSeries splitFrom(const QString& seriesId, QDate from, RecurringSeries next, QDate today);
-    // Ends the series as end() does and deletes its record.
-    void remove(const QString& seriesId, QDate today);
+    // Ends the series as end() does and deletes its record; answers the series and the visits that went.
+    UndoRecord remove(const QString& seriesId, QDate today);
 
     // The series' visits in the store, by day.
     std::vector<Job> visitsOf(const QString& seriesId);
@@ -66,7 +67,7 @@ public:
 private:
     void sortRecords(std::vector<RecordPtr<RecurringSeries>>& records) const override;
     // Removes the series' visits from `from` on that are still scheduled and have no invoice.
-    void removeOpenVisits(const QString& seriesId, QDate from);
+    std::vector<deletions::RemovedRecord> removeOpenVisits(const QString& seriesId, QDate from);
     RecurringSeries stored(const QString& seriesId) const;
 
     JobService& m_jobs;

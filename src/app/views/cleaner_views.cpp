@@ -205,8 +205,7 @@ std::vector<CleanerPtr> filterCleaners(const std::vector<CleanerPtr>& cleaners, 
 QString cleanerDeleteMessage(const Cleaner& cleaner)
 {
     const QString name = cleaner.fullName();
-    return QStringLiteral("Remove ") + (name.isEmpty() ? QStringLiteral("this cleaner") : name) +
-           QStringLiteral("? This cannot be undone.");
+    return QStringLiteral("Remove ") + (name.isEmpty() ? QStringLiteral("this cleaner") : name) + QStringLiteral("?");
 }
 
 // ---- contact details and the editing form

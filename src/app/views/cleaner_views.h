@@ -34,7 +34,7 @@ QString activeJobsText(int count);
 // The cleaners of the list with exactly this status (all of them without one), in list order.
 std::vector<CleanerPtr> filterCleaners(const std::vector<CleanerPtr>& cleaners, std::optional<CleanerStatus> status);
 
-// "Remove Ada Lovelace? This cannot be undone." ("this cleaner" when the name is empty).
+// "Remove Ada Lovelace?" ("this cleaner" when the name is empty).
 QString cleanerDeleteMessage(const Cleaner& cleaner);
 
 // ---- contact details and the editing form

@@ -192,8 +192,7 @@ QString joinCounts(const QStringList& parts)
 
 QString clientDeleteMessage(const Client& client, const ClientLinks& links)
 {
-    QString message = QStringLiteral("Are you sure you want to delete ") + client.fullName() +
-                      QStringLiteral("? This cannot be undone.");
+    QString message = QStringLiteral("Are you sure you want to delete ") + client.fullName() + QStringLiteral("?");
     if (!links.any())
         return message;
     QStringList parts;

@@ -75,7 +75,7 @@ struct ClientLinks {
 ClientLinks clientLinks(const QString& clientId, const std::vector<PropertyPtr>& properties,
                         const std::vector<JobPtr>& jobs, const std::vector<InvoicePtr>& invoices,
                         const std::vector<NotePtr>& notes = {});
-// "Are you sure you want to delete <full name>? This cannot be undone.", followed, when anything refers to
+// "Are you sure you want to delete <full name>?", followed, when anything refers to
 // the client, by a paragraph that counts it ("They have 2 properties, 5 jobs, 1 invoice and 3 notes.",
 // then "Their notes are deleted with them." and "Invoices are always kept." as they apply).
 QString clientDeleteMessage(const Client& client, const ClientLinks& links);

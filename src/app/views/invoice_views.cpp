@@ -108,8 +108,8 @@ QString anotherInvoiceQuestion(const std::vector<RecordPtr<Invoice>>& existing)
 
 QString invoiceDeleteMessage(const Invoice& invoice)
 {
-    QString message = QStringLiteral("Are you sure you want to delete invoice #") + invoice.invoiceNumber +
-                      QStringLiteral("? This cannot be undone.");
+    QString message =
+        QStringLiteral("Are you sure you want to delete invoice #") + invoice.invoiceNumber + QStringLiteral("?");
     const auto count = invoice.payments.size();
     if (count == 1)
         message += QStringLiteral(" Its payment (") + formatCents(invoice.amountPaidCents()) +

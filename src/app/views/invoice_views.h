@@ -65,7 +65,7 @@ QString sharedNumberText(int others);
 std::vector<RecordPtr<Invoice>> invoicesOfJob(const std::vector<RecordPtr<Invoice>>& invoices, const QString& jobId);
 QString jobInvoiceText(const Invoice& invoice);
 QString anotherInvoiceQuestion(const std::vector<RecordPtr<Invoice>>& existing);
-// "Are you sure you want to delete invoice #INV-...? This cannot be undone.", and when payments were
+// "Are you sure you want to delete invoice #INV-...?", and when payments were
 // recorded on it, what goes with them: " Its 2 payments ($150.00) are deleted with it."
 QString invoiceDeleteMessage(const Invoice& invoice);
 // "Tax (5.5%): $8.25" and "Total: $158.25".

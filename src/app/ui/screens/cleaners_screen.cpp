@@ -13,6 +13,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/metrics.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/undo_bar.h"
 #include "ui/widgets/value_menu.h"
 
 namespace brightwick {
@@ -235,8 +236,8 @@ void CleanersScreen::askDelete(const QString& cleanerId)
     // Jobs keep the id in their assigned cleaners; their pages show the cleaner as gone.
     ConfirmDialog::ask(this, QStringLiteral("Delete Cleaner?"), cleanerDeleteMessage(*cleaner),
                        [this, cleanerId] {
-                           guarded(this, QStringLiteral("Delete"),
-                                   [&] { m_providers.cleanerListProvider().remove(cleanerId); });
+                           deleteWithUndo(this, m_providers.undoProvider(),
+                                          [&] { return m_providers.cleanerListProvider().remove(cleanerId); });
                        },
                        {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }

@@ -37,6 +37,7 @@
 #include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/undo_bar.h"
 #include "ui/widgets/value_menu.h"
 #include "views/card_rows.h"
 #include "views/series_views.h"
@@ -66,29 +67,35 @@ QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QW
     return dialog;
 }
 
-void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin, std::function<void()> deleted)
+void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin, std::function<void()> deleted,
+                     QWidget* barOrigin)
 {
     const ClientLinks links =
         clientLinks(client.id, providers.propertyListProvider().state(), providers.jobListProvider().state(),
                     providers.invoiceListProvider().state(), providers.noteListProvider().state());
     const QString clientId = client.id;
     QPointer<QWidget> guard(origin);
+    QPointer<QWidget> barGuard(barOrigin ? barOrigin : origin);
     auto cascade = std::make_shared<QPointer<QCheckBox>>();
     ConfirmDialog* dialog =
         ConfirmDialog::ask(origin, QStringLiteral("Delete Client?"), clientDeleteMessage(client, links),
-                           [&providers, clientId, links, guard, cascade, deleted = std::move(deleted)] {
+                           [&providers, clientId, links, guard, barGuard, cascade, deleted = std::move(deleted)] {
                                const bool withRecords = *cascade && (*cascade)->isChecked();
+                               // One undo for everything that goes with the client.
+                               UndoRecord undo;
                                const bool ok = guarded(guard, QStringLiteral("Delete"), [&] {
-                                   providers.clientListProvider().remove(clientId);
+                                   undo = providers.clientListProvider().remove(clientId);
                                    if (!links.noteIds.isEmpty())
-                                       providers.noteListProvider().removeAll(links.noteIds);
+                                       undo.add(providers.noteListProvider().removeAll(links.noteIds));
                                    if (withRecords) {
                                        if (!links.jobIds.isEmpty())
-                                           providers.jobListProvider().removeAll(links.jobIds);
+                                           undo.add(providers.jobListProvider().removeAll(links.jobIds));
                                        if (!links.propertyIds.isEmpty())
-                                           providers.propertyListProvider().removeAll(links.propertyIds);
+                                           undo.add(providers.propertyListProvider().removeAll(links.propertyIds));
                                    }
                                });
+                               // Also after a failure part way: what did go can come back.
+                               showUndoBar(barGuard, providers.undoProvider(), std::move(undo));
                                if (ok && deleted)
                                    deleted();
                            },
@@ -317,11 +324,15 @@ void ClientDetailScreen::askDelete()
     if (!client)
         return;
     QPointer<ClientDetailScreen> self(this);
-    askDeleteClient(m_providers, *client, this, [self] {
-        // Back to the list the page was opened from.
-        if (self)
-            self->m_navigator.pop();
-    });
+    // The undo bar goes over the navigator: the page closes.
+    askDeleteClient(
+        m_providers, *client, this,
+        [self] {
+            // Back to the list the page was opened from.
+            if (self)
+                self->m_navigator.pop();
+        },
+        &m_navigator);
 }
 
 void ClientDetailScreen::showAddNoteDialog()
@@ -355,10 +366,10 @@ void ClientDetailScreen::showEditNoteDialog(const QString& noteId)
 void ClientDetailScreen::askDeleteNote(const QString& noteId)
 {
     ConfirmDialog::ask(this, QStringLiteral("Delete Note?"),
-                       QStringLiteral("Are you sure you want to delete this note? This cannot be undone."),
+                       QStringLiteral("Are you sure you want to delete this note?"),
                        [this, noteId] {
-                           guarded(this, QStringLiteral("Delete"),
-                                   [&] { m_providers.noteListProvider().remove(noteId); });
+                           deleteWithUndo(this, m_providers.undoProvider(),
+                                          [&] { return m_providers.noteListProvider().remove(noteId); });
                        },
                        {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }

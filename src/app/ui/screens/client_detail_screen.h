@@ -36,9 +36,10 @@ class ThemedLabel;
 QDialog* editClientDialog(ProviderContainer& providers, const Client& client, QWidget* origin);
 // Asks before deleting a client, naming how many properties, jobs and invoices still refer to it and
 // offering to delete the properties and jobs with it (never invoices). `deleted` runs after the client
-// was removed.
+// was removed. "Deleted client ..." with Undo then shows over `barOrigin` (`origin` when null), and Undo
+// puts back everything that went with the client.
 void askDeleteClient(ProviderContainer& providers, const Client& client, QWidget* origin,
-                     std::function<void()> deleted = {});
+                     std::function<void()> deleted = {}, QWidget* barOrigin = nullptr);
 
 class ClientDetailScreen final : public DetailPage {
     Q_OBJECT

@@ -34,6 +34,7 @@
 #include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/undo_bar.h"
 #include "views/card_rows.h"
 #include "views/record_names.h"
 
@@ -242,10 +243,13 @@ void InvoiceDetailScreen::confirmDeletePayment(const QString& paymentId)
     ConfirmDialog::ask(
         this, QStringLiteral("Delete Payment?"),
         QStringLiteral("Delete the payment of ") + formatMoney(payment.amount) + QStringLiteral(" received ") +
-            DateFormat::format(skeleton::yMMMd, payment.receivedAt) + QStringLiteral("? This cannot be undone."),
+            DateFormat::format(skeleton::yMMMd, payment.receivedAt) + QStringLiteral("?"),
         [this, paymentId] {
-            guarded(this, QStringLiteral("Deleting the payment"),
-                    [&] { m_providers.invoiceListProvider().removePayment(m_invoiceId, paymentId); });
+            deleteWithUndo(this, m_providers.undoProvider(), [&] {
+                UndoRecord undo;
+                m_providers.invoiceListProvider().removePayment(m_invoiceId, paymentId, &undo);
+                return undo;
+            });
         },
         {.confirmText = QStringLiteral("Delete"), .cancelText = QStringLiteral("Cancel"), .destructive = true});
 }

@@ -22,6 +22,7 @@
 #include "ui/widgets/record_cards.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/undo_bar.h"
 #include "ui/widgets/value_menu.h"
 #include "views/record_names.h"
 
@@ -344,7 +345,8 @@ void InvoicesScreen::confirmDelete(const QString& invoiceId)
     ConfirmDialog::ask(
         this, QStringLiteral("Delete Invoice?"), invoiceDeleteMessage(*invoice),
         [this, invoiceId] {
-            guarded(this, QStringLiteral("Delete"), [&] { m_providers.invoiceListProvider().remove(invoiceId); });
+            deleteWithUndo(this, m_providers.undoProvider(),
+                           [&] { return m_providers.invoiceListProvider().remove(invoiceId); });
         },
         {.confirmText = QStringLiteral("Delete"), .cancelText = QStringLiteral("Cancel"), .destructive = true});
 }

@@ -36,6 +36,7 @@
 #include "ui/widgets/picker_dialogs.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/tinted_panel.h"
+#include "ui/widgets/undo_bar.h"
 #include "ui/widgets/value_menu.h"
 #include "views/calendar_views.h"
 #include "views/checklist_views.h"
@@ -93,12 +94,16 @@ JobDetailScreen::JobDetailScreen(ProviderContainer& providers, Navigator& naviga
     : DetailPage(QStringLiteral("job"), QStringLiteral("Job not found"), parent), m_providers(providers),
       m_navigator(navigator), m_jobId(jobId),
       m_statusButton(new TopBarButton(QStringLiteral("jobDetailStatusButton"), QStringLiteral("edit"),
-                                      QStringLiteral("Change status")))
+                                      QStringLiteral("Change status"))),
+      m_deleteButton(new TopBarButton(QStringLiteral("jobDetailDeleteButton"), QStringLiteral("delete"),
+                                      QStringLiteral("Delete job"), ColorRole::danger))
 {
     setObjectName(QStringLiteral("jobDetailScreen"));
     setAccessibleName(QStringLiteral("Job"));
     addTopBarAction(m_statusButton);
+    addTopBarAction(m_deleteButton);
     connect(m_statusButton, &QToolButton::clicked, this, &JobDetailScreen::showStatusMenu);
+    connect(m_deleteButton, &QToolButton::clicked, this, &JobDetailScreen::askDelete);
 
     watch({&m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.propertyListProvider(),
            &m_providers.cleanerListProvider(), &m_providers.invoiceListProvider(), &m_providers.seriesListProvider()});
@@ -122,6 +127,30 @@ void JobDetailScreen::rebuild()
         return;
     }
     showBody(buildBody(*job));
+}
+
+void JobDetailScreen::askDelete()
+{
+    const JobPtr job = m_providers.jobListProvider().find(m_jobId);
+    if (!job)
+        return;
+    const QString jobId = m_jobId;
+    QPointer<JobDetailScreen> self(this);
+    ConfirmDialog::ask(this, QStringLiteral("Delete Job?"),
+                       QStringLiteral("Delete job ") + job->jobNumber +
+                           QStringLiteral("? Its invoices are kept. You can undo this for a few seconds."),
+                       [self, jobId] {
+                           if (!self)
+                               return;
+                           // The page closes: the undo bar goes over the navigator.
+                           Navigator& navigator = self->m_navigator;
+                           if (deleteWithUndo(
+                                   self, self->m_providers.undoProvider(),
+                                   [&] { return self->m_providers.jobListProvider().remove(jobId); }, &navigator) &&
+                               self)
+                               navigator.pop();
+                       },
+                       {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }
 
 void JobDetailScreen::showStatusMenu()

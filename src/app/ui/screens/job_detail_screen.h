@@ -45,6 +45,8 @@ public:
     const QString& jobId() const { return m_jobId; }
     // The top bar's "Change status" button (hidden while the job is not found).
     QToolButton* statusButton() const { return m_statusButton; }
+    // The top bar's "Delete job" button: asks, deletes the job and goes back, with "Undo" in the bar.
+    QToolButton* deleteButton() const { return m_deleteButton; }
 
 protected:
     // The title is the job number, or "Job" when the job is not found.
@@ -54,6 +56,7 @@ protected:
 
 private:
     void showStatusMenu();
+    void askDelete();
     void showAssignMenu();
     // "Reschedule": a new day, then a new start time; the window keeps its length.
     void reschedule();
@@ -100,6 +103,7 @@ private:
     Navigator& m_navigator;
     QString m_jobId;
     QToolButton* m_statusButton;
+    QToolButton* m_deleteButton;
     QPointer<QWidget> m_assignButton;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/record_cards.h"
+#include "ui/widgets/undo_bar.h"
 #include "ui/widgets/value_menu.h"
 #include "views/property_views.h"
 
@@ -218,11 +219,10 @@ void PropertiesScreen::askDelete(const QString& propertyId)
     if (!property)
         return;
     ConfirmDialog::ask(this, QStringLiteral("Delete Property?"),
-                       QStringLiteral("Are you sure you want to delete \"") + property->name +
-                           QStringLiteral("\"? This cannot be undone."),
+                       QStringLiteral("Are you sure you want to delete \"") + property->name + QStringLiteral("\"?"),
                        [this, propertyId] {
-                           guarded(this, QStringLiteral("Delete"),
-                                   [&] { m_providers.propertyListProvider().remove(propertyId); });
+                           deleteWithUndo(this, m_providers.undoProvider(),
+                                          [&] { return m_providers.propertyListProvider().remove(propertyId); });
                        },
                        {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }

@@ -18,6 +18,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/panel_button.h"
 #include "ui/widgets/theme_text.h"
+#include "ui/widgets/undo_bar.h"
 #include "views/job_views.h"
 #include "views/record_names.h"
 #include "views/series_views.h"
@@ -71,8 +72,11 @@ void askToEndSeries(ProviderContainer& providers, QWidget* origin, const QString
     ConfirmDialog::ask(origin, QStringLiteral("End Series?"),
                        QStringLiteral("No visits are written after today. ") + message,
                        [&providers, where, seriesId] {
-                           guarded(where, QStringLiteral("Ending the series"),
-                                   [&] { providers.seriesListProvider().end(seriesId, today()); });
+                           // "Ended the series" with Undo, which puts the series and its visits back.
+                           UndoRecord undo;
+                           if (guarded(where, QStringLiteral("Ending the series"),
+                                       [&] { undo = providers.seriesListProvider().end(seriesId, today()); }))
+                               showUndoBar(where, providers.undoProvider(), std::move(undo));
                        },
                        {QStringLiteral("End series"), QStringLiteral("Cancel"), true});
 }
@@ -85,8 +89,8 @@ void askToDeleteSeries(ProviderContainer& providers, QWidget* origin, const QStr
     ConfirmDialog::ask(origin, QStringLiteral("Delete Series?"),
                        QStringLiteral("The series is deleted on every device that syncs. ") + message,
                        [&providers, where, seriesId] {
-                           guarded(where, QStringLiteral("Deleting the series"),
-                                   [&] { providers.seriesListProvider().remove(seriesId, today()); });
+                           deleteWithUndo(where, providers.undoProvider(),
+                                          [&] { return providers.seriesListProvider().remove(seriesId, today()); });
                        },
                        {QStringLiteral("Delete"), QStringLiteral("Cancel"), true});
 }

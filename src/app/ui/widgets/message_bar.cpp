@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "core/theme/app_theme.h"
 #include "ui/widgets/icons.h"
@@ -61,28 +62,67 @@ MessageBar* MessageBar::showPersistent(QWidget* origin, const QString& text, con
     if (!isOnScreen(origin))
         return nullptr;
     auto* bar = new MessageBar(origin, text, true, duration);
-    bar->m_run = std::move(action);
-    auto* layout = static_cast<QHBoxLayout*>(bar->layout());
-    bar->m_action = new QPushButton(actionText);
-    bar->m_action->setObjectName(QStringLiteral("messageBarAction"));
-    bar->m_action->setAccessibleName(actionText);
-    bar->m_action->setProperty(kButtonKindProperty, "text");
-    layout->addWidget(bar->m_action);
-    bar->m_dismiss = new QPushButton;
-    bar->m_dismiss->setObjectName(QStringLiteral("messageBarDismiss"));
-    bar->m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
-    bar->m_dismiss->setToolTip(QStringLiteral("Dismiss"));
-    bar->m_dismiss->setProperty(kButtonKindProperty, "text");
-    layout->addWidget(bar->m_dismiss);
-    bar->refreshColors();
-    connect(bar->m_action, &QPushButton::clicked, bar, [bar] {
-        auto run = bar->m_run;
-        bar->dismiss();
-        if (run)
-            run();
-    });
-    connect(bar->m_dismiss, &QPushButton::clicked, bar, &MessageBar::dismiss);
+    bar->addAction(actionText, std::move(action), true);
     return install(bar);
+}
+
+MessageBar* MessageBar::showWithAction(QWidget* origin, const QString& text, const QString& actionText,
+                                       std::function<void()> action, std::chrono::milliseconds duration,
+                                       const QKeySequence& shortcut)
+{
+    if (!isOnScreen(origin))
+        return nullptr;
+    auto* bar = new MessageBar(origin, text, false, duration);
+    bar->addAction(actionText, std::move(action), false);
+    if (!shortcut.isEmpty()) {
+        // On the bar, for its whole window: it works only while the bar is shown.
+        bar->m_shortcut = new QShortcut(shortcut, bar);
+        bar->m_shortcut->setObjectName(QStringLiteral("messageBarShortcut"));
+        bar->m_shortcut->setContext(Qt::WindowShortcut);
+        connect(bar->m_shortcut, &QShortcut::activated, bar, &MessageBar::runAction);
+        bar->m_action->setToolTip(actionText + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
+                                  QLatin1Char(')'));
+    }
+    bar->m_timer->start(duration);
+    return install(bar);
+}
+
+MessageBar* MessageBar::showUndo(QWidget* origin, const QString& text, std::function<void()> undo)
+{
+    return showWithAction(origin, text, QStringLiteral("Undo"), std::move(undo), kUndoDuration,
+                          QKeySequence(QKeySequence::Undo));
+}
+
+void MessageBar::addAction(const QString& actionText, std::function<void()> action, bool withDismiss)
+{
+    m_run = std::move(action);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    m_action = new QPushButton(actionText);
+    m_action->setObjectName(QStringLiteral("messageBarAction"));
+    m_action->setAccessibleName(actionText);
+    m_action->setProperty(kButtonKindProperty, "text");
+    row->addWidget(m_action);
+    if (withDismiss) {
+        m_dismiss = new QPushButton;
+        m_dismiss->setObjectName(QStringLiteral("messageBarDismiss"));
+        m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+        m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+        m_dismiss->setProperty(kButtonKindProperty, "text");
+        row->addWidget(m_dismiss);
+        connect(m_dismiss, &QPushButton::clicked, this, &MessageBar::dismiss);
+    }
+    refreshColors();
+    connect(m_action, &QPushButton::clicked, this, &MessageBar::runAction);
+}
+
+void MessageBar::runAction()
+{
+    if (m_closing)
+        return;
+    auto run = m_run;
+    dismiss();
+    if (run)
+        run();
 }
 
 MessageBar* MessageBar::install(MessageBar* bar)

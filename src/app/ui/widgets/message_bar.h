@@ -22,8 +22,10 @@
 #include <functional>
 #include <memory>
 
+class QKeySequence;
 class QLabel;
 class QPushButton;
+class QShortcut;
 
 namespace brightwick {
 
@@ -46,6 +48,16 @@ public:
                                       std::function<void()> action,
                                       std::chrono::milliseconds duration = kDefaultDuration);
 
+    // A transient bar with an action (e.g. "Undo") that closes after `duration`; pressing the action runs
+    // `action` and closes the bar. While the bar shows, `shortcut` (when given) on its window does the same.
+    static MessageBar* showWithAction(QWidget* origin, const QString& text, const QString& actionText,
+                                      std::function<void()> action, std::chrono::milliseconds duration,
+                                      const QKeySequence& shortcut = {});
+
+    // "Deleted <what>" with "Undo" for ten seconds, and Ctrl+Z (the platform's undo keys) while it shows.
+    static constexpr std::chrono::milliseconds kUndoDuration{10000};
+    static MessageBar* showUndo(QWidget* origin, const QString& text, std::function<void()> undo);
+
     // The bar currently on `window` (or the window of the widget), or nullptr.
     static MessageBar* current(const QWidget* widget);
 
@@ -55,6 +67,7 @@ public:
     QWidget* origin() const { return m_origin; }
     QPushButton* actionButton() const { return m_action; }   // objectName "messageBarAction"
     QPushButton* dismissButton() const { return m_dismiss; } // objectName "messageBarDismiss"
+    QShortcut* shortcut() const { return m_shortcut; }       // objectName "messageBarShortcut"
 
     // Closes the bar now (it deletes itself).
     void dismiss();
@@ -70,6 +83,9 @@ protected:
 private:
     MessageBar(QWidget* origin, const QString& text, bool persistent, std::chrono::milliseconds duration);
     static MessageBar* install(MessageBar* bar);
+    // The action button (and the dismiss control, for a persistent bar) that runs m_run and closes.
+    void addAction(const QString& actionText, std::function<void()> action, bool withDismiss);
+    void runAction();
     void place();
     void followOrigin();
     void refreshColors();
@@ -79,6 +95,7 @@ private:
     QLabel* m_label;
     QPushButton* m_action = nullptr;
     QPushButton* m_dismiss = nullptr;
+    QShortcut* m_shortcut = nullptr;
     std::unique_ptr<UiTimer> m_timer;
     bool m_persistent;
     std::chrono::milliseconds m_duration;
