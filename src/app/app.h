@@ -29,6 +29,7 @@ class AppShell;
 class Navigator;
 class ThemeAnimator;
 class UrlOpener;
+class FileChooser;
 
 // The platform services the host program hands to the application library. Each may be absent (tests):
 // without a URL opener the shell makes no update check, since an offer could not be opened.
@@ -36,6 +37,8 @@ struct PlatformServices {
     UrlOpener* urlOpener = nullptr;
     // The scheme, host and port of the update endpoint; empty for the one set at build time.
     QUrl updateBaseUrl;
+    // The file dialogs; without one, QFileDialog.
+    FileChooser* fileChooser = nullptr;
 };
 
 struct WindowOptions {

@@ -12,6 +12,7 @@
 #include "app.h"
 #include "command_line.h"
 #include "platform/documents_folder.h"
+#include "platform/file_chooser_gui.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener_gui.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     brightwick::DesktopUrlOpener urlOpener;
     brightwick::PlatformServices platform;
     platform.urlOpener = &urlOpener;
+    brightwick::DialogFileChooser fileChooser;
+    platform.fileChooser = &fileChooser;
     brightwick::Startup startup(window, *documents, brightwick::showStartupErrorDialog, platform);
     startup.setAfterFirstPaint([quit = cli.quitAfterStart] {
         qCInfo(lcInstance) << "window shown";

@@ -361,7 +361,7 @@ TEST_F(JobsScreenTest, TheKeyboardReachesACardsButtons)
     const Cleaner ben = addCleaner("Ben", "Brook");
     JobsScreen* screen = showScreen();
     CardListView* list = screen->listView();
-    screen->findChild<QToolButton*>("jobsFilterButton")->setFocus(Qt::TabFocusReason);
+    screen->findChild<QToolButton*>("jobsMoreButton")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), list);
     EXPECT_EQ(list->currentIndex().row(), 0);
@@ -455,15 +455,16 @@ TEST_F(JobsScreenTest, TabGoesFromTheTitleBarToTheListToTheAddButtonAndRingsOnly
     filter->setFocus(Qt::OtherFocusReason);
 
     QStringList order;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
         EXPECT_TRUE(showsFocusRing(QApplication::focusWidget()));
-        saveShot(&navigator, i == 0 ? "jobs_focus_list" : "jobs_focus_add");
+        if (i > 0)
+            saveShot(&navigator, i == 1 ? "jobs_focus_list" : "jobs_focus_add");
     }
-    EXPECT_EQ(order, QStringList({"jobsList", "addJobButton"}));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(order, QStringList({"jobsMoreButton", "jobsList", "addJobButton"}));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), filter);
     saveShot(&navigator, "jobs_focus_filter");
 

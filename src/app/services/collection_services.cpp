@@ -108,8 +108,14 @@ QString newRecordId()
 Client ClientService::create(const QString& firstName, const QString& lastName, const QString& email,
                              const QString& phone, ClientType clientType, const std::optional<QString>& businessName)
 {
-    const DateTime now = DateTime::now();
-    return write(Client{
+    return write(make(firstName, lastName, email, phone, clientType, businessName, DateTime::now()));
+}
+
+Client ClientService::make(const QString& firstName, const QString& lastName, const QString& email,
+                           const QString& phone, ClientType clientType, const std::optional<QString>& businessName,
+                           const DateTime& now)
+{
+    return Client{
         .id = newRecordId(),
         .email = email.toLower(),
         .firstName = firstName,
@@ -120,7 +126,7 @@ Client ClientService::create(const QString& firstName, const QString& lastName, 
         .status = ClientStatus::lead,
         .createdAt = now,
         .updatedAt = now,
-    });
+    };
 }
 
 Client ClientService::update(const Client& client)

@@ -224,6 +224,9 @@ public:
     explicit ClientService(StorageService& store) : CollectionService(store, "clients") {}
     Client create(const QString& firstName, const QString& lastName, const QString& email, const QString& phone,
                   ClientType clientType, const std::optional<QString>& businessName = std::nullopt);
+    // The new client that create() stores: a new id, the e-mail in lower case, a lead, both times `now`.
+    static Client make(const QString& firstName, const QString& lastName, const QString& email, const QString& phone,
+                       ClientType clientType, const std::optional<QString>& businessName, const DateTime& now);
     Client update(const Client& client);
     UndoRecord remove(const QString& id)
     {

@@ -474,6 +474,33 @@ void StorageService::replaceCollections(const std::vector<CollectionContent>& co
             changedLocally(content.collection, {}, true);
 }
 
+void StorageService::putManyTogether(const std::vector<CollectionContent>& additions)
+{
+    std::vector<std::pair<box::Box*, std::vector<box::BoxWrite>>> batches;
+    batches.reserve(additions.size());
+    bool rewind = false;
+    for (const CollectionContent& content : additions) {
+        box::Box& target = boxFor(content.collection);
+        std::vector<box::BoxWrite> batch;
+        batch.reserve(content.records.size());
+        for (const auto& [id, record] : content.records) {
+            box::BoxKey key = keyOf(id);
+            rewind = rewind || (isLocal() && goesBack(target, key, record));
+            batch.push_back({std::move(key), encodeForStore(content.collection, id, record)});
+        }
+        batches.emplace_back(&target, std::move(batch));
+    }
+    std::vector<std::pair<box::Box*, box::BoxRewrite>> prepared;
+    prepared.reserve(batches.size());
+    for (auto& [box, batch] : batches)
+        prepared.emplace_back(box, box->prepareRewrite(std::move(batch), true));
+    for (auto& [box, rewrite] : prepared)
+        box->commitRewrite(std::move(rewrite));
+    if (isLocal())
+        for (const CollectionContent& content : additions)
+            changedLocally(content.collection, idsOf(content.records), rewind);
+}
+
 void StorageService::remove(const QString& collection, const QString& id)
 {
     box::Box& target = boxFor(collection);

@@ -102,6 +102,11 @@ public:
     // as it was. Only a failed rename part way through the last step could leave some replaced.
     void replaceCollections(const std::vector<CollectionContent>& collections,
                             const std::vector<std::pair<QString, QString>>& settings);
+    // Adds records to several collections as one change, as replaceCollections does it: each box file is
+    // written anew (its live records and the new ones) and flushed, and only when all are ready are they
+    // renamed into place. A failure of writing leaves every collection as it was. For imports that must
+    // go in whole or not at all (clients with their properties).
+    void putManyTogether(const std::vector<CollectionContent>& additions);
     // Visits the stored text of every record in key order, without decoding it.
     void forEachText(const QString& collection,
                      const std::function<void(std::string_view id, std::string_view text)>& visit) const;

@@ -201,10 +201,11 @@ QWidget* AppShell::makeScreen(int index)
         return screen;
     }
     case jobs:
-        return new JobsScreen(m_container, m_navigator, {}, m_screenHost);
+        return new JobsScreen(m_container, m_navigator, {.files = m_platform.fileChooser}, m_screenHost);
     case settings: {
         SettingsSeams seams;
         seams.platform = m_platform;
+        seams.files = m_platform.fileChooser;
         return new SettingsScreen(m_container, m_navigator, seams, m_screenHost);
     }
     case calendar:
@@ -215,13 +216,13 @@ QWidget* AppShell::makeScreen(int index)
         return screen;
     }
     case invoices:
-        return new InvoicesScreen(m_container, m_navigator, {}, m_screenHost);
+        return new InvoicesScreen(m_container, m_navigator, {.files = m_platform.fileChooser}, m_screenHost);
     case clients:
-        return new ClientsScreen(m_container, m_navigator, {}, m_screenHost);
+        return new ClientsScreen(m_container, m_navigator, {.files = m_platform.fileChooser}, m_screenHost);
     case properties:
-        return new PropertiesScreen(m_container, m_navigator, {}, m_screenHost);
+        return new PropertiesScreen(m_container, m_navigator, {.files = m_platform.fileChooser}, m_screenHost);
     case cleaners:
-        return new CleanersScreen(m_container, m_navigator, {}, m_screenHost);
+        return new CleanersScreen(m_container, m_navigator, {.files = m_platform.fileChooser}, m_screenHost);
     }
 }
 

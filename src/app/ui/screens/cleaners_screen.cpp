@@ -5,6 +5,7 @@
 #include "providers/providers.h"
 #include "ui/dialogs/add_cleaner_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
@@ -104,8 +105,7 @@ QHash<int, QByteArray> CleanerListModel::roleNames() const
 // ---------------------------------------------------------------------------------------------------
 // CleanersScreen
 
-CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/,
-                               QWidget* parent)
+CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new CleanerListModel(this)),
       m_delegate(new RecordCardDelegate(kSubtitleLines, QStringLiteral("Cleaner actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("cleaners"),
@@ -125,6 +125,8 @@ CleanersScreen::CleanersScreen(ProviderContainer& providers, Navigator& navigato
     CardListView* list = m_frame->list();
     list->setModel(m_model);
     m_frame->followLoading(m_providers.cleanerListProvider()); // "Loading cleaners…" while start-up loads the list
+    // The overflow menu: the list as a spreadsheet file.
+    addCsvExportAction(*m_frame, m_providers, CsvExportService::Table::cleaners, seams.files);
     list->setItemDelegate(m_delegate);
 
     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &CleanersScreen::showFilterMenu);

@@ -13,6 +13,7 @@
 #include "ui/dialogs/add_client_dialog.h"
 #include "ui/screens/add_records.h"
 #include "ui/screens/client_detail_screen.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -78,7 +79,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------------------
 // ClientsScreen
 
-ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/, QWidget* parent)
+ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new ClientListModel(this)),
       m_delegate(new RecordCardDelegate(1, QStringLiteral("Client actions"), this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("clients"),
@@ -97,6 +98,10 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     CardListView* list = m_frame->list();
     list->setModel(m_model);
     m_frame->followLoading(m_providers.clientListProvider()); // "Loading clients…" while start-up loads the list
+    // The overflow menu: the list as a spreadsheet file.
+    addCsvExportAction(*m_frame, m_providers, CsvExportService::Table::clients, seams.files);
+    m_frame->addMoreAction(QStringLiteral("Import CSV…"), QStringLiteral("upload_file"),
+                           [this, files = seams.files] { startClientImport(this, m_providers, files); });
     list->setItemDelegate(m_delegate);
 
     // The search field; the chip of the status filter goes under it while one is set.
@@ -113,7 +118,8 @@ ClientsScreen::ClientsScreen(ProviderContainer& providers, Navigator& navigator,
     searchRow->addWidget(m_search);
     m_frame->addHeaderLayout(searchRow);
 
-    setTabOrder(m_frame->menuButton(), m_search);
+    setTabOrder(m_frame->menuButton(), m_frame->moreButton());
+    setTabOrder(m_frame->moreButton(), m_search);
     setTabOrder(m_search, list);
 
     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &ClientsScreen::showFilterMenu);

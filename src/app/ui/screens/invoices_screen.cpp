@@ -9,6 +9,7 @@
 #include "providers/providers.h"
 #include "ui/dialogs/add_invoice_dialog.h"
 #include "ui/screens/add_records.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/screens/invoice_detail_screen.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
@@ -265,6 +266,8 @@ InvoicesScreen::InvoicesScreen(ProviderContainer& providers, Navigator& navigato
     setAccessibleName(QStringLiteral("Invoices"));
     m_frame->list()->setModel(m_model);
     m_frame->followLoading(m_providers.invoiceListProvider()); // "Loading invoices…" while start-up loads the list
+    // The overflow menu: the list as a spreadsheet file.
+    addCsvExportAction(*m_frame, m_providers, CsvExportService::Table::invoices, m_seams.files);
     m_frame->list()->setItemDelegate(m_delegate);
     m_frame->list()->setUniformItemSizes(true);
 

@@ -9,6 +9,7 @@
 #include "core/time/date_format.h"
 #include "providers/providers.h"
 #include "ui/screens/add_records.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/screens/job_detail_screen.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/icons.h"
@@ -226,7 +227,7 @@ void JobCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 // ---------------------------------------------------------------------------------------------------
 // JobsScreen
 
-JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams /*seams*/, QWidget* parent)
+JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
     : QWidget(parent), m_providers(providers), m_navigator(navigator), m_model(new JobListModel(this)),
       m_delegate(new JobCardDelegate(this)),
       m_frame(new ListScreenFrame({.name = QStringLiteral("jobs"),
@@ -242,6 +243,8 @@ JobsScreen::JobsScreen(ProviderContainer& providers, Navigator& navigator, Scree
     setAccessibleName(QStringLiteral("Jobs"));
     m_frame->list()->setModel(m_model);
     m_frame->followLoading(m_providers.jobListProvider()); // "Loading jobs…" while start-up loads the list
+    // The overflow menu: the list as a spreadsheet file.
+    addCsvExportAction(*m_frame, m_providers, CsvExportService::Table::jobs, seams.files);
     m_frame->list()->setItemDelegate(m_delegate);
 
     connect(m_frame->menuButton(), &QAbstractButton::clicked, this, &JobsScreen::showFilterMenu);

@@ -6,6 +6,7 @@
 #include "providers/providers.h"
 #include "ui/dialogs/add_property_dialog.h"
 #include "ui/screens/add_records.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/floating_action_button.h"
 #include "ui/widgets/list_screen_frame.h"
@@ -87,7 +88,7 @@ QVariant PropertyListModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------------------
 // PropertiesScreen
 
-PropertiesScreen::PropertiesScreen(ProviderContainer& providers, Navigator& /*navigator*/, ScreenSeams /*seams*/,
+PropertiesScreen::PropertiesScreen(ProviderContainer& providers, Navigator& /*navigator*/, ScreenSeams seams,
                                    QWidget* parent)
     : QWidget(parent), m_providers(providers), m_model(new PropertyListModel(this)),
       m_delegate(new RecordCardDelegate(2, QStringLiteral("Property actions"), this)),
@@ -105,6 +106,8 @@ PropertiesScreen::PropertiesScreen(ProviderContainer& providers, Navigator& /*na
     CardListView* list = m_frame->list();
     list->setModel(m_model);
     m_frame->followLoading(m_providers.propertyListProvider()); // "Loading properties…" while start-up loads the list
+    // The overflow menu: the list as a spreadsheet file.
+    addCsvExportAction(*m_frame, m_providers, CsvExportService::Table::properties, seams.files);
     list->setItemDelegate(m_delegate);
 
     connect(m_frame->addButton(), &QAbstractButton::clicked, this, &PropertiesScreen::showAddDialog);

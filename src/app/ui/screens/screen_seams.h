@@ -12,11 +12,15 @@
 
 namespace brightwick {
 
+class FileChooser;
+
 struct ScreenSeams {
     using Clock = std::function<DateTime()>;
 
     // Empty: the system clock.
     Clock clock{};
+    // The file dialogs (export and import of spreadsheet files); null: QFileDialog.
+    FileChooser* files = nullptr;
 
     DateTime now() const { return clock ? clock() : DateTime::now(); }
     // The clock to keep: the one given, or the system clock.

@@ -58,7 +58,8 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     add(QString(), new HeaderSection);
     m_appearance = add(QStringLiteral("APPEARANCE"), new AppearanceSection(providers.themeProvider()));
     m_business = add(QStringLiteral("BUSINESS"), new BusinessSection(providers, navigator));
-    m_data = add(QStringLiteral("DATA"), new DataSection(providers, navigator, *opener, seams.chooseBackupFile));
+    m_data = add(QStringLiteral("DATA"),
+                 new DataSection(providers, navigator, *opener, seams.chooseBackupFile, seams.files));
     m_sync = add(QStringLiteral("DATA SHARING"), new SyncSection(providers, navigator, seams));
     m_calendar =
         add(QStringLiteral("CALENDAR"),

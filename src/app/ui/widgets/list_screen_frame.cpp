@@ -25,7 +25,8 @@ ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
     : QWidget(screen), m_menuIcon(parts.menuIcon), m_layout(new QVBoxLayout(this)), m_titleBar(new QHBoxLayout),
       m_title(new ThemedLabel(parts.title, TextStyle::titleLarge)), m_stack(new QStackedWidget),
       m_list(new CardListView), m_empty(new EmptyState(parts.emptyIcon, parts.emptyTitle, parts.emptyMessage)),
-      m_loadingName(parts.name), m_loadingText(QStringLiteral("Loading ") + parts.title.toLower() + QStringLiteral("…"))
+      m_name(parts.name), m_loadingName(parts.name),
+      m_loadingText(QStringLiteral("Loading ") + parts.title.toLower() + QStringLiteral("…"))
 {
     auto* screenLayout = new QVBoxLayout(screen);
     screenLayout->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +84,41 @@ ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
             Q_EMIT rowMenuRequested(index, m_list->viewport()->mapToGlobal(pos));
     });
     refreshIcons();
+}
+
+void ListScreenFrame::addMoreAction(const QString& text, const QString& iconName, std::function<void()> chosen)
+{
+    if (!m_moreButton) {
+        m_moreButton = new QToolButton;
+        m_moreButton->setObjectName(m_name + QStringLiteral("MoreButton"));
+        m_moreButton->setAccessibleName(QStringLiteral("More actions"));
+        m_moreButton->setToolTip(QStringLiteral("More actions"));
+        m_moreButton->setAutoRaise(true);
+        m_titleBar->addWidget(m_moreButton);
+        // Reading order: the title bar's buttons, then the list.
+        if (m_menuButton)
+            setTabOrder(m_menuButton, m_moreButton);
+        setTabOrder(m_moreButton, m_list);
+        connect(m_moreButton, &QAbstractButton::clicked, this, &ListScreenFrame::showMoreMenu);
+        refreshIcons();
+    }
+    m_moreActions.push_back({text, iconName, std::move(chosen)});
+}
+
+void ListScreenFrame::showMoreMenu()
+{
+    if (!m_moreButton)
+        return;
+    QList<ValueEntry> entries;
+    for (std::size_t i = 0; i < m_moreActions.size(); ++i)
+        entries.append({m_moreActions[i].text, static_cast<int>(i), m_moreActions[i].iconName});
+    ValueMenu::popup(m_moreButton, entries,
+                     [this](const QVariant& value) {
+                         const auto index = static_cast<std::size_t>(value.toInt());
+                         if (index < m_moreActions.size())
+                             m_moreActions[index].chosen();
+                     },
+                     {m_name + QStringLiteral("MoreMenu"), QStringLiteral("More actions")});
 }
 
 void ListScreenFrame::addTitleWidget(QWidget* widget)
@@ -202,6 +238,10 @@ void ListScreenFrame::changeEvent(QEvent* event)
 
 void ListScreenFrame::refreshIcons()
 {
+    if (m_moreButton) {
+        m_moreButton->setIcon(icons::icon(QStringLiteral("more_vert"), roleColor(ColorRole::text)));
+        m_moreButton->setIconSize(metrics::icon.size());
+    }
     if (!m_menuButton)
         return;
     m_menuButton->setIcon(icons::icon(m_menuIcon, roleColor(ColorRole::text)));

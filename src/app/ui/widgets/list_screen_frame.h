@@ -19,9 +19,10 @@
 //     m_model->setRows(...);
 //     m_frame->showList(m_model->rowCount() > 0); // after every reload
 //
-// Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>List", "<name>EmptyState", and
-// the add button's own. Tab order: the title bar, rows added with addHeaderLayout (the screen orders their
-// controls with setTabOrder), the filter chip, the list, the add button.
+// Object names: "<name>Title", "<name>FilterButton" (the menu button), "<name>MoreButton" (the overflow
+// menu, once it has an entry), "<name>List", "<name>EmptyState", and the add button's own. Tab order: the
+// title bar, rows added with addHeaderLayout (the screen orders their controls with setTabOrder), the filter
+// chip, the list, the add button.
 //
 // Keys, the same on every list while its screen is shown: Ctrl+N presses the add button, Enter on the focused
 // add button presses it, Delete on a card asks the screen to delete it (rowDeleteRequested); on a list with
@@ -32,6 +33,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLayout;
 class QLineEdit;
@@ -78,6 +80,14 @@ public:
     EmptyState* emptyState() const { return m_empty; }
     FloatingActionButton* addButton() const { return m_addButton; }
 
+    // An entry of the title bar's overflow menu, at its far right: a "more" button ("<name>MoreButton",
+    // "More actions") made with the first entry opens the menu "<name>MoreMenu" of every entry added.
+    void addMoreAction(const QString& text, const QString& iconName, std::function<void()> chosen);
+    // Null until an entry is added.
+    QToolButton* moreButton() const { return m_moreButton; }
+    // Opens the overflow menu below its button (what pressing the button does).
+    void showMoreMenu();
+
     // Puts a widget into the title bar, left of the menu button.
     void addTitleWidget(QWidget* widget);
     // Puts a row between the title bar and the list (a search field and its chips).
@@ -123,10 +133,18 @@ private:
     QHBoxLayout* m_titleBar;
     ThemedLabel* m_title;
     QToolButton* m_menuButton = nullptr;
+    QToolButton* m_moreButton = nullptr;
+    struct MoreAction {
+        QString text;
+        QString iconName;
+        std::function<void()> chosen;
+    };
+    std::vector<MoreAction> m_moreActions;
     QStackedWidget* m_stack;
     CardListView* m_list;
     EmptyState* m_empty;
     LoadingState* m_loading = nullptr; // with followLoading
+    QString m_name;
     QString m_loadingName;
     QString m_loadingText;
     bool m_hasRows = false;

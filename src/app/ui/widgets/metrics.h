@@ -73,6 +73,8 @@ inline constexpr Length railIndicatorWidth{56};
 inline constexpr Length railIndicatorHeight{32};
 inline constexpr Length timeEditWidth{180};
 inline constexpr Length confirmTextWidth{320};
+inline constexpr Length previewDialogWidth{900}; // the spreadsheet import preview, least size
+inline constexpr Length previewDialogHeight{600};
 
 // Margins of a layout or a rectangle.
 struct Insets {

@@ -405,6 +405,30 @@ void TallowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         return;
+    case PE_IndicatorItemViewItemCheck: {
+        // The check box of a table row: an outline in `textMuted` (readable on every theme, the high
+        // contrast ones included), filled with `accent` and ticked in `background` when checked.
+        const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        const bool checked = (option->state & State_On) != 0;
+        const QColor accent = kitColor(colors.accent);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(checked ? accent : kitColor(colors.textMuted), 1.5));
+        painter->setBrush(checked ? QBrush(accent) : Qt::NoBrush);
+        painter->drawRoundedRect(box, 2.5, 2.5);
+        if (checked) {
+            QPen tick(kitColor(colors.background), 2.0);
+            tick.setCapStyle(Qt::RoundCap);
+            tick.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(tick);
+            const QPolygonF mark{QPointF(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52),
+                                 QPointF(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72),
+                                 QPointF(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30)};
+            painter->drawPolyline(mark);
+        }
+        painter->restore();
+        return;
+    }
     default:
         break;
     }

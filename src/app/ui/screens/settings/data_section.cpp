@@ -16,7 +16,9 @@
 #include "services/export_service.h"
 #include "services/seed_service.h"
 #include "services/sync_service.h"
+#include "ui/dialogs/automatic_backup.h"
 #include "ui/screens/backups_screen.h"
+#include "ui/screens/csv_actions.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/message_bar.h"
@@ -27,8 +29,6 @@ namespace brightwick {
 
 namespace {
 
-// The start of the message when the automatic backup cannot be written: "... failed: <reason>".
-const QString kBackupFailed = QStringLiteral("Nothing was changed: the automatic backup");
 // Between the message of success and the path of the automatic backup.
 const QString kBackupSaved = QStringLiteral(". A backup was saved to ");
 
@@ -49,7 +49,7 @@ std::string readBackupFile(const QString& path)
 } // namespace
 
 DataSection::DataSection(ProviderContainer& providers, Navigator& navigator, UrlOpener& opener,
-                         SettingsSeams::PathChooser chooseBackupFile, QWidget* parent)
+                         SettingsSeams::PathChooser chooseBackupFile, FileChooser* files, QWidget* parent)
     : SettingsSection(parent), m_providers(providers), m_navigator(navigator), m_opener(opener),
       m_chooseBackupFile(std::move(chooseBackupFile)),
       m_export(new SettingsRow(QStringLiteral("backup"), ColorRole::accent, QStringLiteral("Export Data"),
@@ -61,7 +61,13 @@ DataSection::DataSection(ProviderContainer& providers, Navigator& navigator, Url
       m_clear(new SettingsRow(QStringLiteral("cleaning_services"), ColorRole::danger, QStringLiteral("Clear All Data"),
                               QStringLiteral("Remove all clients, jobs, invoices — start fresh"))),
       m_demo(new SettingsRow(QStringLiteral("refresh"), ColorRole::warning, QStringLiteral("Load Demo Data"),
-                             QStringLiteral("Clear everything and load sample clients/jobs for testing")))
+                             QStringLiteral("Clear everything and load sample clients/jobs for testing"))),
+      m_files(files),
+      m_csvExport(new SettingsRow(QStringLiteral("table_view"), ColorRole::accent, QStringLiteral("Export CSV"),
+                                  QStringLiteral("Every list as spreadsheet files, in a folder you choose"))),
+      m_csvImport(new SettingsRow(QStringLiteral("upload_file"), ColorRole::accent,
+                                  QStringLiteral("Import Clients from CSV"),
+                                  QStringLiteral("Add clients and their addresses from a spreadsheet")))
 {
     setObjectName(QStringLiteral("dataSection"));
     m_export->setObjectName(QStringLiteral("exportDataRow"));
@@ -74,7 +80,12 @@ DataSection::DataSection(ProviderContainer& providers, Navigator& navigator, Url
     connect(m_backups, &QAbstractButton::clicked, this, &DataSection::openBackups);
     connect(m_clear, &QAbstractButton::clicked, this, &DataSection::clearAllData);
     connect(m_demo, &QAbstractButton::clicked, this, &DataSection::loadDemoData);
-    column()->addWidget(makeRowsCard(QStringLiteral("dataCard"), {m_export, m_import, m_backups, m_clear, m_demo}));
+    m_csvExport->setObjectName(QStringLiteral("csvExportRow"));
+    m_csvImport->setObjectName(QStringLiteral("csvImportRow"));
+    connect(m_csvExport, &QAbstractButton::clicked, this, [this] { exportAllCsv(this, m_providers, m_files); });
+    connect(m_csvImport, &QAbstractButton::clicked, this, [this] { startClientImport(this, m_providers, m_files); });
+    column()->addWidget(makeRowsCard(QStringLiteral("dataCard"),
+                                     {m_export, m_import, m_backups, m_csvExport, m_csvImport, m_clear, m_demo}));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -196,11 +207,12 @@ void DataSection::replaceData(std::shared_ptr<const Replacement> replacement)
 void DataSection::replaceConfirmed(const Replacement& replacement)
 {
     QString backup;
-    const bool anythingGoes = !replacement.removed().empty();
-    if (anythingGoes && !guarded(this, kBackupFailed, [&] {
-            backup = m_providers.backupServiceProvider().backupNow(BackupKind::beforeChange);
-        }))
-        return;
+    if (!replacement.removed().empty()) {
+        const auto written = writeAutomaticBackup(this, m_providers.backupServiceProvider());
+        if (!written)
+            return;
+        backup = *written;
+    }
     QString done;
     const bool changed = guarded(this, replacement.action, [&] { done = replacement.change(); });
     // Also after a failure: a change that stopped part way has changed some of the lists.

@@ -1,6 +1,7 @@
 #pragma once
 // "DATA": export a backup, import one, the automatic backups (a page listing them, each with "Restore"),
-// clear all data, load the demo data.
+// every list as spreadsheet (CSV) files and clients imported from one (ui/screens/csv_actions.h), clear all
+// data, load the demo data.
 //
 // The ways to lose records (importing or restoring a backup, clearing, demo data) ask first, naming what
 // will go (every kind of record, the notes and the service catalog included), and when anything at all
@@ -17,6 +18,7 @@
 
 namespace brightwick {
 
+class FileChooser;
 class Navigator;
 class ProviderContainer;
 class SettingsRow;
@@ -28,16 +30,18 @@ class DataSection final : public SettingsSection {
 
 public:
     // `chooseBackupFile` replaces the file chooser of "Import Data" (QFileDialog when empty); `opener`
-    // shows the folder of an exported backup.
-    // shows the folder of an exported backup; the page of automatic backups is pushed on `navigator`.
+    // shows the folder of an exported backup; the page of automatic backups is pushed on `navigator`; `files`
+    // chooses the folder and file of the spreadsheet export and import (QFileDialog when null).
     DataSection(ProviderContainer& providers, Navigator& navigator, UrlOpener& opener,
-                SettingsSeams::PathChooser chooseBackupFile, QWidget* parent = nullptr);
+                SettingsSeams::PathChooser chooseBackupFile, FileChooser* files = nullptr, QWidget* parent = nullptr);
 
-    SettingsRow* exportRow() const { return m_export; }   // objectName "exportDataRow"
-    SettingsRow* importRow() const { return m_import; }   // "importDataRow"
-    SettingsRow* backupsRow() const { return m_backups; } // "automaticBackupsRow"
-    SettingsRow* clearRow() const { return m_clear; }     // "clearDataRow"
-    SettingsRow* demoRow() const { return m_demo; }       // "demoDataRow"
+    SettingsRow* exportRow() const { return m_export; }       // objectName "exportDataRow"
+    SettingsRow* importRow() const { return m_import; }       // "importDataRow"
+    SettingsRow* backupsRow() const { return m_backups; }     // "automaticBackupsRow"
+    SettingsRow* csvExportRow() const { return m_csvExport; } // "csvExportRow"
+    SettingsRow* csvImportRow() const { return m_csvImport; } // "csvImportRow"
+    SettingsRow* clearRow() const { return m_clear; }         // "clearDataRow"
+    SettingsRow* demoRow() const { return m_demo; }           // "demoDataRow"
 
     // Asks to load the demo data (the dashboard's first start offers it too).
     void loadDemoData();
@@ -82,6 +86,9 @@ private:
     SettingsRow* m_backups;
     SettingsRow* m_clear;
     SettingsRow* m_demo;
+    FileChooser* m_files;
+    SettingsRow* m_csvExport;
+    SettingsRow* m_csvImport;
 };
 
 } // namespace brightwick
