@@ -73,6 +73,9 @@ inline constexpr Length railIndicatorWidth{56};
 inline constexpr Length railIndicatorHeight{32};
 inline constexpr Length timeEditWidth{180};
 inline constexpr Length confirmTextWidth{320};
+inline constexpr Length searchPaletteWidth{640};  // the search palette, at most
+inline constexpr Length searchPaletteHeight{520}; // the search palette with results, at most
+inline constexpr Length searchPaletteTop{72};     // from the window's top to the palette
 
 // Margins of a layout or a rectangle.
 struct Insets {

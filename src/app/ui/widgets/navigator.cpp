@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,18 @@ void TopBarButton::refreshIcon()
 {
     setIcon(icons::icon(m_iconName, roleColor(m_role)));
     setIconSize(metrics::icon.size());
+}
+
+TopBarButton* makeSearchButton(QWidget* parent)
+{
+    auto* button = new TopBarButton(QStringLiteral("searchButton"), QStringLiteral("search"),
+                                    QStringLiteral("Search (Ctrl+K)"), ColorRole::text, parent);
+    button->setAccessibleName(QStringLiteral("Search"));
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        if (Navigator* navigator = Navigator::of(button))
+            navigator->requestSearch();
+    });
+    return button;
 }
 
 NavigatorPage::NavigatorPage(QWidget* content, const QString& title, QWidget* parent)
@@ -95,6 +108,14 @@ void NavigatorPage::refreshIcon()
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    search->setObjectName(QStringLiteral("searchShortcut"));
+    connect(search, &QShortcut::activated, this, &Navigator::requestSearch);
+}
+
+void Navigator::requestSearch()
+{
+    Q_EMIT searchRequested();
 }
 
 void Navigator::setRoot(QWidget* root)
