@@ -454,8 +454,9 @@ SearchResults SearchIndex::search(QStringView typed, int perGroup)
                          query.digits.empty() == m_lastQuery.digits.empty() &&
                          startsWith(query.digits, m_lastQuery.digits);
     const Needle text(query.text);
-    const std::optional<Needle> digits =
-        query.digits.empty() ? std::nullopt : std::optional<Needle>(std::in_place, query.digits);
+    const std::optional<Needle> digits = query.digits.empty() || query.digits == query.text
+                                             ? std::nullopt
+                                             : std::optional<Needle>(std::in_place, query.digits);
 
     const KindIndex* clientIndex = m_kinds[static_cast<int>(SearchKind::client)].index.get();
     std::vector<std::uint8_t> clientRanks(clientIndex ? clientIndex->slotCount : 0, kNoRank);

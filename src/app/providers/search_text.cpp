@@ -144,7 +144,7 @@ Query makeQuery(QStringView typed)
         else if (c != ' ' && c != '+' && c != '-' && c != '.' && c != '(' && c != ')' && c != '/')
             phoneLike = false;
     }
-    if (phoneLike && digits.size() >= 3 && digits != query.text)
+    if (phoneLike && digits.size() >= 3)
         query.digits = std::move(digits);
     return query;
 }
@@ -169,7 +169,8 @@ Mark markFor(const FoldedText& folded, std::size_t at, std::size_t length, QStri
 {
     const int start = folded.origins[at];
     int end = folded.origins[at + length - 1] + 1;
-    if (end < text.size() && QChar::isLowSurrogate(text[end].unicode()))
+    // The rest of the last character: the low half of a pair, and combining marks that fold to nothing.
+    while (end < text.size() && (QChar::isLowSurrogate(text[end].unicode()) || text[end].isMark()))
         ++end;
     return {start, end - start};
 }

@@ -37,7 +37,7 @@ std::string digitsOf(QStringView text);
 // digits alone as a second form.
 struct Query {
     std::string text;
-    std::string digits; // empty unless the query looks like a phone number
+    std::string digits; // empty unless the query looks like a phone number (then also when it is all digits)
     bool empty() const { return text.empty(); }
 };
 Query makeQuery(QStringView typed);
