@@ -91,8 +91,9 @@ BrightwickApp::~BrightwickApp()
 
 void BrightwickApp::openSearch(ProviderContainer& container)
 {
-    if (m_navigator->window()->findChild<SearchPalette*>(QString(), Qt::FindDirectChildrenOnly))
-        return; // one palette at a time
+    for (const SearchPalette* open : m_navigator->window()->findChildren<SearchPalette*>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            return; // one palette at a time
     ClientListNotifier& clients = container.clientListProvider();
     SearchRowContext context{
         .clientOf = [&clients](const QString& id) { return clients.find(id).get(); },

@@ -1,5 +1,6 @@
 #include "ui/widgets/navigator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -111,6 +112,23 @@ Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     search->setObjectName(QStringLiteral("searchShortcut"));
     connect(search, &QShortcut::activated, this, &Navigator::requestSearch);
+    // A text field takes Ctrl+K for itself (delete to the end of the line); in this window the search
+    // shortcut comes first.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_K && key->modifiers() == Qt::ControlModifier && widget != nullptr &&
+            widget->window() == window()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void Navigator::requestSearch()

@@ -272,6 +272,7 @@ void SearchPalette::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     place();
+    activateWindow(); // typing goes to the field at once
     m_field->setFocus(Qt::PopupFocusReason);
 }
 
