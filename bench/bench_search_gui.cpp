@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,13 @@ struct Fixture : BenchStore {
     QPixmap pixmap;
 };
 
+std::unique_ptr<Fixture> g_fixture; // made on first use, gone before the application (it holds widgets)
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 // One keystroke: the query typed up to `length` characters, after the text one shorter was shown.
@@ -124,7 +128,7 @@ void keystrokes(benchmark::internal::Benchmark* b)
         for (std::size_t n = 1; n <= kQueries[q].size(); ++n)
             b->Args({static_cast<int64_t>(q), static_cast<int64_t>(n)});
 }
-BENCHMARK(BM_SearchKeystroke)->Apply(keystrokes)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_SearchKeystroke)->Apply(keystrokes)->Unit(benchmark::kMillisecond);
 
 // The same queries as a plain scan: every record's texts with QString::contains, case-insensitive.
 void BM_PlainScan(benchmark::State& state)
@@ -161,6 +165,7 @@ void BM_IndexBuild(benchmark::State& state)
                           SearchIndex::Threading::inline_);
         benchmark::DoNotOptimize(index.indexedCount(SearchKind::job));
     }
+    state.counters["MB"] = static_cast<double>(f.index->indexedBytes()) / 1e6;
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -207,6 +212,8 @@ int main(int argc, char** argv)
             std::printf("every keystroke: median %.2f ms, slowest %.2f ms (bar: a median within 16.7 ms)\n",
                         all[all.size() / 2], all.back());
         }
+        std::fflush(stdout);
+        g_fixture.reset();
     });
     return runGuiBenchmarks(argc, argv, &reporter);
 }

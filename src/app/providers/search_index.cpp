@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/time/date_format.h"
 #include "core/time/money.h"
@@ -411,7 +412,9 @@ void SearchIndex::startBuild(SearchKind kind)
 void SearchIndex::install(SearchKind kind, std::shared_ptr<const KindIndex> index)
 {
     KindState& state = m_kinds[static_cast<std::size_t>(kind)];
-    state.index = std::move(index);
+    std::shared_ptr<const KindIndex> replaced = std::exchange(state.index, std::move(index));
+    if (m_pool && replaced) // a large part is freed on the worker, not between two frames
+        m_pool->start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
     state.building = false;
     if (state.pending)
         startBuild(kind);
@@ -422,6 +425,19 @@ int SearchIndex::indexedCount(SearchKind kind) const
 {
     const auto& index = m_kinds[static_cast<std::size_t>(kind)].index;
     return index ? static_cast<int>(index->size()) : 0;
+}
+
+std::size_t SearchIndex::indexedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const KindState& state : m_kinds)
+        if (const KindIndex* index = state.index.get())
+            bytes += index->text.capacity() + index->start.capacity() * sizeof(std::uint32_t) +
+                     index->pairs.capacity() * sizeof(std::uint64_t) +
+                     index->initials.capacity() * sizeof(std::uint64_t) +
+                     index->slots.capacity() * sizeof(std::uint32_t) +
+                     index->records.capacity() * sizeof(std::shared_ptr<const void>);
+    return bytes;
 }
 
 bool SearchIndex::isBuilding() const

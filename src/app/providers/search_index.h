@@ -91,6 +91,8 @@ public:
 
     // How many records of a kind the index holds now.
     int indexedCount(SearchKind kind) const;
+    // The bytes the index holds for its texts, masks and offsets (not the records themselves).
+    std::size_t indexedBytes() const;
     // Whether a rebuild is running or waiting.
     bool isBuilding() const;
     // Blocks until the worker is idle, then swaps in what it built (benchmarks and the odd test).
