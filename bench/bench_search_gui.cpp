@@ -128,7 +128,11 @@ void keystrokes(benchmark::internal::Benchmark* b)
         for (std::size_t n = 1; n <= kQueries[q].size(); ++n)
             b->Args({static_cast<int64_t>(q), static_cast<int64_t>(n)});
 }
-BENCHMARK(BM_SearchKeystroke)->Apply(keystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)
+    ->Apply(keystrokes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The same queries as a plain scan: every record's texts with QString::contains, case-insensitive.
 void BM_PlainScan(benchmark::State& state)
@@ -195,8 +199,9 @@ int main(int argc, char** argv)
         for (std::size_t q = 0; q < kQueries.size(); ++q) {
             std::vector<double> times;
             for (std::size_t n = 1; n <= kQueries[q].size(); ++n)
-                if (const auto s = r.seconds("BM_SearchKeystroke/" + std::to_string(q) + "/" + std::to_string(n)))
-                    times.push_back(*s * 1000);
+                if (const auto s =
+                        r.seconds("BM_SearchKeystroke/" + std::to_string(q) + "/" + std::to_string(n) + "/repeats:3"))
+                    times.push_back(*s); // milliseconds, the median of 3 repetitions
             if (times.empty())
                 continue;
             all.insert(all.end(), times.begin(), times.end());
@@ -204,8 +209,8 @@ int main(int argc, char** argv)
             const auto plain = r.seconds("BM_PlainScan/" + std::to_string(q));
             std::printf("\"%s\": keystroke median %.2f ms, slowest %.2f ms; plain scan of the whole query %.2f ms "
                         "(%.1f x the median keystroke)\n",
-                        kQueries[q].c_str(), times[times.size() / 2], times.back(), plain ? *plain * 1000 : 0.0,
-                        plain ? *plain * 1000 / times[times.size() / 2] : 0.0);
+                        kQueries[q].c_str(), times[times.size() / 2], times.back(), plain ? *plain : 0.0,
+                        plain ? *plain / times[times.size() / 2] : 0.0);
         }
         if (!all.empty()) {
             std::sort(all.begin(), all.end());

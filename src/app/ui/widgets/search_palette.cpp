@@ -183,7 +183,8 @@ void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 SearchPalette::SearchPalette(SearchIndex& index, SearchRowContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_index(index), m_context(std::move(context)),
       m_field(new QLineEdit), m_stack(new QStackedWidget),
-      m_hint(new ThemedLabel(QStringLiteral("Search clients, properties, jobs, invoices, cleaners and notes"),
+      m_hint(new ThemedLabel(QStringLiteral("Search clients, properties, jobs, invoices, cleaners and notes.\n"
+                                            "Up and Down move, Enter opens, Esc closes."),
                              TextStyle::bodyMedium, ColorRole::textMuted)),
       m_list(new QListView), m_empty(new EmptyState(QStringLiteral("search_off"), QStringLiteral("No matches"), {})),
       m_model(new SearchResultModel(this))
