@@ -1,6 +1,7 @@
 // The search palette in the running application: Ctrl+K and the title bars' search buttons open it from
 // every destination, the arrow keys move between hits across groups, Enter opens the record's page,
 // Escape closes, and a record that a sync import changes shows in the open results.
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -138,6 +139,7 @@ TEST_F(SearchPaletteTest, ArrowKeysMoveBetweenHitsAcrossGroupsAndEnterOpensThePa
     pressCtrlK();
     SearchPalette* p = palette();
     ASSERT_NE(p, nullptr);
+    QAbstractItemModelTester tester(p->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTest::keyClicks(p->field(), "zoe");
     // Clients, Properties and Jobs (both through Zoë), each under its heading.
     EXPECT_EQ(hitKeys(), (std::vector<QString>{"Zoë Adams", "14 Alder Lane", "Zoë Adams - Deep Clean"}));
@@ -189,6 +191,7 @@ TEST_F(SearchPaletteTest, NoMatchesSaySo)
 TEST_F(SearchPaletteTest, ARecordChangedBySyncShowsInTheOpenResults)
 {
     pressCtrlK();
+    QAbstractItemModelTester tester(palette()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTest::keyClicks(palette()->field(), "zoe");
     ASSERT_EQ(hitKeys().size(), 3u);
 
