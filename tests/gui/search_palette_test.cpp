@@ -177,6 +177,27 @@ TEST_F(SearchPaletteTest, ArrowKeysMoveBetweenHitsAcrossGroupsAndEnterOpensThePa
     EXPECT_EQ(client->clientId(), zoe.id);
 }
 
+TEST_F(SearchPaletteTest, EnterOnNMoreShowsTheGroupsNextHits)
+{
+    for (int i = 1; i <= 9; ++i)
+        container.cleanerListProvider().add("Zoe", QStringLiteral("Cleaner %1").arg(i));
+    app->searchIndex().finishBuilding();
+    pressCtrlK();
+    QTest::keyClicks(palette()->field(), "cleaner");
+    const auto& rows = palette()->model()->rows();
+    ASSERT_EQ(rows.size(), 8u); // "Cleaners · 9", six hits, "3 more cleaners"
+    EXPECT_EQ(searchMoreText(rows.back()), "3 more cleaners");
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(palette()->field(), Qt::Key_Down);
+    EXPECT_EQ(palette()->currentHit(), nullptr); // on "3 more cleaners"
+    QTest::keyClick(palette()->field(), Qt::Key_Return);
+    ASSERT_NE(palette(), nullptr);                 // still open
+    EXPECT_EQ(palette()->model()->rowCount(), 10); // the heading and all nine
+    EXPECT_EQ(palette()->currentHit(), &palette()->model()->rows()[7]); // the first of those just shown
+    QTest::keyClicks(palette()->field(), " 1"); // a new query shows six a group again
+    EXPECT_EQ(hitKeys(), std::vector<QString>{"Zoe Cleaner 1"});
+}
+
 TEST_F(SearchPaletteTest, NoMatchesSaySo)
 {
     pressCtrlK();

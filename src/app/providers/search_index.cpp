@@ -456,9 +456,15 @@ void SearchIndex::finishBuilding()
 
 SearchResults SearchIndex::search(QStringView typed, int perGroup)
 {
+    std::array<int, kSearchKindCount> caps{};
+    caps.fill(perGroup);
+    return search(typed, caps);
+}
+
+SearchResults SearchIndex::search(QStringView typed, const std::array<int, kSearchKindCount>& perKind)
+{
     const search::Query query = search::makeQuery(typed);
     SearchResults results;
-    const std::size_t cap = static_cast<std::size_t>(std::max(perGroup, 0));
     if (query.empty()) {
         m_lastQuery = {};
         for (KindState& state : m_kinds)
@@ -484,6 +490,7 @@ SearchResults SearchIndex::search(QStringView typed, int perGroup)
         const KindIndex* index = state.index.get();
         const bool linked = linksToClient(kind);
         const bool narrow = extends && index == m_lastIndexes[static_cast<std::size_t>(k)] && (!linked || clientsSame);
+        const auto cap = static_cast<std::size_t>(std::max(perKind[static_cast<std::size_t>(k)], 0));
         std::vector<std::uint32_t> matches;
         std::vector<std::pair<std::uint8_t, std::uint32_t>> top; // (rank, position), best first
         top.reserve(cap + 1);

@@ -88,6 +88,8 @@ public:
 
     // The best matches of a typed query, at most `perGroup` a kind. An empty query finds nothing.
     SearchResults search(QStringView typed, int perGroup = kPerGroup);
+    // The same with a cap of each kind's own (indexed by SearchKind).
+    SearchResults search(QStringView typed, const std::array<int, kSearchKindCount>& perKind);
 
     // How many records of a kind the index holds now.
     int indexedCount(SearchKind kind) const;

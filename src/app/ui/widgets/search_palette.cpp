@@ -96,7 +96,7 @@ Qt::ItemFlags SearchResultModel::flags(const QModelIndex& index) const
     const SearchRow* row = rowAt(index.row());
     if (row == nullptr)
         return Qt::NoItemFlags;
-    return row->type == SearchRow::Type::hit ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+    return row->type == SearchRow::Type::heading ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -140,8 +140,11 @@ void SearchResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         break;
     }
     case SearchRow::Type::more: {
+        if (option.state & QStyle::State_Selected)
+            paintPanel(*painter, rect,
+                       {roleColor(ColorRole::accent, kCurrentWash), Qt::transparent, metrics::controlRadius});
         painter->setFont(styleFont(TextStyle::bodySmall));
-        painter->setPen(roleColor(ColorRole::textMuted));
+        painter->setPen(roleColor(ColorRole::accent));
         const int indent = pad + metrics::icon.px() + metrics::m.px();
         painter->drawText(rect.adjusted(indent, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, searchMoreText(*row));
         break;
@@ -229,7 +232,8 @@ SearchPalette::SearchPalette(SearchIndex& index, SearchRowContext context, QWidg
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
 
-    connect(m_field, &QLineEdit::textChanged, this, &SearchPalette::runQuery);
+    m_caps.fill(SearchIndex::kPerGroup);
+    connect(m_field, &QLineEdit::textChanged, this, &SearchPalette::queryChanged);
     connect(m_list, &QListView::clicked, this, &SearchPalette::activate);
     connect(&m_index, &SearchIndex::updated, this, &SearchPalette::runQuery);
     runQuery();
@@ -288,11 +292,18 @@ void SearchPalette::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
+void SearchPalette::queryChanged()
+{
+    m_caps.fill(SearchIndex::kPerGroup);
+    runQuery();
+}
+
 void SearchPalette::runQuery()
 {
     const QString text = m_field->text();
-    const QString current = currentHit() ? currentHit()->key() : QString();
-    m_model->setResults(searchRows(m_index.search(text), text, m_context));
+    const SearchRow* currentRow = rowOf(m_list->currentIndex());
+    const QString current = currentRow ? currentRow->key() : QString();
+    m_model->setResults(searchRows(m_index.search(text, m_caps), text, m_context));
     if (text.trimmed().isEmpty()) {
         m_stack->setCurrentWidget(m_hint);
         return;
@@ -312,16 +323,17 @@ void SearchPalette::runQuery()
         moveCurrent(0);
 }
 
-// Moves the current hit `step` hits on (0: the first hit when none is current), across groups.
+// Moves the current row `step` hits or "N more" lines on (0: the first hit when none is current), across
+// groups.
 void SearchPalette::moveCurrent(int step)
 {
     const int rows = m_model->rowCount();
-    const auto isHit = [&](int row) {
-        return m_model->rows()[static_cast<std::size_t>(row)].type == SearchRow::Type::hit;
+    const auto isStop = [&](int row) { // hits and "N more" lines; headings are passed over
+        return m_model->rows()[static_cast<std::size_t>(row)].type != SearchRow::Type::heading;
     };
-    int row = currentHit() ? m_list->currentIndex().row() : -1;
+    int row = rowOf(m_list->currentIndex()) ? m_list->currentIndex().row() : -1;
     if (row < 0 || step == 0) {
-        for (row = 0; row < rows && !isHit(row); ++row) {
+        for (row = 0; row < rows && !isStop(row); ++row) {
         }
         if (row < rows)
             m_list->setCurrentIndex(m_model->index(row));
@@ -330,13 +342,13 @@ void SearchPalette::moveCurrent(int step)
     const int direction = step > 0 ? 1 : -1;
     int target = row;
     for (int moved = 0, at = row + direction; at >= 0 && at < rows && moved < std::abs(step); at += direction) {
-        if (isHit(at)) {
+        if (isStop(at)) {
             target = at;
             ++moved;
         }
     }
     m_list->setCurrentIndex(m_model->index(target));
-    if (direction < 0 && target > 0 && !isHit(target - 1) && target - 1 == 0)
+    if (direction < 0 && target > 0 && !isStop(target - 1) && target - 1 == 0)
         m_list->scrollToTop(); // the first group's heading stays in view
     else
         m_list->scrollTo(m_model->index(target));
@@ -345,12 +357,27 @@ void SearchPalette::moveCurrent(int step)
 void SearchPalette::activate(const QModelIndex& index)
 {
     const SearchRow* row = rowOf(index);
+    if (row != nullptr && row->type == SearchRow::Type::more) {
+        showMore(row->kind, index.row());
+        return;
+    }
     if (row == nullptr || row->type != SearchRow::Type::hit)
         return;
     const SearchKind kind = row->kind;
     const QString id = row->recordId;
     accept();
     Q_EMIT openRequested(kind, id);
+}
+
+// The group's next hits in place of its "N more" line; the first of them becomes current.
+void SearchPalette::showMore(SearchKind kind, int row)
+{
+    m_caps[static_cast<std::size_t>(kind)] += kMoreStep;
+    runQuery();
+    if (const SearchRow* shown = m_model->rowAt(row); shown != nullptr && shown->type != SearchRow::Type::heading) {
+        m_list->setCurrentIndex(m_model->index(row));
+        m_list->scrollTo(m_model->index(row));
+    }
 }
 
 void SearchPalette::place()

@@ -1,9 +1,10 @@
 #pragma once
 // The search palette: a field and, under it, the matches of every kind of record in groups (a heading
 // with the count, the best hits with the matched text marked, "N more"). Up and Down move between hits
-// across groups, Enter (or a click) asks for the hit's page with openRequested() and closes, Escape
-// closes. An empty field shows a hint; a query without matches says so. The results follow the index: a
-// record changed meanwhile (by this window or by a sync) shows its new values while the palette is open.
+// (and "N more" lines) across groups, Enter (or a click) asks for the hit's page with openRequested() and
+// closes, Enter on "N more" shows that group's next twenty, Escape closes. An empty field shows a hint; a query without
+// matches says so. The results follow the index: a record changed meanwhile (by this window or by a sync) shows its new
+// values while the palette is open.
 //
 //     auto* palette = new SearchPalette(index, rowContext, window);
 //     connect(palette, &SearchPalette::openRequested, this, &App::openRecord);
@@ -11,6 +12,8 @@
 
 #include <QDialog>
 #include <QStyledItemDelegate>
+
+#include <array>
 
 #include "views/row_list_model.h"
 #include "views/search_rows.h"
@@ -53,6 +56,8 @@ class SearchPalette final : public QDialog {
     Q_DISABLE_COPY_MOVE(SearchPalette)
 
 public:
+    static constexpr int kMoreStep = 20; // hits that "N more" adds to its group
+
     SearchPalette(SearchIndex& index, SearchRowContext context, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
@@ -60,7 +65,7 @@ public:
     SearchResultModel* model() const { return m_model; }
     EmptyState* emptyState() const { return m_empty; }
     ThemedLabel* hint() const { return m_hint; }
-    // The current hit, or nullptr.
+    // The current hit, or nullptr (also while an "N more" line is current).
     const SearchRow* currentHit() const;
 
 Q_SIGNALS:
@@ -72,8 +77,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void queryChanged();
     void runQuery();
     void moveCurrent(int step);
+    void showMore(SearchKind kind, int row);
     void activate(const QModelIndex& index);
     void place();
 
@@ -85,6 +92,7 @@ private:
     QListView* m_list;
     EmptyState* m_empty;
     SearchResultModel* m_model;
+    std::array<int, kSearchKindCount> m_caps{}; // hits shown per kind; back to six when the text changes
 };
 
 } // namespace brightwick
