@@ -191,10 +191,10 @@ TEST_F(SearchPaletteTest, EnterOnNMoreShowsTheGroupsNextHits)
         QTest::keyClick(palette()->field(), Qt::Key_Down);
     EXPECT_EQ(palette()->currentHit(), nullptr); // on "3 more cleaners"
     QTest::keyClick(palette()->field(), Qt::Key_Return);
-    ASSERT_NE(palette(), nullptr);                 // still open
-    EXPECT_EQ(palette()->model()->rowCount(), 10); // the heading and all nine
+    ASSERT_NE(palette(), nullptr);                                      // still open
+    EXPECT_EQ(palette()->model()->rowCount(), 10);                      // the heading and all nine
     EXPECT_EQ(palette()->currentHit(), &palette()->model()->rows()[7]); // the first of those just shown
-    QTest::keyClicks(palette()->field(), " 1"); // a new query shows six a group again
+    QTest::keyClicks(palette()->field(), " 1");                         // a new query shows six a group again
     EXPECT_EQ(hitKeys(), std::vector<QString>{"Zoe Cleaner 1"});
 }
 
