@@ -14,19 +14,24 @@
 
 #include "core/storage/storage_service.h"
 #include "core/theme/theme_provider.h"
+#include "core/time/date_format.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_watcher.h"
 #include "platform/secret_store.h"
 #include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "providers/search_index.h"
 #include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
+#include "ui/screens/search_pages.h"
 #include "ui/widgets/day_watch.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/search_palette.h"
 #include "ui/widgets/theme_animator.h"
 
 namespace brightwick {
@@ -64,7 +69,11 @@ void showStartupErrorDialog(const QString& title, const QString& text)
 }
 
 BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, PlatformServices platform, QObject* parent)
-    : QObject(parent), m_animator(new ThemeAnimator(this))
+    : QObject(parent), m_animator(new ThemeAnimator(this)),
+      m_search(new SearchIndex(container.clientListProvider(), container.propertyListProvider(),
+                               container.jobListProvider(), container.invoiceListProvider(),
+                               container.cleanerListProvider(), container.noteListProvider(),
+                               SearchIndex::Threading::worker, this))
 {
     // The theme goes on before the first widget is made, so every widget starts in its colours and size.
     m_animator->follow(container.themeProvider());
@@ -74,6 +83,7 @@ BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, Plat
     m_content = navigator;
     m_shell = new AppShell(container, *navigator, std::move(platform));
     navigator->setRoot(m_shell);
+    connect(navigator, &Navigator::searchRequested, this, [this, &container] { openSearch(container); });
     if (auto* main = qobject_cast<QMainWindow*>(&window)) {
         main->setCentralWidget(navigator);
     } else {
@@ -90,6 +100,25 @@ BrightwickApp::BrightwickApp(ProviderContainer& container, QWidget& window, Plat
 BrightwickApp::~BrightwickApp()
 {
     delete m_content.data();
+}
+
+void BrightwickApp::openSearch(ProviderContainer& container)
+{
+    for (const SearchPalette* open : m_navigator->window()->findChildren<SearchPalette*>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            return; // one palette at a time
+    ClientListNotifier& clients = container.clientListProvider();
+    SearchRowContext context{
+        .clientOf = [&clients](const QString& id) { return clients.find(id).get(); },
+        .day = [](const DateTime& day) { return DateFormat::format(skeleton::yMMMd, day); },
+    };
+    auto* palette = new SearchPalette(*m_search, std::move(context), m_navigator->window());
+    Navigator* navigator = m_navigator;
+    connect(palette, &SearchPalette::openRequested, navigator,
+            [&container, navigator](SearchKind kind, const QString& id) {
+                openSearchHit(container, *navigator, kind, id);
+            });
+    openModal(palette);
 }
 
 Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupErrorPresenter presentError,

@@ -27,6 +27,7 @@ class StorageService;
 class SyncService;
 class AppShell;
 class Navigator;
+class SearchIndex;
 class ThemeAnimator;
 class UrlOpener;
 class FileChooser;
@@ -73,9 +74,15 @@ public:
     Navigator* navigator() const { return m_navigator; }
     AppShell* shell() const { return m_shell; }
     ThemeAnimator& animator() const { return *m_animator; }
+    // The search over every record, kept up to date from start-up on; Ctrl+K and the title bars' search
+    // buttons open its palette over the window.
+    SearchIndex& searchIndex() const { return *m_search; }
 
 private:
+    void openSearch(ProviderContainer& container);
+
     ThemeAnimator* m_animator;
+    SearchIndex* m_search;
     Navigator* m_navigator;
     AppShell* m_shell;
     QPointer<QWidget> m_content; // the navigator, while the window has not deleted it

@@ -168,6 +168,7 @@ BookingScreen::BookingScreen(ProviderContainer& providers, Navigator& navigator,
     auto* title = new ThemedLabel(QStringLiteral("Book a Cleaning"), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("bookingTitle"));
     titleBar->addWidget(title, 1);
+    titleBar->addWidget(makeSearchButton());
     layout->addLayout(titleBar);
 
     auto* empty =

@@ -16,6 +16,7 @@
 #include "ui/widgets/day_watch.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/theme_text.h"
@@ -219,6 +220,7 @@ CalendarScreen::CalendarScreen(ProviderContainer& providers, Navigator& navigato
     auto* title = new ThemedLabel(QStringLiteral("Calendar"), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("calendarScreenTitle"));
     titleBar->addWidget(title, 1);
+    titleBar->addWidget(makeSearchButton());
     m_todayButton->setObjectName(QStringLiteral("calendarTodayButton"));
     m_todayButton->setToolTip(QStringLiteral("Go to today"));
     m_todayButton->setAccessibleName(QStringLiteral("Go to today"));

@@ -225,6 +225,7 @@ QWidget* DashboardScreen::buildTitleBar()
     auto* title = new ThemedLabel(QStringLiteral("Dashboard"), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("dashboardTitle"));
     row->addWidget(title, 1);
+    row->addWidget(makeSearchButton());
     m_devLogButton = new QToolButton;
     m_devLogButton->setObjectName(QStringLiteral("devLogButton"));
     m_devLogButton->setToolTip(QStringLiteral("Dev Log"));

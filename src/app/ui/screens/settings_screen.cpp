@@ -15,6 +15,7 @@
 #include "ui/screens/settings/sync_section.h"
 #include "ui/screens/settings/updates_section.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/settings_rows.h"
 #include "ui/widgets/theme_text.h"
 
@@ -40,6 +41,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& providers, Navigator& navigato
     auto* title = new ThemedLabel(QStringLiteral("Settings"), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("settingsTitle"));
     titleBar->addWidget(title, 1);
+    titleBar->addWidget(makeSearchButton());
     layout->addLayout(titleBar);
 
     auto* column = new QWidget;

@@ -16,6 +16,7 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/loading_state.h"
 #include "ui/widgets/metrics.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_text.h"
 #include "ui/widgets/value_menu.h"
 
@@ -38,6 +39,7 @@ ListScreenFrame::ListScreenFrame(const ListScreenParts& parts, QWidget* screen)
     metrics::setLayoutMetrics(m_titleBar, metrics::titleBar);
     m_title->setObjectName(parts.name + QStringLiteral("Title"));
     m_titleBar->addWidget(m_title, 1);
+    m_titleBar->addWidget(makeSearchButton());
     if (!parts.menuName.isEmpty()) {
         m_menuButton = new QToolButton;
         m_menuButton->setObjectName(parts.name + QStringLiteral("FilterButton"));

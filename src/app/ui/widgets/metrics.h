@@ -75,6 +75,9 @@ inline constexpr Length timeEditWidth{180};
 inline constexpr Length confirmTextWidth{320};
 inline constexpr Length previewDialogWidth{900}; // the spreadsheet import preview, least size
 inline constexpr Length previewDialogHeight{600};
+inline constexpr Length searchPaletteWidth{640};  // the search palette, at most
+inline constexpr Length searchPaletteHeight{520}; // the search palette with results, at most
+inline constexpr Length searchPaletteTop{72};     // from the window's top to the palette
 
 // Margins of a layout or a rectangle.
 struct Insets {

@@ -1,8 +1,10 @@
 #include "ui/widgets/navigator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +37,18 @@ void TopBarButton::refreshIcon()
 {
     setIcon(icons::icon(m_iconName, roleColor(m_role)));
     setIconSize(metrics::icon.size());
+}
+
+TopBarButton* makeSearchButton(QWidget* parent)
+{
+    auto* button = new TopBarButton(QStringLiteral("searchButton"), QStringLiteral("search"),
+                                    QStringLiteral("Search (Ctrl+K)"), ColorRole::text, parent);
+    button->setAccessibleName(QStringLiteral("Search"));
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        if (Navigator* navigator = Navigator::of(button))
+            navigator->requestSearch();
+    });
+    return button;
 }
 
 NavigatorPage::NavigatorPage(QWidget* content, const QString& title, QWidget* parent)
@@ -95,6 +109,31 @@ void NavigatorPage::refreshIcon()
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    search->setObjectName(QStringLiteral("searchShortcut"));
+    connect(search, &QShortcut::activated, this, &Navigator::requestSearch);
+    // A text field takes Ctrl+K for itself (delete to the end of the line); in this window the search
+    // shortcut comes first.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_K && key->modifiers() == Qt::ControlModifier && widget != nullptr &&
+            widget->window() == window()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void Navigator::requestSearch()
+{
+    Q_EMIT searchRequested();
 }
 
 void Navigator::setRoot(QWidget* root)

@@ -1,7 +1,9 @@
 #pragma once
 // Pages pushed above the shell: detail and confirmation pages. The navigator is a stack of pages over a
 // root (the shell); the top one is shown. A pushed page gets a top bar with a back control and its
-// title; the back control (and Escape or Alt+Left) pops it, which destroys the page.
+// title; the back control (and Escape or Alt+Left) pops it, which destroys the page. Ctrl+K anywhere in
+// the window, and the search button of every title bar (makeSearchButton), ask for the search palette
+// with searchRequested(); the application opens it.
 
 #include <QList>
 #include <QStackedWidget>
@@ -36,6 +38,10 @@ private:
     QString m_iconName;
     ColorRole m_role;
 };
+
+// The search button of a screen's title bar (objectName "searchButton", accessibleName "Search"): it asks
+// the navigator the button is shown in for the search palette.
+TopBarButton* makeSearchButton(QWidget* parent = nullptr);
 
 // The frame around one pushed page: its top bar (back control, title, trailing actions) and the page.
 class NavigatorPage final : public QWidget {
@@ -95,12 +101,17 @@ public:
     // The navigator a widget is shown in, or nullptr.
     static Navigator* of(const QWidget* widget);
 
+    // Asks for the search palette (searchRequested()).
+    void requestSearch();
+
 Q_SIGNALS:
     void pushed(brightwick::NavigatorPage* page);
     void popped();
+    void searchRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_root = nullptr;
