@@ -21,6 +21,7 @@
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
+#include "ui/screens/list_figures.h"
 #include "ui/widgets/day_watch.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/theme_animator.h"
@@ -137,6 +138,7 @@ bool Startup::run()
     m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
     new AfterFirstPaint(
         m_app->shell(), [&container] { container.startBackgroundLoad(); }, kLoadFallback);
+    workOutFiguresAfterLoad(container, m_app->shell());
     rollSeriesForwardDaily();
     return true;
 }

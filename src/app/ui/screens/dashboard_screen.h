@@ -139,11 +139,6 @@ private:
     Clock m_clock;
     DashboardTimes m_times;
     DashboardFigures m_figures;
-    // The per-list figures, kept until their list is announced again.
-    quint64 m_clientsSeen = 0;
-    quint64 m_invoicesSeen = 0;
-    bool m_listsSeen = false;
-    InvoiceSummary m_invoiceSummary;
 
     QToolButton* m_devLogButton = nullptr;
     StatGrid* m_grid = nullptr;
