@@ -2,6 +2,10 @@
 
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <functional>
 #include <vector>
 
@@ -46,6 +50,13 @@ void workOutFiguresAfterLoad(ProviderContainer& container, QObject* context)
     ProviderContainer* providers = &container;
     const auto start = [providers, context] {
         runTurns(context, {
+                              // The load freed the decoding's memory in hundreds of thousands of small pieces: the free
+                              // pages among them go back to the system (about 15 MB with ten years of records).
+                              [] {
+#if defined(__GLIBC__)
+                                  malloc_trim(0);
+#endif
+                              },
                               [providers] { openJobCountsOf(providers->jobListProvider()); },
                               [providers] { invoiceSummaryOf(providers->invoiceListProvider()); },
                               [providers] {

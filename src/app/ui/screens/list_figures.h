@@ -24,8 +24,9 @@ int activeClientCountOf(const ClientListNotifier& clients);
 // The summary of the current invoice list (summarizeInvoices).
 const InvoiceSummary& invoiceSummaryOf(const InvoiceListNotifier& invoices);
 
-// After start-up's background load, when one is under way: works the figures out, and builds the client
-// and property lists' indexes by id, a turn each on the event loop of `context`.
+// After start-up's background load, when one is under way: gives the freed memory back (glibc), works
+// the figures out, and builds the client and property lists' indexes by id, a turn each on the event
+// loop of `context`.
 void workOutFiguresAfterLoad(ProviderContainer& container, QObject* context);
 
 } // namespace brightwick
