@@ -26,6 +26,7 @@
 #include "services/collection_services.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
+#include "ui/screens/list_figures.h"
 #include "ui/screens/search_pages.h"
 #include "ui/widgets/day_watch.h"
 #include "ui/widgets/message_bar.h"
@@ -190,6 +191,7 @@ bool Startup::run()
                 after();
         },
         kLoadFallback);
+    workOutFiguresAfterLoad(container, m_app->shell());
     runDailyTasks();
     keepCalendarFile();
     return true;

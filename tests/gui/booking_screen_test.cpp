@@ -1,6 +1,7 @@
 // The booking form over a real store: the empty state, the five steps, the summary, the job as stored
 // (service type, the time window from start and duration, exactly 24 hours on, the instructions), the
 // confirmation page and its buttons, and a failed write.
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -279,6 +280,41 @@ TEST_F(BookingScreenTest, AnotherClientClearsThePropertyAndOneWithoutPropertiesI
     EXPECT_FALSE(screen->propertyId().has_value());
     EXPECT_EQ(screen->propertyCombo()->currentIndex(), -1);
     EXPECT_FALSE(screen->submitButton()->isEnabled());
+}
+
+TEST_F(BookingScreenTest, TheClientPickerKeepsItsChoiceAcrossReloadsAndDropsARemovedClient)
+{
+    addClients();
+    open();
+    QAbstractItemModelTester tester(screen->clientCombo()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(screen->clientCombo()->count(), 2);
+    EXPECT_EQ(screen->clientCombo()->currentIndex(), -1);
+    choose(screen->clientCombo(), ben.id);
+    // A new client, listed first (newest first), and a reload: Ben stays chosen.
+    const Client aaron =
+        providers.clientListProvider().add("Aaron", "Able", "a@example.com", "555-0102", ClientType::residential);
+    ASSERT_EQ(screen->clientCombo()->count(), 3);
+    EXPECT_EQ(screen->clientCombo()->currentData().toString(), ben.id);
+    EXPECT_EQ(screen->clientCombo()->currentText(), "Ben Brook");
+    EXPECT_EQ(screen->clientId(), ben.id);
+    providers.clientListProvider().refresh();
+    EXPECT_EQ(screen->clientId(), ben.id);
+    EXPECT_EQ(screen->clientCombo()->currentData().toString(), ben.id);
+
+    // A renamed client shows its new name in place.
+    Client renamed = ada;
+    renamed.firstName = "Augusta";
+    providers.clientListProvider().updateClient(renamed);
+    EXPECT_EQ(screen->clientCombo()->itemText(screen->clientCombo()->findData(ada.id)), "Augusta Lovelace");
+
+    // The chosen client removed elsewhere: nothing is chosen, no property either.
+    providers.clientListProvider().remove(ben.id);
+    EXPECT_EQ(screen->clientCombo()->count(), 2);
+    EXPECT_FALSE(screen->clientId().has_value());
+    EXPECT_EQ(screen->clientCombo()->currentIndex(), -1);
+    EXPECT_EQ(shownStep("bookingPropertyStep")->objectName(), "bookingNoClient");
+    Q_UNUSED(aaron);
 }
 
 TEST_F(BookingScreenTest, WithoutActiveServicesNothingCanBeBooked)

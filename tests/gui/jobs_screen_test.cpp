@@ -243,7 +243,17 @@ TEST_F(JobsScreenTest, AssignButtonOnlyForUnassignedScheduledJobsWithAnActiveCle
     EXPECT_FALSE(canAssign(1));
     EXPECT_FALSE(canAssign(2));
 
+    // The first active cleaner brings the button back in place: the rows are announced as changed.
+    QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
     providers.cleanerListProvider().updateCleaner(ben.copyWith({.status = CleanerStatus::active}));
+    const auto announced = [&] {
+        for (const QList<QVariant>& signal : changed)
+            if (signal[0].value<QModelIndex>().row() == 0 && signal[1].value<QModelIndex>().row() >= 2 &&
+                signal[2].value<QList<int>>().contains(JobListModel::CanAssignRole))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(announced());
     EXPECT_TRUE(canAssign(0));  // scheduled, no cleaner
     EXPECT_FALSE(canAssign(1)); // in progress
     EXPECT_FALSE(canAssign(2)); // has a cleaner

@@ -71,6 +71,36 @@ TEST(ListNotifiers, FailedOrEmptyChangesDoNotReload)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST(ListNotifiers, AValueDerivedFromTheListIsWorkedOutOncePerAnnouncedList)
+{
+    Fixture f;
+    f.jobs().add("c", "p", DateTime::fromLocal(2025, 3, 1), "9:00 AM", ServiceType::deepClean, 4.0);
+    struct CountTag {};
+    struct OtherTag {};
+    int computed = 0;
+    const auto count = [&] {
+        return f.jobs().derived<CountTag>([&] {
+            ++computed;
+            return f.jobs().state().size();
+        });
+    };
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(computed, 1);
+    // Another tag is a value of its own.
+    EXPECT_EQ(f.jobs().derived<OtherTag>([] { return QString("other"); }), "other");
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(computed, 1);
+
+    // Every announced list, a change in place or a refresh of the same records, is worked out again.
+    f.jobs().add("c", "p", DateTime::fromLocal(2025, 3, 2), "9:00 AM", ServiceType::deepClean, 4.0);
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(computed, 2);
+    f.jobs().refresh();
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(computed, 3);
+}
+
 TEST(ListNotifiers, EveryHolderAddsAndRemovesThroughItsService)
 {
     Fixture f;

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "services/collection_services.h"
@@ -31,6 +33,21 @@ public:
     // Whether the list is still being loaded in the background (start-up): it is empty meanwhile, and
     // screens say that it loads rather than that there is nothing. The first load ends it.
     bool isLoading() const { return m_loading; }
+    // A value worked out from the current list (a count, a summary), kept until the next list is
+    // announced. Screens are built anew on each visit; what they read through this is worked out once per
+    // list instead of on every visit. Tag names the value:
+    //
+    //     const auto& counts = jobs.derived<OpenJobCountsTag>([&] { return openJobCounts(jobs.state()); });
+    template <typename Tag, typename Compute> const auto& derived(Compute compute) const
+    {
+        using Value = std::decay_t<decltype(compute())>;
+        Derived& slot = m_derived[std::type_index(typeid(Tag))];
+        if (!slot.value || slot.generation != m_generation) {
+            slot.value = std::make_shared<Value>(compute());
+            slot.generation = m_generation;
+        }
+        return *static_cast<const Value*>(slot.value.get());
+    }
     // Start-up marks the holders whose lists a background load will fill (ProviderContainer).
     void markLoading()
     {
@@ -64,6 +81,11 @@ protected:
     }
 
 private:
+    struct Derived {
+        std::shared_ptr<void> value;
+        quint64 generation = 0;
+    };
+    mutable std::unordered_map<std::type_index, Derived> m_derived;
     quint64 m_generation = 0;
     bool m_loading = false;
     int m_skipped = 0;

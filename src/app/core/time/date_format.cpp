@@ -28,6 +28,20 @@ const icu::Locale& usLocale()
     return locale;
 }
 
+// One pattern generator for every format made on a thread: making one loads the locale's data, which
+// costs milliseconds, while a pattern from it costs microseconds. ICU's generator is not to be shared
+// between threads, so each thread keeps its own.
+icu::DateTimePatternGenerator* patternGenerator()
+{
+    thread_local const std::unique_ptr<icu::DateTimePatternGenerator> generator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> made(
+            icu::DateTimePatternGenerator::createInstance(usLocale(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return generator.get();
+}
+
 } // namespace
 
 struct DateFormat::Impl {
@@ -37,9 +51,8 @@ struct DateFormat::Impl {
 DateFormat::DateFormat(QStringView skeleton) : m_impl(std::make_unique<Impl>())
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(usLocale(), status));
-    if (U_FAILURE(status) || !generator)
+    icu::DateTimePatternGenerator* generator = patternGenerator();
+    if (generator == nullptr)
         return;
     const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
     if (U_FAILURE(status) || pattern.isEmpty())

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QToolButton>
@@ -42,6 +43,9 @@
 namespace brightwick {
 
 namespace {
+
+// The client picker is wide enough for this many characters at least; the form makes it wider.
+constexpr int kClientPickerChars = 16;
 
 constexpr metrics::Length kFormMaxWidth{600};
 constexpr metrics::Length kConfirmationMaxWidth{500};
@@ -149,6 +153,36 @@ void clearLayout(QLayout* layout)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
+// ClientPickerModel
+
+ClientPickerModel::ClientPickerModel(QObject* parent) : RowListModel(parent) {}
+
+RowUpdate ClientPickerModel::setClients(const std::vector<ClientPtr>& clients)
+{
+    std::vector<ClientPickRow> rows;
+    rows.reserve(clients.size());
+    for (const ClientPtr& client : clients)
+        rows.push_back({client});
+    return setRows(std::move(rows));
+}
+
+QVariant ClientPickerModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Client& client = *rowAt(index.row())->client;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return client.fullName();
+    case Qt::UserRole:
+        return client.id;
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // BookingScreen
 
 BookingScreen::BookingScreen(ProviderContainer& providers, Navigator& navigator, ScreenSeams seams, QWidget* parent)
@@ -248,6 +282,11 @@ QWidget* BookingScreen::buildForm()
     m_clientCombo->setObjectName(QStringLiteral("bookingClientCombo"));
     m_clientCombo->setAccessibleName(QStringLiteral("Client"));
     m_clientCombo->setPlaceholderText(QStringLiteral("Client"));
+    m_clientModel = new ClientPickerModel(m_clientCombo);
+    m_clientCombo->setModel(m_clientModel);
+    // Its width comes from the form, not from measuring every client's name (twenty thousand of them).
+    m_clientCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_clientCombo->setMinimumContentsLength(kClientPickerChars);
     column->addWidget(withIcon(u"person", m_clientCombo));
     connect(m_clientCombo, &QComboBox::activated, this, [this] {
         const QVariant value = comboValue(m_clientCombo);
@@ -456,19 +495,17 @@ void BookingScreen::rebuildClients()
 {
     const auto& clients = m_providers.clientListProvider().state();
     m_stack->setCurrentIndex(clients.empty() ? 1 : 0);
-    QList<ValueEntry> entries;
-    bool found = false;
-    for (const auto& client : clients) {
-        entries.append({client->fullName(), client->id});
-        found = found || (m_clientId && client->id == *m_clientId);
+    {
+        const QSignalBlocker blocker(m_clientCombo);
+        m_clientModel->setClients(clients);
+        if (m_clientId && m_clientModel->rowOfKey(*m_clientId) < 0) {
+            m_clientId.reset();
+            m_propertyId.reset();
+        }
+        const int current = m_clientId ? m_clientModel->rowOfKey(*m_clientId) : -1;
+        if (m_clientCombo->currentIndex() != current)
+            m_clientCombo->setCurrentIndex(current);
     }
-    if (!found) {
-        m_clientId.reset();
-        m_propertyId.reset();
-    }
-    fillValueCombo(m_clientCombo, entries, m_clientId ? QVariant(*m_clientId) : QVariant());
-    if (!m_clientId)
-        m_clientCombo->setCurrentIndex(-1);
     rebuildProperties();
 }
 

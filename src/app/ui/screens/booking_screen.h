@@ -12,7 +12,9 @@
 #include <optional>
 
 #include "models/models.h"
+#include "services/record_cache.h"
 #include "ui/screens/screen_seams.h"
+#include "views/row_list_model.h"
 
 class QComboBox;
 class QLabel;
@@ -30,6 +32,26 @@ class Navigator;
 class NavigatorPage;
 class ProviderContainer;
 class ThemedLabel;
+
+struct ClientPickRow {
+    RecordPtr<Client> client;
+
+    const QString& key() const { return client->id; }
+    bool operator==(const ClientPickRow&) const = default;
+};
+
+// The clients the booking form offers, in list order: the full name (Qt::DisplayRole) and the id
+// (Qt::UserRole) read from the client when the picker asks, updated in place, so twenty thousand clients
+// cost a pointer each and the picker keeps its choice across a reload.
+class ClientPickerModel final : public RowListModel<ClientPickRow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClientPickerModel)
+
+public:
+    explicit ClientPickerModel(QObject* parent = nullptr);
+    RowUpdate setClients(const std::vector<RecordPtr<Client>>& clients);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
 
 class BookingScreen final : public QWidget {
     Q_OBJECT
@@ -110,6 +132,7 @@ private:
     QStackedWidget* m_stack;
     QLabel* m_headerIcon = nullptr;
     QComboBox* m_clientCombo = nullptr;
+    ClientPickerModel* m_clientModel = nullptr;
     QStackedWidget* m_propertyStack = nullptr;
     QComboBox* m_propertyCombo = nullptr;
     QWidget* m_services = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/dialogs/add_cleaner_dialog.h"
 #include "ui/screens/cleaner_detail_screen.h"
 #include "ui/screens/csv_actions.h"
+#include "ui/screens/list_figures.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/floating_action_button.h"
@@ -176,13 +177,8 @@ void CleanersScreen::setStatusFilter(std::optional<CleanerStatus> status)
 
 void CleanersScreen::rebuild()
 {
-    // The open-job counts take one pass over the job list, made again only when that list changed.
-    const JobListNotifier& jobs = m_providers.jobListProvider();
-    if (!m_countsKnown || jobs.generation() != m_jobsGeneration) {
-        m_openJobs = openJobCounts(jobs.state());
-        m_jobsGeneration = jobs.generation();
-        m_countsKnown = true;
-    }
+    // The open-job counts take one pass over the job list, kept with the list until it changes.
+    m_openJobs = openJobCountsOf(m_providers.jobListProvider());
     const std::vector<CleanerPtr>& all = m_providers.cleanerListProvider().state();
     m_model->setCleaners(filterCleaners(all, m_filter), m_openJobs);
     if (all.empty())

@@ -93,8 +93,6 @@ private:
     Navigator& m_navigator;
     std::optional<CleanerStatus> m_filter;
     QHash<QString, int> m_openJobs;
-    quint64 m_jobsGeneration = 0;
-    bool m_countsKnown = false;
     CleanerListModel* m_model;
     RecordCardDelegate* m_delegate;
     ListScreenFrame* m_frame;

@@ -18,6 +18,7 @@
 #include "ui/screens/dashboard/stat_card.h"
 #include "ui/screens/dashboard/stat_grid.h"
 #include "ui/screens/invoices_screen.h"
+#include "ui/screens/list_figures.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/day_watch.h"
 #include "ui/widgets/icons.h"
@@ -407,20 +408,13 @@ void DashboardScreen::rebuild()
     const ClientListNotifier& clients = m_providers.clientListProvider();
     const InvoiceListNotifier& invoices = m_providers.invoiceListProvider();
 
-    // Figures of a list that was not announced again since the last rebuild are kept; the overdue count
-    // depends on now and is read afresh from the kept summary.
-    if (!m_listsSeen || clients.generation() != m_clientsSeen) {
-        m_figures.activeClients = activeClientCount(clients.state());
-        m_clientsSeen = clients.generation();
-    }
-    if (!m_listsSeen || invoices.generation() != m_invoicesSeen) {
-        m_invoiceSummary = summarizeInvoices(invoices.state());
-        m_invoicesSeen = invoices.generation();
-    }
-    m_listsSeen = true;
+    // The client and invoice figures are kept with their lists until they change; the overdue count
+    // depends on now and is read afresh from the summary.
+    m_figures.activeClients = activeClientCountOf(clients);
+    const InvoiceSummary& invoiceSummary = invoiceSummaryOf(invoices);
     m_figures.todaysJobs = todaysJobCount(jobs.state(), m_times);
-    m_figures.outstanding = m_invoiceSummary.outstanding;
-    m_figures.overdue = m_invoiceSummary.overdueCount(m_times.now);
+    m_figures.outstanding = invoiceSummary.outstanding;
+    m_figures.overdue = invoiceSummary.overdueCount(m_times.now);
 
     statCard(Figure::todaysJobs)->setValue(countText(m_figures.todaysJobs));
     statCard(Figure::activeClients)->setValue(countText(m_figures.activeClients));

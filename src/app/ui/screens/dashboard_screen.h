@@ -150,11 +150,6 @@ private:
     Clock m_clock;
     DashboardTimes m_times;
     DashboardFigures m_figures;
-    // The per-list figures, kept until their list is announced again.
-    quint64 m_clientsSeen = 0;
-    quint64 m_invoicesSeen = 0;
-    bool m_listsSeen = false;
-    InvoiceSummary m_invoiceSummary;
 
     QToolButton* m_devLogButton = nullptr;
     ThemedLabel* m_welcome = nullptr;

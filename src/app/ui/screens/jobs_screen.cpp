@@ -55,12 +55,22 @@ RowUpdate JobListModel::setLists(const JobListNotifier& jobs, const ClientListNo
                                  const PropertyListNotifier& properties, const CleanerListNotifier& cleaners,
                                  std::optional<JobStatus> status, const std::optional<DashboardTimes>& today)
 {
+    const bool hadRows = rowCount() > 0;
     const bool anyActiveCleaner = !activeCleaners(cleaners.state()).empty();
-    const std::vector<JobPtr> listed = today ? todaysJobs(jobs.state(), *today) : filterJobs(jobs.state(), status);
+    const bool assignChanged = anyActiveCleaner != m_anyActiveCleaner;
+    m_anyActiveCleaner = anyActiveCleaner;
+    // The rows straight from the list (one pass over 250,000 jobs costs what copying their pointers does).
     std::vector<JobRow> rows;
-    rows.reserve(listed.size());
-    for (const JobPtr& job : listed)
-        rows.push_back({job, canAssignFromList(*job, anyActiveCleaner)});
+    const auto add = [&rows](const JobPtr& job) { rows.push_back({job}); };
+    if (today) {
+        for (const JobPtr& job : todaysJobs(jobs.state(), *today))
+            add(job);
+    } else {
+        rows.reserve(status ? 0 : jobs.state().size());
+        for (const JobPtr& job : jobs.state())
+            if (!status || job->status == *status)
+                add(job);
+    }
     const bool namesChanged = m_clients != &clients || m_properties != &properties ||
                               clients.generation() != m_clientsSeen || properties.generation() != m_propertiesSeen;
     m_clients = &clients;
@@ -68,9 +78,15 @@ RowUpdate JobListModel::setLists(const JobListNotifier& jobs, const ClientListNo
     m_clientsSeen = clients.generation();
     m_propertiesSeen = properties.generation();
     RowUpdate update = setRows(std::move(rows));
-    // New client or property lists may change any card's title and address.
-    if (namesChanged && !update.reset && rowCount() > 0) {
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::AccessibleTextRole, AddressRole});
+    // New client or property lists may change any card's title and address; the first active cleaner, or
+    // the last one gone, every card's assign button.
+    if (hadRows && !update.reset && rowCount() > 0 && (namesChanged || assignChanged)) {
+        QList<int> roles;
+        if (namesChanged)
+            roles << Qt::DisplayRole << Qt::AccessibleTextRole << AddressRole;
+        if (assignChanged)
+            roles << Qt::AccessibleDescriptionRole << CanAssignRole;
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), roles);
         update.changed = rowCount();
     }
     return update;
@@ -86,8 +102,8 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const JobRow& row = *rowAt(index.row());
-    const Job& job = *row.job;
+    const Job& job = *rowAt(index.row())->job;
+    const auto canAssign = [&] { return canAssignFromList(job, m_anyActiveCleaner); };
     const auto title = [&] { return jobRowTitle(job, m_clients ? m_clients->find(job.clientId).get() : nullptr); };
     const auto address = [&] {
         return jobRowAddress(m_properties ? m_properties->find(job.propertyId).get() : nullptr);
@@ -100,10 +116,10 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
                        (job.recurringJobId ? QStringLiteral(", repeats") : QString()) + QStringLiteral(", ") +
                        enumLabel(job.status));
     case Qt::AccessibleDescriptionRole:
-        return row.canAssign ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
-                                              "Enter presses; Enter on the card opens the job.")
-                             : QStringLiteral("Button: Change status. Right arrow moves to it, Enter presses; "
-                                              "Enter on the card opens the job.");
+        return canAssign() ? QStringLiteral("Buttons: Assign cleaner, Change status. Right arrow moves to them, "
+                                            "Enter presses; Enter on the card opens the job.")
+                           : QStringLiteral("Button: Change status. Right arrow moves to it, Enter presses; "
+                                            "Enter on the card opens the job.");
     case JobIdRole:
         return job.id;
     case AddressRole:
@@ -113,7 +129,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case StatusRole:
         return static_cast<int>(job.status);
     case CanAssignRole:
-        return row.canAssign;
+        return canAssign();
     case RecurringRole:
         return job.recurringJobId.has_value();
     default:

@@ -27,9 +27,10 @@ class ProviderContainer;
 
 // One listed job. Records are shared and replaced whole when they change, so an equal pointer means an
 // unchanged job.
+// Whether a card offers the assign button is read from the job when a view asks (CanAssignRole), so a row
+// is the job alone.
 struct JobRow {
     JobPtr job;
-    bool canAssign = false;
 
     const QString& key() const { return job->id; }
     bool operator==(const JobRow&) const = default;
@@ -73,6 +74,7 @@ private:
     const PropertyListNotifier* m_properties = nullptr;
     quint64 m_clientsSeen = 0;
     quint64 m_propertiesSeen = 0;
+    bool m_anyActiveCleaner = false;
 };
 
 // Paints a job card: status icon, title, address and schedule lines, and the trailing buttons ("parts":
