@@ -86,5 +86,40 @@ TEST(SnapshotMerger, StoredValuesThatAreNotTextAreNeverReplaced)
     EXPECT_TRUE(plan.writes.empty());
 }
 
+// A large snapshot merged in slices, each slice's bytes given back once it is stored: every record is
+// stored as the document holds it, although the bytes of the slices before it now read as zeros.
+TEST(SnapshotMerger, ASnapshotMergedInSlicesThatGiveBackTheirBytesStoresEveryRecord)
+{
+    constexpr int kNotes = 12000; // about 6 MB indented: a buffer large enough to give back
+    std::vector<RecordMap> notes;
+    for (int i = 0; i < kNotes; ++i)
+        notes.push_back(noteRecord("n-" + std::to_string(i), "2025-03-14T09:00:00.000",
+                                   std::string(300, static_cast<char>('a' + i % 26))));
+    const std::string text = document(notes).dump(2);
+    const auto bytes = json::PaddedBytes::copyOf(text);
+    ASSERT_GE(bytes->size(), std::size_t{4} << 20);
+    const json::ScannedDocument scanned = json::scanDocument(bytes, SnapshotMerger::collectionNames());
+
+    MapRecords stored;
+    const SnapshotMerger merger(DateTime::fromLocal(2025, 3, 14, 12));
+    int merged = 0;
+    for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(scanned, 1000)) {
+        const MergePlan plan = merger.plan(scanned, stored, nullptr, &slice);
+        merged += plan.result.merged;
+        for (const CollectionTexts& writes : plan.writes)
+            for (const auto& [id, record] : writes.records)
+                stored.texts[{writes.collection, id}] = record;
+        SnapshotMerger::giveBack(scanned, slice);
+    }
+    EXPECT_EQ(merged, kNotes);
+    ASSERT_EQ(stored.texts.size(), static_cast<std::size_t>(kNotes));
+    for (int i = 0; i < kNotes; i += 997) {
+        const auto id = QString::fromStdString("n-" + std::to_string(i));
+        EXPECT_EQ(RecordMap::parse(stored.texts.at({"notes", id})), notes[static_cast<std::size_t>(i)]) << i;
+    }
+    // The bytes were given back: the middle of the text now reads as zeros.
+    EXPECT_EQ(bytes->view()[bytes->size() / 2], '\0');
+}
+
 } // namespace
 } // namespace brightwick::test

@@ -206,6 +206,37 @@ std::vector<SnapshotMerger::Slice> SnapshotMerger::slices(const json::ScannedDoc
     return out;
 }
 
+void SnapshotMerger::giveBack(const json::ScannedDocument& document, const Slice& slice)
+{
+    if (!document.bytes)
+        return;
+    const char* bytesBegin = document.bytes->data();
+    const char* bytesEnd = bytesBegin + document.bytes->size();
+    const auto inBytes = [&](std::string_view text) {
+        return !text.empty() && text.data() >= bytesBegin && text.data() + text.size() <= bytesEnd;
+    };
+    for (const Slice::Part& part : slice.parts) {
+        const json::ScannedList* list = document.list(part.list);
+        if (!list)
+            continue;
+        // A list's elements lie one after another in the bytes: the slice's records span from the first
+        // one's text to the last one's, with nothing else between them but separators.
+        const std::size_t end = std::min(part.end, list->records.size());
+        const char* from = nullptr;
+        const char* to = nullptr;
+        for (std::size_t i = std::min(part.begin, end); i < end; ++i) {
+            const std::string_view text = list->records[i].text;
+            if (!inBytes(text))
+                continue;
+            if (!from)
+                from = text.data();
+            to = text.data() + text.size();
+        }
+        if (from && to > from)
+            document.bytes->giveBack(std::string_view(from, static_cast<std::size_t>(to - from)));
+    }
+}
+
 MergePlan SnapshotMerger::plan(const RecordMap& document, const RecordSource& stored, const KnownDeletions* known) const
 {
     return plan(json::scanParsed(document, collectionNames()), stored, known);

@@ -168,6 +168,10 @@ public:
     // A document cut into slices of at most `records` records, in document order (the first takes the
     // other members): merged one after another, they store what the whole document would.
     static std::vector<Slice> slices(const json::ScannedDocument& document, std::size_t records);
+    // Once a slice's plan is applied, its records' bytes are not read again: gives their memory back
+    // (PaddedBytes::giveBack), so that an import holds about one copy of the records, not the snapshot's
+    // and the store's at once. The document must not be planned again over those records.
+    static void giveBack(const json::ScannedDocument& document, const Slice& slice);
 
     // `now` is this device's clock at the merge.
     explicit SnapshotMerger(const DateTime& now);

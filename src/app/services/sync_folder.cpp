@@ -125,7 +125,7 @@ void writeFileWith(const QString& folder, const QString& name, const std::functi
     }
 }
 
-std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem)
+std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem, bool hashed)
 {
     const std::filesystem::path file(QFile::encodeName(path).toStdString());
     io::FileHandle handle;
@@ -153,7 +153,8 @@ std::optional<FolderFile> readFolderFile(const QString& path, std::string* probl
     }
     out.stamp.size = static_cast<std::int64_t>(out.bytes->size());
     out.stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    out.stamp.hash = ContentHash::of(out.bytes->view());
+    if (hashed)
+        out.stamp.hash = ContentHash::of(out.bytes->view());
     return out;
 }
 

@@ -81,8 +81,10 @@ struct FolderFile {
     std::shared_ptr<json::PaddedBytes> bytes;
     FileStamp stamp;
 };
-// Nothing (with the problem) when it is missing, cannot be read or is larger than kMaxFileBytes.
-std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem = nullptr);
+// Nothing (with the problem) when it is missing, cannot be read or is larger than kMaxFileBytes. Without
+// `hashed`, the stamp's hash is left for the caller to take (ContentHash::of the bytes), on another thread
+// while it scans them for instance.
+std::optional<FolderFile> readFolderFile(const QString& path, std::string* problem = nullptr, bool hashed = true);
 // The stamp of a file without keeping its bytes: its size and time, and its hash read in small parts,
 // for telling an unchanged file at the cost of reading it once through a small buffer. Nothing when it
 // cannot be read.

@@ -97,7 +97,7 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
                 }
             }
         }
-        auto file = syncfolder::readFolderFile(path, &out.problem);
+        auto file = syncfolder::readFolderFile(path, &out.problem, false);
         if (!file)
             return passOver(std::move(out));
         out.merged.stamp = file->stamp;
@@ -105,17 +105,24 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
         const WriterTrust trust = WriterTrust::of(folder, pinnedKey);
         const std::string_view bytes = file->bytes->view();
         if (!out.journal) {
-            // The signed part's digest on a second thread while the snapshot is scanned.
+            // The stamp's hash and the signed part's digest on a second thread while the snapshot is
+            // scanned (the future's end waits for it on every way out).
             const auto sealed = trust.signaturesNeeded ? syncsign::sealedSnapshot(bytes) : std::nullopt;
-            std::future<crypto::Digest> digest;
-            if (sealed)
-                digest = std::async(std::launch::async, [body = sealed->body] { return crypto::Sha256::of(body); });
+            const std::optional<std::string_view> body =
+                sealed ? std::optional<std::string_view>(sealed->body) : std::nullopt;
+            std::future<std::pair<std::uint64_t, std::optional<crypto::Digest>>> hashes =
+                std::async(std::launch::async, [bytes, body] {
+                    return std::pair{ContentHash::of(bytes),
+                                     body ? std::optional<crypto::Digest>(crypto::Sha256::of(*body)) : std::nullopt};
+                });
             auto snapshot = syncfolder::scanSnapshot(file->bytes, &out.problem);
+            const auto [hash, digest] = hashes.get();
+            out.merged.stamp.hash = hash;
             if (!snapshot)
                 return passOver(std::move(out));
             if (trust.signaturesNeeded) {
                 const auto key = trust.keyOf(snapshot->deviceId);
-                if (!key || !sealed || !syncsign::verifySnapshotDigest(digest.get(), sealed->signature, *key))
+                if (!key || !sealed || !digest || !syncsign::verifySnapshotDigest(*digest, sealed->signature, *key))
                     return passOver(std::move(out), syncsign::kNotSigned);
             } else if (!trust.listed(snapshot->deviceId)) {
                 return passOver(std::move(out), kNotApproved);
@@ -124,6 +131,7 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
             out.kind = ImportFile::Kind::documents;
             return out;
         }
+        out.merged.stamp.hash = ContentHash::of(bytes);
         // A journal that only grew since its last merge is read from where that merge stopped.
         std::size_t from = 0;
         if (sameBase && before->journalBytes > 0 && bytes.size() >= before->journalBytes &&

@@ -261,6 +261,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
                 return false;
             }
             applyMerge(m_store, plan);
+            SnapshotMerger::giveBack(document, slice);
             deletions.applied(m_store, plan.deletions);
             total.merged += plan.result.merged;
             total.removed += plan.result.removed;

@@ -12,6 +12,10 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace brightwick::json {
 
@@ -69,6 +73,24 @@ void PaddedBytes::shrink(std::size_t size)
         m_size = size;
         std::memset(m_data.get() + size, 0, kPadding);
     }
+}
+
+void PaddedBytes::giveBack(std::string_view part) const
+{
+#ifdef __linux__
+    // Only buffers of allocateLarge's own mapping size; a small one is not worth a system call.
+    constexpr std::size_t kLarge = std::size_t{4} << 20;
+    const char* begin = m_data.get();
+    if (m_size < kLarge || part.empty() || part.data() < begin || part.data() + part.size() > begin + m_size)
+        return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(part.data()) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(part.data() + part.size()) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED); // advice: failing, nothing is lost
+#else
+    (void)part;
+#endif
 }
 
 const ScannedList* ScannedDocument::list(std::string_view name) const

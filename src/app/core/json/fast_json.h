@@ -47,6 +47,11 @@ public:
     std::string_view view() const { return {m_data.get(), m_size}; }
     // Keeps only the first `size` bytes (a file that turned out shorter than its size said).
     void shrink(std::size_t size);
+    // The bytes of `part` (a view into these bytes) will not be read again: the whole memory pages within
+    // it go back to the system, and read as zeros after. A merge gives back each slice's records once it
+    // has stored them, so that an import does not hold the whole snapshot and the store's growing copy of
+    // it at once. Does nothing for a part that does not lie in these bytes, or for small buffers.
+    void giveBack(std::string_view part) const;
 
 private:
     explicit PaddedBytes(std::size_t size);

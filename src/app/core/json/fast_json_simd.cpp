@@ -122,8 +122,9 @@ Json build(od::value value, int depthLeft)
     giveUp(simdjson::TAPE_ERROR);
 }
 
-// The time stamp of a record from its "updatedAt" or "createdAt" value.
-std::optional<DateTime> timeOf(od::value value)
+// The text of a record's "updatedAt" or "createdAt" value, when it is text (read as a date-time only
+// when it is the one that counts).
+std::optional<std::string_view> stampText(od::value value)
 {
     od::json_type type;
     if (value.type().get(type) || type != od::json_type::string)
@@ -131,7 +132,7 @@ std::optional<DateTime> timeOf(od::value value)
     std::string_view text;
     if (value.get_string().get(text))
         return std::nullopt;
-    return DateTime::parse(text);
+    return text;
 }
 
 // Whether a value is null (so that "updatedAt": null falls back to "createdAt").
@@ -157,8 +158,8 @@ ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
     }
     enum class Stamp { absent, null, value };
     Stamp updated = Stamp::absent;
-    std::optional<DateTime> updatedTime;
-    std::optional<DateTime> createdTime;
+    std::optional<std::string_view> updatedText; // views into the parser's strings, alive for the scan
+    std::optional<std::string_view> createdText;
     od::object object = take(element.get_object());
     for (auto field : object) {
         od::field member = take(std::move(field));
@@ -186,19 +187,21 @@ ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
             od::value value = member.value();
             if (isNull(value)) {
                 updated = Stamp::null;
-                updatedTime.reset();
+                updatedText.reset();
             } else {
                 updated = Stamp::value;
-                updatedTime = timeOf(value);
+                updatedText = stampText(value);
             }
         } else if (key == "createdAt") {
-            createdTime = timeOf(member.value());
+            createdText = stampText(member.value());
         }
     }
     const char* end = take(element.current_location());
     record.text = std::string_view(start, static_cast<std::size_t>(end - start));
     trimEnd(record.text);
-    record.time = updated == Stamp::value ? updatedTime : createdTime;
+    const std::optional<std::string_view>& stamp = updated == Stamp::value ? updatedText : createdText;
+    if (stamp)
+        record.time = DateTime::parse(*stamp);
     return record;
 }
 
