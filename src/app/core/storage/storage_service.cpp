@@ -494,6 +494,9 @@ void StorageService::putManyTogether(const std::vector<CollectionContent>& addit
     prepared.reserve(batches.size());
     for (auto& [box, batch] : batches)
         prepared.emplace_back(box, box->prepareRewrite(std::move(batch), true));
+    // A rewrite replaces the files' entries: the lists read these collections whole at their next refresh.
+    for (const CollectionContent& content : additions)
+        forgetChanges(content.collection);
     for (auto& [box, rewrite] : prepared)
         box->commitRewrite(std::move(rewrite));
     if (isLocal())
