@@ -1,10 +1,12 @@
 #include "app.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -128,7 +130,11 @@ Startup::Startup(QWidget& window, const DocumentsFolder& documents, StartupError
 {
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    if (m_openWaiter)
+        m_openWaiter->wait();
+}
 
 namespace {
 
@@ -182,15 +188,9 @@ bool Startup::run()
     // The lists fill in the background: the window shows at once, its lists saying that they load.
     m_container->prepareBackgroundLoad();
     ProviderContainer& container = *m_container;
-    m_app = std::make_unique<BrightwickApp>(*m_container, m_window, m_platform);
+    m_app = std::make_unique<BrightwickApp>(container, m_window, m_platform);
     new AfterFirstPaint(
-        m_app->shell(),
-        [&container, after = std::move(m_afterFirstPaint)] {
-            container.startBackgroundLoad();
-            if (after)
-                after();
-        },
-        kLoadFallback);
+        m_app->shell(), [this] { afterFirstPaint(); }, kLoadFallback);
     workOutFiguresAfterLoad(container, m_app->shell());
     runDailyTasks();
     keepCalendarFile();
@@ -241,17 +241,27 @@ bool Startup::openStore()
 {
     auto store = std::make_unique<StorageService>(m_documents);
     try {
-        store->init();
+        StorageService::OpenOptions options;
+        options.apartFrom = m_openApartFrom;
+        options.waitForAll = false;
+        options.holdApart = true;
+        options.beforeOpeningApart = m_beforeOpeningApart;
+        store->init(options);
         ServiceCatalogService(*store).seedDefaults();
     } catch (const std::exception& e) {
-        m_presentError(QStringLiteral("Brightwick cannot start"),
-                       QStringLiteral("Brightwick could not open its data store, so it will close without "
-                                      "changing any data.\n\n%1")
-                           .arg(QString::fromStdString(e.what())));
+        presentStoreFailure(e);
         return false;
     }
     m_store = std::move(store);
     return true;
+}
+
+void Startup::presentStoreFailure(const std::exception& failure)
+{
+    m_presentError(QStringLiteral("Brightwick cannot start"),
+                   QStringLiteral("Brightwick could not open its data store, so it will close without "
+                                  "changing any data.\n\n%1")
+                       .arg(QString::fromStdString(failure.what())));
 }
 
 void Startup::startSync()
@@ -260,9 +270,45 @@ void Startup::startSync()
     // The device's signing key: in the desktop's secret store, else in a file only the user can read.
     m_sync->setSecretStores(
         {std::make_shared<KeychainSecretStore>(), std::make_shared<FileSecretStore>(m_store->directory())});
+}
+
+void Startup::afterFirstPaint()
+{
+    m_store->openApart();
+    if (!m_store->isOpening()) {
+        afterStoreOpened();
+        return;
+    }
+    // The wait happens on a thread of its own; what opening threw is thrown again on the event loop.
+    m_openWaiter.reset(QThread::create([store = m_store.get()] {
+        try {
+            store->finishOpening();
+        } catch (const std::exception&) {
+        }
+    }));
+    m_openWaiter->setObjectName(QStringLiteral("storeOpening"));
+    QObject::connect(m_openWaiter.get(), &QThread::finished, m_app->shell(), [this] { afterStoreOpened(); });
+    m_openWaiter->start();
+}
+
+void Startup::afterStoreOpened()
+{
+    try {
+        m_store->finishOpening();
+    } catch (const std::exception& e) {
+        presentStoreFailure(e);
+        if (m_endAfterFailure)
+            m_endAfterFailure();
+        else
+            QCoreApplication::exit(1);
+        return;
+    }
     if (m_store->getSetting(QStringLiteral("sync_enabled")) == QStringLiteral("true") &&
         m_store->getSetting(QStringLiteral("sync_directory")).has_value())
         m_sync->startWatching();
+    m_container->startBackgroundLoad();
+    if (m_afterFirstPaint)
+        std::exchange(m_afterFirstPaint, {})();
 }
 
 } // namespace brightwick

@@ -1,10 +1,12 @@
 #pragma once
 // Start-up of the application library, in order: the window options (the window shows while the rest
-// runs), the store, the service catalog's defaults, the sync service (watching the sync folder when
-// sync is on and a folder is set), the provider container over the store and the sync service, and
-// finally the root application (BrightwickApp) in the window. The record lists are loaded in the
-// background once the window has painted (ProviderContainer::prepareBackgroundLoad): until then each
-// list is empty and says that it loads.
+// runs), the store, the service catalog's defaults, the sync service, the provider container over the
+// store and the sync service, and finally the root application (BrightwickApp) in the window. The
+// store's large boxes (ten years of jobs) start opening, on threads of their own, once the window has
+// painted; once they are open, the sync folder is watched (when sync is on and a folder is set) and the
+// record lists are loaded in the background (ProviderContainer::prepareBackgroundLoad): until then each
+// list is empty and says that it loads. A box that cannot be opened ends start-up with the same dialog
+// either way, before anything is watched or loaded.
 
 #include <QObject>
 #include <QPointer>
@@ -14,9 +16,13 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
+class QThread;
 class QWidget;
 
 namespace brightwick {
@@ -102,6 +108,16 @@ public:
     bool run();
     // Runs once after the window's first paint (after the lists began to load); set before run().
     void setAfterFirstPaint(std::function<void()> action) { m_afterFirstPaint = std::move(action); }
+    // Ends the program when a box that went on opening after run() cannot be opened, once the failure
+    // has been shown; set before run(). Without one, the event loop exits with 1.
+    void setEndAfterFailure(std::function<void()> end) { m_endAfterFailure = std::move(end); }
+    // Which box files open after the first paint, on threads of their own (from `apartFrom` bytes), and
+    // a call on each such thread before its box opens; set before run(). Tests hold an opening back.
+    void setStoreOpening(std::uintmax_t apartFrom, std::function<void(const std::string& boxName)> beforeOpening)
+    {
+        m_openApartFrom = apartFrom;
+        m_beforeOpeningApart = std::move(beforeOpening);
+    }
 
     StorageService* store() const { return m_store.get(); }
     SyncService* syncService() const { return m_sync.get(); }
@@ -116,17 +132,26 @@ private:
     // day, for the life of the process.
     void keepCalendarFile();
     bool openStore();
+    void presentStoreFailure(const std::exception& failure);
     void startSync();
+    // Once the window has painted: opens the large boxes and waits for them off the event loop.
+    void afterFirstPaint();
+    // Watches the sync folder and starts the lists' load, or ends start-up when a box failed to open.
+    void afterStoreOpened();
 
     QWidget& m_window;
     const DocumentsFolder& m_documents;
     StartupErrorPresenter m_presentError;
     PlatformServices m_platform;
     std::function<void()> m_afterFirstPaint;
+    std::function<void()> m_endAfterFailure;
+    std::uintmax_t m_openApartFrom = std::uintmax_t{1} << 20;
+    std::function<void(const std::string&)> m_beforeOpeningApart;
     std::unique_ptr<StorageService> m_store;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<ProviderContainer> m_container;
-    std::unique_ptr<BrightwickApp> m_app; // last: it goes before the container it works on
+    std::unique_ptr<BrightwickApp> m_app;  // it goes before the container it works on
+    std::unique_ptr<QThread> m_openWaiter; // waits for the boxes still opening; joined first
 };
 
 } // namespace brightwick

@@ -5,6 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <utility>
+
 #include "app.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
@@ -14,6 +19,7 @@
 #include "services/backup_service.h"
 #include "services/collection_services.h"
 #include "services/sync_service.h"
+#include "support/box_bytes.h"
 #include "support/manual_timer_gui.h"
 #include "support/sync_devices.h"
 #include "support/temp_store.h"
@@ -34,6 +40,26 @@ struct ShownError {
     int count = 0;
     QString title;
     QString text;
+};
+
+// Calls back at the first paint of a widget.
+class PaintSeen final : public QObject {
+public:
+    PaintSeen(QWidget* widget, std::function<void()> seen) : m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_seen)
+            std::exchange(m_seen, {})();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
 };
 
 StartupErrorPresenter recordInto(ShownError& shown)
@@ -201,6 +227,90 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
     dashboardLoading = window.findChild<LoadingState*>("dashboardLoadingState");
     ASSERT_NE(dashboardLoading, nullptr);
     EXPECT_TRUE(dashboardLoading->isHidden());
+}
+
+// Ten years of jobs take a while to open: the window paints while such a box still opens on its own
+// thread, and only once it is open is the sync folder watched and are the lists loaded.
+TEST(Startup, TheWindowPaintsWhileALargeBoxStillOpens)
+{
+    QTemporaryDir tmp;
+    QTemporaryDir shared;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        ClientService clients(store);
+        for (int i = 0; i < 3; ++i)
+            clients.create("Client", QString::number(i), "", "", ClientType::residential);
+        store.setSetting("sync_enabled", "true");
+        store.setSetting("sync_directory", shared.path());
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QMainWindow window;
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    // Every box but the settings and the catalog, which start-up itself reads, is held back: a use of one
+    // before it opens would wait here.
+    startup.setStoreOpening(0, [released](const std::string& name) {
+        if (name != "settings" && name != "service_catalog")
+            released.wait_for(std::chrono::seconds(10));
+    });
+    ASSERT_TRUE(startup.run());
+    auto* shell = startup.app()->shell();
+    bool painted = false;
+    PaintSeen seen(shell, [&] { painted = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 5000));
+    QTest::qWait(20); // a few turns after the paint: nothing waits for the box that is held back
+    EXPECT_TRUE(startup.store()->isOpening());
+    ProviderContainer& container = *startup.container();
+    EXPECT_TRUE(container.clientListProvider().isLoading());
+    EXPECT_FALSE(startup.syncService()->isWatching());
+
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    release.set_value();
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_FALSE(startup.store()->isOpening());
+    EXPECT_EQ(container.clientListProvider().state().size(), 3u);
+    EXPECT_TRUE(startup.syncService()->isWatching());
+}
+
+// A large box that cannot be opened ends start-up with the same dialog as a small one, after the window
+// has painted; nothing is watched or loaded, and the file is left as it was.
+TEST(Startup, ALargeBoxThatCannotBeOpenedEndsStartUpOnceTheWindowHasPainted)
+{
+    QTemporaryDir tmp;
+    QTemporaryDir shared;
+    FixedDocumentsFolder documents(tmp.path());
+    {
+        StorageService store(documents);
+        store.init();
+        store.setSetting("sync_enabled", "true");
+        store.setSetting("sync_directory", shared.path());
+    }
+    const std::string unreadable = test::rawFrame(test::textKeyBytes("k"), "\x20");
+    QFile file(tmp.path() + "/jobs.box");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(unreadable.data(), static_cast<qint64>(unreadable.size()));
+    file.close();
+
+    QMainWindow window;
+    ShownError shown;
+    int ended = 0;
+    Startup startup(window, documents, recordInto(shown));
+    startup.setStoreOpening(0, {});
+    startup.setEndAfterFailure([&] { ++ended; });
+    ASSERT_TRUE(startup.run());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 5000));
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.title, "Brightwick cannot start");
+    EXPECT_TRUE(shown.text.contains("so it will close without changing any data")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("Cannot read, unknown typeId: 32")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(tmp.path() + "/jobs.box")) << shown.text.toStdString();
+    EXPECT_TRUE(startup.container()->clientListProvider().isLoading());
+    EXPECT_FALSE(startup.syncService()->isWatching());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), unreadable);
 }
 
 // After a restart with sync on, what the folder watch imports reaches every list and every list screen

@@ -2,9 +2,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 
 #include "core/storage/storage_service.h"
+#include "platform/documents_folder.h"
+#include "support/box_bytes.h"
 #include "support/io_faults.h"
 #include "support/temp_store.h"
 
@@ -114,6 +118,83 @@ TEST(StorageService, UseBeforeInitAndAnUnusableFolderFail)
     StorageService store(notAFolder);
     EXPECT_THROW(store.init(), box::BoxIoError);
     EXPECT_FALSE(store.isInitialized());
+}
+
+// Large boxes may go on opening on threads of their own after init() returns: a first use of one waits
+// for it, and a box that cannot be opened throws its failure at every use and from finishOpening(),
+// while the other boxes serve as usual and the damaged file is left as it was.
+TEST(StorageService, BoxesLeftOpeningAreWaitedForAtTheirUseAndThrowWhatOpeningThrew)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder docs(tmp.path());
+    {
+        StorageService store(docs);
+        store.init();
+        store.put("jobs", "j1", RecordMap{{"id", "j1"}});
+        store.put("clients", "c1", RecordMap{{"id", "c1"}});
+        store.setSetting("theme", "dark");
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StorageService::OpenOptions options;
+    options.apartFrom = 0; // every box file opens apart
+    options.waitForAll = false;
+    options.beforeOpeningApart = [released](const std::string& name) {
+        if (name == "jobs")
+            released.wait_for(std::chrono::seconds(10));
+    };
+    {
+        StorageService store(docs);
+        store.init(options);
+        EXPECT_TRUE(store.isInitialized());
+        EXPECT_TRUE(store.isOpening()); // the jobs box is held back
+        EXPECT_EQ(store.getSetting("theme"), QString("dark"));
+        EXPECT_EQ(store.count("clients"), 1u);
+        EXPECT_TRUE(store.isOpening());
+        release.set_value();
+        EXPECT_EQ(store.count("jobs"), 1u);
+        store.finishOpening();
+        EXPECT_FALSE(store.isOpening());
+        store.put("jobs", "j2", RecordMap{{"id", "j2"}});
+        EXPECT_EQ(store.count("jobs"), 2u);
+    }
+
+    const std::string unreadable = test::rawFrame(test::textKeyBytes("k"), "\x20");
+    {
+        QFile file(tmp.path() + "/jobs.box");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(unreadable.data(), static_cast<qint64>(unreadable.size()));
+    }
+    options.beforeOpeningApart = {};
+    options.holdApart = true; // held until openApart(), or until a use of one of them
+    {
+        StorageService store(docs);
+        store.init(options);
+        EXPECT_EQ(store.count("clients"), 1u);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                store.getAll("jobs");
+                ADD_FAILURE() << "the damaged box was used";
+            } catch (const box::BoxFormatError& e) {
+                EXPECT_NE(std::string(e.what()).find("unknown typeId: 32"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_THROW(store.finishOpening(), box::BoxFormatError);
+        EXPECT_FALSE(store.isOpening());
+        EXPECT_EQ(store.getSetting("theme"), QString("dark"));
+    }
+    {
+        StorageService closedWhileHeld(docs); // its held boxes are not opened: closing does not wait for ever
+        closedWhileHeld.init(options);
+    }
+    // Waiting for every box, init() throws the failure itself and the store stays closed.
+    options.waitForAll = true;
+    StorageService store(docs);
+    EXPECT_THROW(store.init(options), box::BoxFormatError);
+    EXPECT_FALSE(store.isInitialized());
+    QFile file(tmp.path() + "/jobs.box");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), unreadable);
 }
 
 TEST(StorageService, SecondStoreOnTheSameFolderIsRefused)

@@ -1,5 +1,7 @@
 #include "core/storage/storage_service.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <future>
 
 #include "core/json/bounded_parser.h"
@@ -72,48 +74,159 @@ StorageService::StorageService(const DocumentsFolder& documents, box::BoxReporte
 {
 }
 
-StorageService::~StorageService() = default;
+// A box opening on its own thread: what it gave, set before `done` is ready.
+struct StorageService::Opening {
+    std::unique_ptr<box::Box> box;
+    std::exception_ptr failure;
+    std::shared_future<void> done;
+};
+
+StorageService::~StorageService()
+{
+    // A box still opening is waited for (its thread uses this store's reporter); one held back is not
+    // opened at all.
+    m_closing = true;
+    openApart();
+    for (const auto& opening : m_opening)
+        if (opening)
+            opening->done.wait();
+}
+
+void StorageService::openApart() const
+{
+    if (!m_released.exchange(true))
+        m_release.set_value();
+}
 
 void StorageService::init()
+{
+    init(OpenOptions{});
+}
+
+void StorageService::init(const OpenOptions& options)
 {
     if (m_initialized)
         return;
     m_directory = m_documents.path();
     if (m_directory.isEmpty())
         throw box::BoxIoError("The documents folder is not known on this system", {});
-    // Large boxes (ten years of jobs) open on a thread of their own while this one opens the others:
+    // Large boxes (ten years of jobs) open on threads of their own while this one opens the others:
     // reading and checking them is most of the time before the window can paint.
-    constexpr std::uintmax_t kOpenApart = std::uintmax_t{16} << 20;
     const std::filesystem::path dir(m_directory.toStdString());
-    std::vector<std::future<std::unique_ptr<box::Box>>> apart(static_cast<std::size_t>(boxNames().size()));
-    std::vector<std::unique_ptr<box::Box>> boxes(static_cast<std::size_t>(boxNames().size()));
-    for (qsizetype i = 0; i < boxNames().size(); ++i) {
-        const std::string name = boxNames()[i].toStdString();
+    const auto count = static_cast<std::size_t>(boxNames().size());
+    std::vector<std::shared_ptr<Opening>> apart(count);
+    m_release = std::promise<void>(); // a new one after a failed init, whose openings were all waited for
+    m_released = false;
+    const std::shared_future<void> released = m_release.get_future().share();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = boxNames()[static_cast<qsizetype>(i)].toStdString();
         std::error_code error;
         const auto bytes = std::filesystem::file_size(dir / (name + box::kBoxExtension), error);
-        if (!error && bytes >= kOpenApart)
-            apart[static_cast<std::size_t>(i)] =
-                std::async(std::launch::async, [this, dir, name] { return box::Box::open(dir, name, m_reporter); });
+        if (error || bytes < options.apartFrom)
+            continue;
+        auto opening = std::make_shared<Opening>();
+        opening->done = std::async(std::launch::async, [opening = opening.get(), this, dir, name, released,
+                                                        before = options.beforeOpeningApart] {
+                            released.wait();
+                            if (m_closing)
+                                return;
+                            try {
+                                if (before)
+                                    before(name);
+                                opening->box = box::Box::open(dir, name, m_reporter);
+                            } catch (...) {
+                                opening->failure = std::current_exception();
+                            }
+                        }).share();
+        apart[i] = std::move(opening);
     }
+    if (options.waitForAll || !options.holdApart)
+        openApart();
+    std::vector<std::unique_ptr<box::Box>> boxes(count);
     std::exception_ptr failure;
-    for (qsizetype i = 0; i < boxNames().size(); ++i) {
-        auto& slot = boxes[static_cast<std::size_t>(i)];
-        auto& other = apart[static_cast<std::size_t>(i)];
+    std::size_t failedAt = count;
+    for (std::size_t i = 0; i < count && !failure; ++i) {
+        if (apart[i])
+            continue;
         try {
-            if (other.valid())
-                slot = other.get(); // waited for also after a failure, before it is thrown
-            else if (!failure)      // after a failure no further box is opened, as when opening in order
-                slot = box::Box::open(dir, boxNames()[i].toStdString(), m_reporter);
+            boxes[i] = box::Box::open(dir, boxNames()[static_cast<qsizetype>(i)].toStdString(), m_reporter);
         } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+            failure = std::current_exception(); // no further box is opened here, as when opening in order
+            failedAt = i;
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (options.waitForAll || failure) {
+        openApart();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!apart[i])
+                continue;
+            apart[i]->done.wait();
+            if (apart[i]->failure && i < failedAt) { // the failure that comes first in opening order
+                failure = apart[i]->failure;
+                failedAt = i;
+            }
+            boxes[i] = std::move(apart[i]->box);
+            apart[i].reset();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     m_boxes = std::move(boxes);
+    m_openFailures.assign(count, {});
+    m_opening = std::move(apart);
     m_changeLogs.assign(static_cast<std::size_t>(collectionNames().size()), {});
+    m_stillOpening.store(static_cast<int>(std::count_if(m_opening.begin(), m_opening.end(),
+                                                        [](const auto& opening) { return opening != nullptr; })),
+                         std::memory_order_release);
     m_initialized = true;
+}
+
+box::Box& StorageService::boxAt(std::size_t index) const
+{
+    if (!m_initialized)
+        throw StoreNotOpenError("The store is not open");
+    if (m_stillOpening.load(std::memory_order_acquire) > 0) {
+        std::shared_ptr<Opening> opening;
+        {
+            const std::lock_guard lock(m_openMutex);
+            opening = m_opening[index];
+        }
+        if (opening) {
+            openApart();
+            opening->done.wait();
+            const std::lock_guard lock(m_openMutex);
+            if (m_opening[index] == opening) {
+                m_boxes[index] = std::move(opening->box);
+                m_openFailures[index] = opening->failure;
+                m_opening[index].reset();
+                m_stillOpening.fetch_sub(1, std::memory_order_release);
+            }
+        }
+        const std::lock_guard lock(m_openMutex);
+        if (m_openFailures[index])
+            std::rethrow_exception(m_openFailures[index]);
+        return *m_boxes[index];
+    }
+    if (!m_boxes[index])
+        std::rethrow_exception(m_openFailures[index]);
+    return *m_boxes[index];
+}
+
+void StorageService::finishOpening() const
+{
+    if (!m_initialized)
+        throw StoreNotOpenError("The store is not open");
+    std::exception_ptr first;
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        try {
+            (void)boxAt(i);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 box::Box& StorageService::boxFor(const QString& collection) const
@@ -121,23 +234,17 @@ box::Box& StorageService::boxFor(const QString& collection) const
     const auto index = collectionNames().indexOf(collection);
     if (index < 0)
         throw UnknownCollectionError("Unknown collection: " + collection.toStdString());
-    if (!m_initialized)
-        throw StoreNotOpenError("The store is not open");
-    return *m_boxes[static_cast<std::size_t>(index) + 1];
+    return boxAt(static_cast<std::size_t>(index) + 1);
 }
 
 box::Box& StorageService::settingsBox() const
 {
-    if (!m_initialized)
-        throw StoreNotOpenError("The store is not open");
-    return *m_boxes.front();
+    return boxAt(0);
 }
 
 box::Box& StorageService::deletionsBox() const
 {
-    if (!m_initialized)
-        throw StoreNotOpenError("The store is not open");
-    return *m_boxes.back();
+    return boxAt(m_boxes.size() - 1);
 }
 
 std::string StorageService::encode(const RecordMap& record)

@@ -7,9 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
+#include <exception>
+#include <mutex>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,9 +81,34 @@ public:
     StorageService(const StorageService&) = delete;
     StorageService& operator=(const StorageService&) = delete;
 
-    // Opens the nine boxes in the documents folder. Harmless when already open.
+    // How init() opens the boxes. A box file of at least `apartFrom` bytes opens on a thread of its own
+    // while the calling thread opens the others. Without `waitForAll`, init() returns once the others are
+    // open and leaves those opening: the store can be used at once, a use of a box that is still opening
+    // waits for it (and throws what opening it threw), and finishOpening() waits for every one of them.
+    //
+    // With `holdApart` as well, those boxes do not start opening until openApart() is called, so that
+    // they do not compete with what the caller does first (painting a window); a use of one before then
+    // starts them all.
+    struct OpenOptions {
+        std::uintmax_t apartFrom = std::uintmax_t{16} << 20;
+        bool waitForAll = true;
+        bool holdApart = false;
+        // Called on a box's own thread before it opens (tests hold an opening back with it).
+        std::function<void(const std::string& boxName)> beforeOpeningApart;
+    };
+    // Opens the ten boxes in the documents folder. Harmless when already open. Throws the first failure
+    // in opening order; after a failure no further box is opened (those already opening are waited for).
     void init();
+    void init(const OpenOptions& options);
     bool isInitialized() const { return m_initialized; }
+    // Starts opening the boxes that init() held back. Harmless when none are held.
+    void openApart() const;
+    // Whether a box that init() left opening has not been waited for yet.
+    bool isOpening() const { return m_stillOpening.load(std::memory_order_acquire) > 0; }
+    // Waits for every box that init() left opening and throws the first failure of opening one, in
+    // opening order, as init() would have. May be called from any thread, and again: a box that failed to
+    // open throws its failure at every use.
+    void finishOpening() const;
     QString directory() const { return m_directory; }
 
     // Ids and setting names are box keys: at most 255 UTF-8 bytes. A longer one is never stored, so
@@ -224,6 +254,9 @@ public:
     static RecordMap decode(std::string_view text);
 
 private:
+    struct Opening;
+    // The box at `index` of boxNames(), waited for while it opens; throws what opening it threw.
+    box::Box& boxAt(std::size_t index) const;
     box::Box& boxFor(const QString& collection) const;
     box::Box& settingsBox() const;
     box::Box& deletionsBox() const;
@@ -254,8 +287,17 @@ private:
     int m_mergeDepth = 0;
     std::uint64_t m_rewinds = 0;
     QString m_directory;
-    std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
-    mutable std::vector<ChangeLog> m_changeLogs;    // in collectionNames() order
+    mutable std::vector<std::unique_ptr<box::Box>> m_boxes; // in boxNames() order
+    // While boxes open on their own threads (in boxNames() order, null once waited for or opened here),
+    // and what opening each threw. Guarded by m_openMutex while m_stillOpening is above zero.
+    mutable std::promise<void> m_release; // lets the boxes held back open
+    mutable std::atomic<bool> m_released{false};
+    std::atomic<bool> m_closing{false}; // the boxes not yet opening need not open any more
+    mutable std::vector<std::shared_ptr<Opening>> m_opening;
+    mutable std::vector<std::exception_ptr> m_openFailures;
+    mutable std::mutex m_openMutex;
+    mutable std::atomic<int> m_stillOpening{0};
+    mutable std::vector<ChangeLog> m_changeLogs; // in collectionNames() order
     bool m_initialized = false;
 };
 
