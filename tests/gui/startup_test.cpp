@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 #include "support/temp_store.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/clients_screen.h"
+#include "ui/screens/dashboard/stat_card.h"
+#include "ui/screens/dashboard_screen.h"
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/properties_screen.h"
@@ -211,6 +214,16 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
     ASSERT_NE(dashboardLoading, nullptr);
     EXPECT_TRUE(dashboardLoading->isLoading());
     EXPECT_FALSE(dashboardLoading->isHidden());
+    // Figures not known yet are not shown as zeros, nor the jobs as none.
+    auto* dashboard = window.findChild<DashboardScreen*>();
+    ASSERT_NE(dashboard, nullptr);
+    for (const DashboardScreen::Figure figure :
+         {DashboardScreen::Figure::todaysJobs, DashboardScreen::Figure::activeClients,
+          DashboardScreen::Figure::outstanding, DashboardScreen::Figure::overdue})
+        EXPECT_EQ(dashboard->statCard(figure)->value(), QString("—"));
+    auto* upcomingEmpty = window.findChild<QLabel*>("upcomingJobsEmptyText");
+    ASSERT_NE(upcomingEmpty, nullptr);
+    EXPECT_EQ(upcomingEmpty->text(), "Loading jobs…");
     startup.app()->shell()->setCurrentIndex(AppShell::clients);
     auto* frame = window.findChild<ListScreenFrame*>();
     ASSERT_NE(frame, nullptr);
@@ -227,6 +240,11 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
     dashboardLoading = window.findChild<LoadingState*>("dashboardLoadingState");
     ASSERT_NE(dashboardLoading, nullptr);
     EXPECT_TRUE(dashboardLoading->isHidden());
+    dashboard = window.findChild<DashboardScreen*>();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->statCard(DashboardScreen::Figure::activeClients)->value(), "0"); // none has a job
+    EXPECT_EQ(dashboard->statCard(DashboardScreen::Figure::outstanding)->value(), "$0.00");
+    EXPECT_EQ(window.findChild<QLabel*>("upcomingJobsEmptyText")->text(), "No upcoming jobs");
 }
 
 // Ten years of jobs take a while to open: the window paints while such a box still opens on its own

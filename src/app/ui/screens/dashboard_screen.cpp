@@ -204,8 +204,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& naviga
 
     // The property list only feeds the scheduling dialog, which reads it when it opens.
     for (ListNotifier* notifier : std::initializer_list<ListNotifier*>{
-             &m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()})
+             &m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()}) {
         connect(notifier, &ListNotifier::changed, this, &DashboardScreen::rebuild);
+        connect(notifier, &ListNotifier::loadingChanged, this, &DashboardScreen::rebuild);
+    }
 
     refreshIcons();
     rebuild();
@@ -294,10 +296,11 @@ QWidget* DashboardScreen::buildUpcomingCard()
     icon->setObjectName(QStringLiteral("upcomingJobsEmptyIcon"));
     icon->setAlignment(Qt::AlignCenter);
     empty->addWidget(icon);
-    auto* text = new ThemedLabel(QStringLiteral("No upcoming jobs"), TextStyle::bodyMedium, ColorRole::textMuted);
-    text->setObjectName(QStringLiteral("upcomingJobsEmptyText"));
-    text->setAlignment(Qt::AlignCenter);
-    empty->addWidget(text);
+    m_upcomingEmptyText =
+        new ThemedLabel(QStringLiteral("No upcoming jobs"), TextStyle::bodyMedium, ColorRole::textMuted);
+    m_upcomingEmptyText->setObjectName(QStringLiteral("upcomingJobsEmptyText"));
+    m_upcomingEmptyText->setAlignment(Qt::AlignCenter);
+    empty->addWidget(m_upcomingEmptyText);
 
     m_upcomingStack = new QStackedWidget;
     m_upcomingStack->addWidget(m_upcomingList);
@@ -416,10 +419,12 @@ void DashboardScreen::rebuild()
     m_figures.outstanding = invoiceSummary.outstanding;
     m_figures.overdue = invoiceSummary.overdueCount(m_times.now);
 
-    statCard(Figure::todaysJobs)->setValue(countText(m_figures.todaysJobs));
-    statCard(Figure::activeClients)->setValue(countText(m_figures.activeClients));
-    statCard(Figure::outstanding)->setValue(dashboardMoneyText(m_figures.outstanding));
-    statCard(Figure::overdue)->setValue(countText(m_figures.overdue));
+    // A figure whose list is still loading at start-up is not known yet: a dash, not a zero.
+    const QString unknown = QStringLiteral("—");
+    statCard(Figure::todaysJobs)->setValue(jobs.isLoading() ? unknown : countText(m_figures.todaysJobs));
+    statCard(Figure::activeClients)->setValue(clients.isLoading() ? unknown : countText(m_figures.activeClients));
+    statCard(Figure::outstanding)->setValue(invoices.isLoading() ? unknown : dashboardMoneyText(m_figures.outstanding));
+    statCard(Figure::overdue)->setValue(invoices.isLoading() ? unknown : countText(m_figures.overdue));
 
     std::vector<UpcomingJobRow> rows;
     for (const JobPtr& job : upcomingJobs(jobs.state(), m_times.now))
@@ -428,6 +433,8 @@ void DashboardScreen::rebuild()
     m_upcoming->setJobs(std::move(rows));
     m_upcomingList->setFixedHeight(count * UpcomingJobDelegate::rowHeight());
     m_upcomingStack->setCurrentWidget(count > 0 ? m_upcomingList : m_upcomingEmpty);
+    m_upcomingEmptyText->setText(jobs.isLoading() ? QStringLiteral("Loading jobs…")
+                                                  : QStringLiteral("No upcoming jobs"));
 
     showGreeting();
     m_dayWatch->arm();

@@ -163,6 +163,7 @@ private:
     QStackedWidget* m_upcomingStack = nullptr;
     QListView* m_upcomingList = nullptr;
     QWidget* m_upcomingEmpty = nullptr;
+    ThemedLabel* m_upcomingEmptyText = nullptr;
     std::vector<QPushButton*> m_actions;
     DayWatch* m_dayWatch;
 };
