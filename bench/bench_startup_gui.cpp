@@ -34,6 +34,7 @@
 #include "support/process_memory.h"
 #include "support/ten_years.h"
 #include "ui/screens/app_shell.h"
+#include "ui/widgets/first_paint_watch.h"
 
 using namespace brightwick;
 using bench::statusKb;
@@ -41,22 +42,6 @@ using bench::statusKb;
 namespace {
 
 // ---- The child: the program's start-up, reporting on standard output.
-
-class FirstPaint final : public QObject {
-public:
-    explicit FirstPaint(std::function<void()> seen) : m_seen(std::move(seen)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_seen)
-            std::exchange(m_seen, {})();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_seen;
-};
 
 int runChild(int argc, char** argv, const QString& documentsPath)
 {
@@ -71,11 +56,10 @@ int runChild(int argc, char** argv, const QString& documentsPath)
     });
     if (!startup.run())
         return 1;
-    FirstPaint painted([&] {
+    FirstPaintWatch painted(startup.app()->shell(), [&] {
         std::printf("painted %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
     });
-    startup.app()->shell()->installEventFilter(&painted);
     QObject::connect(startup.container()->listLoader(), &ListLoader::finished, [&] {
         QTimer::singleShot(0, [&] {
             std::printf("loaded %.3f %llu\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6,

@@ -31,6 +31,7 @@
 #include "ui/screens/list_figures.h"
 #include "ui/screens/search_pages.h"
 #include "ui/widgets/day_watch.h"
+#include "ui/widgets/first_paint_watch.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -140,23 +141,14 @@ namespace {
 
 // Runs an action once, after the first paint of a widget (on the next turn of the event loop), or after
 // `fallback` when no paint comes (a window that is never shown).
-class AfterFirstPaint final : public QObject {
+class AfterFirstPaint final : public FirstPaintWatch {
 public:
     AfterFirstPaint(QWidget* watched, std::function<void()> action, std::chrono::milliseconds fallback)
-        : QObject(watched), m_action(std::move(action))
+        : FirstPaintWatch(
+              watched, [this] { QTimer::singleShot(0, this, [this] { run(); }); }, watched),
+          m_action(std::move(action))
     {
-        watched->installEventFilter(this);
         QTimer::singleShot(fallback, this, [this] { run(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_scheduled) {
-            m_scheduled = true;
-            QTimer::singleShot(0, this, [this] { run(); });
-        }
-        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -168,7 +160,6 @@ private:
     }
 
     std::function<void()> m_action;
-    bool m_scheduled = false;
 };
 
 } // namespace

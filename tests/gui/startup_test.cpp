@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <utility>
 
 #include "app.h"
@@ -31,6 +32,7 @@
 #include "ui/screens/invoices_screen.h"
 #include "ui/screens/jobs_screen.h"
 #include "ui/screens/properties_screen.h"
+#include "ui/widgets/first_paint_watch.h"
 #include "ui/widgets/list_screen_frame.h"
 #include "ui/widgets/loading_state.h"
 #include "ui/widgets/timer_source.h"
@@ -45,25 +47,29 @@ struct ShownError {
     QString text;
 };
 
-// Calls back at the first paint of a widget.
-class PaintSeen final : public QObject {
-public:
-    PaintSeen(QWidget* widget, std::function<void()> seen) : m_seen(std::move(seen))
-    {
-        widget->installEventFilter(this);
+// A store with `count` clients, and sync on into `syncFolder` when one is given.
+void storeClients(const DocumentsFolder& documents, int count, const std::optional<QString>& syncFolder = {})
+{
+    StorageService store(documents);
+    store.init();
+    ClientService clients(store);
+    for (int i = 0; i < count; ++i)
+        clients.create("Client", QString::number(i), "", "", ClientType::residential);
+    if (syncFolder) {
+        store.setSetting("sync_enabled", "true");
+        store.setSetting("sync_directory", *syncFolder);
     }
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_seen)
-            std::exchange(m_seen, {})();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_seen;
-};
+// Writes a jobs box of one frame with a good checksum and a value type the store cannot read; gives its bytes.
+std::string writeUnreadableJobsBox(const QString& folder)
+{
+    const std::string frame = test::rawFrame(test::textKeyBytes("k"), "\x20");
+    QFile file(folder + "/jobs.box");
+    if (!file.open(QIODevice::WriteOnly) || file.write(frame.data(), static_cast<qint64>(frame.size())) < 0)
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+    return frame;
+}
 
 StartupErrorPresenter recordInto(ShownError& shown)
 {
@@ -121,18 +127,8 @@ TEST(Startup, AnUnreadableFrameEndsStartUpAndLeavesTheFile)
         StorageService store(documents);
         store.init();
     }
-    // A frame with a good checksum and a value type the store cannot read.
-    std::string body = "\x01\x01k\x20";
-    std::string frame(4, '\0');
-    frame[0] = static_cast<char>(body.size() + 8);
-    frame += body;
-    const auto crc = box::crc32Of(frame.data(), frame.size());
-    for (int i = 0; i < 4; ++i)
-        frame.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    const std::string frame = writeUnreadableJobsBox(tmp.path());
     QFile file(tmp.path() + "/jobs.box");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(frame.data(), static_cast<qint64>(frame.size()));
-    file.close();
 
     QMainWindow window;
     ShownError shown;
@@ -192,13 +188,7 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
 {
     QTemporaryDir tmp;
     FixedDocumentsFolder documents(tmp.path());
-    {
-        StorageService store(documents);
-        store.init();
-        ClientService clients(store);
-        for (int i = 0; i < 30; ++i)
-            clients.create("Client", QString::number(i), "", "", ClientType::residential);
-    }
+    storeClients(documents, 30);
     QMainWindow window;
     Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
     ASSERT_TRUE(startup.run());
@@ -254,15 +244,7 @@ TEST(Startup, TheWindowPaintsWhileALargeBoxStillOpens)
     QTemporaryDir tmp;
     QTemporaryDir shared;
     FixedDocumentsFolder documents(tmp.path());
-    {
-        StorageService store(documents);
-        store.init();
-        ClientService clients(store);
-        for (int i = 0; i < 3; ++i)
-            clients.create("Client", QString::number(i), "", "", ClientType::residential);
-        store.setSetting("sync_enabled", "true");
-        store.setSetting("sync_directory", shared.path());
-    }
+    storeClients(documents, 3, shared.path());
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     QMainWindow window;
@@ -276,7 +258,7 @@ TEST(Startup, TheWindowPaintsWhileALargeBoxStillOpens)
     ASSERT_TRUE(startup.run());
     auto* shell = startup.app()->shell();
     bool painted = false;
-    PaintSeen seen(shell, [&] { painted = true; });
+    FirstPaintWatch seen(shell, [&] { painted = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 5000));
     QTest::qWait(20); // a few turns after the paint: nothing waits for the box that is held back
     EXPECT_TRUE(startup.store()->isOpening());
@@ -299,17 +281,9 @@ TEST(Startup, ALargeBoxThatCannotBeOpenedEndsStartUpOnceTheWindowHasPainted)
     QTemporaryDir tmp;
     QTemporaryDir shared;
     FixedDocumentsFolder documents(tmp.path());
-    {
-        StorageService store(documents);
-        store.init();
-        store.setSetting("sync_enabled", "true");
-        store.setSetting("sync_directory", shared.path());
-    }
-    const std::string unreadable = test::rawFrame(test::textKeyBytes("k"), "\x20");
+    storeClients(documents, 0, shared.path());
+    const std::string unreadable = writeUnreadableJobsBox(tmp.path());
     QFile file(tmp.path() + "/jobs.box");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(unreadable.data(), static_cast<qint64>(unreadable.size()));
-    file.close();
 
     QMainWindow window;
     ShownError shown;
