@@ -85,6 +85,16 @@ TEST(SyncSnapshotPieces, JoinedTheyAreThePlainTextWhateverTheNumberOfWorkers)
         }
     }
 
+    // Deletions alone, with texts the quick path leaves to nlohmann: the text is what dump(2) writes.
+    TempStore deleting;
+    deleting.store().recordDeletions({{"clients", "Zoë \"1\" \\ \t", "2025-03-13T08:00:00.000Z"},
+                                      {"jobs", "gone-2", "2025-03-13T08:00:00.000Z\xff"},
+                                      {"notes", "plain", "2025-03-13T08:00:00.000Z"}});
+    const std::string deletions = syncfolder::buildSnapshotText(deleting.store(), header());
+    EXPECT_EQ(deletions, RecordMap::parse(deletions).dump(2));
+    EXPECT_EQ(RecordMap::parse(deletions)["deletions"].size(), 3u);
+    EXPECT_EQ(syncfolder::SnapshotPieces(deleting.store(), header()).join(), deletions);
+
     // An empty store, and a header without fields.
     TempStore empty;
     for (const RecordMap& fields : {header(), RecordMap::object()}) {

@@ -271,21 +271,48 @@ void closeList(std::string& out, bool any)
     out += any ? "\n  ]" : "]";
 }
 
-// The deletions after the collections (peers that do not know the key pass it over), then the end.
+// A text as nlohmann's dump writes it: printable ASCII without quotes or backslashes (nearly every id and
+// time) as it is, anything else through `dump`.
+template <typename Dump> void appendJsonString(std::string& out, std::string_view text, const Dump& dump)
+{
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += dump();
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The deletions after the collections (peers that do not know the key pass it over), then the end. Each
+// field as it reads when the deletion is decoded (DeletionRecord) and dumped.
 void appendDeletionsAndEnd(std::string& out, const StorageService& store)
 {
     if (store.deletionCount() > 0) {
         appendKey(out, deletions::kSnapshotKey, false);
         out += '[';
         bool any = false;
-        store.forEachDeletion([&](const DeletionRecord& deletion) {
+        store.forEachDeletionText([&](std::string_view key, std::string_view deletedAt) {
+            const auto slash = key.find('/');
+            if (slash == std::string_view::npos)
+                return; // not written by this program
+            const std::string_view collection = key.substr(0, slash);
+            const std::string_view id = key.substr(slash + 1);
+            const auto utf8 = [](std::string_view bytes) {
+                return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+            };
             out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
             any = true;
-            out += RecordMap(deletion.collection.toStdString()).dump();
+            appendJsonString(out, collection, [&] { return RecordMap(utf8(collection)).dump(); });
             out += ",\n      \"id\": ";
-            out += RecordMap(deletion.id.toStdString()).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            appendJsonString(
+                out, id, [&] { return RecordMap(utf8(id)).dump(-1, ' ', false, RecordMap::error_handler_t::replace); });
             out += ",\n      \"deletedAt\": ";
-            out += RecordMap(deletion.deletedAt).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            appendJsonString(out, deletedAt, [&] {
+                return RecordMap(std::string(deletedAt)).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            });
             out += "\n    }";
         });
         closeList(out, any);
@@ -408,11 +435,10 @@ SnapshotPieces::SnapshotPieces(const StorageService& store, const RecordMap& hea
             next();
         closeList(current->text, !texts.empty());
     }
-    appendDeletionsAndEnd(current->text, store);
-    current->built = true;
+    Piece& last = *current;
     m_pieces.push_back(std::move(current));
     for (const auto& piece : m_pieces)
-        if (piece->records.empty())
+        if (piece->records.empty() && piece.get() != &last)
             piece->built = true;
 
     const std::size_t runs = static_cast<std::size_t>(
@@ -421,6 +447,20 @@ SnapshotPieces::SnapshotPieces(const StorageService& store, const RecordMap& hea
     m_workers.reserve(workers);
     for (unsigned n = 0; n < workers; ++n)
         m_workers.emplace_back([this] { work(); });
+
+    // The deletions here, while the workers go.
+    std::exception_ptr error;
+    try {
+        appendDeletionsAndEnd(last.text, store);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        last.error = error;
+        last.built = true;
+    }
+    m_built.notify_all();
 }
 
 SnapshotPieces::~SnapshotPieces()
@@ -437,8 +477,8 @@ void SnapshotPieces::work()
         if (index >= m_pieces.size())
             return;
         Piece& piece = *m_pieces[index];
-        if (piece.built)
-            continue;
+        if (piece.records.empty())
+            continue; // laid out whole on the calling thread
         std::exception_ptr error;
         if (m_stop) {
             error = std::make_exception_ptr(std::runtime_error("The snapshot was not built"));
