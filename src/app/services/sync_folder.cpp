@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "core/io/atomic_file.h"
 #include "core/io/file_io.h"
@@ -445,8 +446,12 @@ SnapshotPieces::SnapshotPieces(const StorageService& store, const RecordMap& hea
         std::count_if(m_pieces.begin(), m_pieces.end(), [](const auto& piece) { return !piece->records.empty(); }));
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, runs));
     m_workers.reserve(workers);
-    for (unsigned n = 0; n < workers; ++n)
-        m_workers.emplace_back([this] { work(); });
+    try {
+        for (unsigned n = 0; n < workers; ++n)
+            m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the workers made so far build every piece, or this thread does below.
+    }
 
     // The deletions here, while the workers go.
     std::exception_ptr error;
@@ -455,10 +460,17 @@ SnapshotPieces::SnapshotPieces(const StorageService& store, const RecordMap& hea
     } catch (...) {
         error = std::current_exception();
     }
+    finished(last, error);
+    if (m_workers.empty())
+        work();
+}
+
+void SnapshotPieces::finished(Piece& piece, std::exception_ptr error)
+{
     {
         const std::lock_guard lock(m_mutex);
-        last.error = error;
-        last.built = true;
+        piece.error = std::move(error);
+        piece.built = true;
     }
     m_built.notify_all();
 }
@@ -489,12 +501,7 @@ void SnapshotPieces::work()
                 error = std::current_exception();
             }
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            piece.error = error;
-            piece.built = true;
-        }
-        m_built.notify_all();
+        finished(piece, error);
     }
 }
 

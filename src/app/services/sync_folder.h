@@ -174,6 +174,7 @@ private:
     struct Piece;
     void work();
     void build(Piece& piece);
+    void finished(Piece& piece, std::exception_ptr error);
 
     std::vector<std::unique_ptr<Piece>> m_pieces;
     std::atomic<std::size_t> m_next{0};
