@@ -20,6 +20,7 @@
 #include "core/time/date_time.h"
 #include "platform/documents_folder.h"
 #include "platform/secret_store.h"
+#include "services/sync_folder.h"
 #include "services/sync_service.h"
 #include "services/sync_signing.h"
 #include "support/sync_snapshots.h"
@@ -246,6 +247,19 @@ void BM_BuildSnapshotText60k(benchmark::State& state)
         benchmark::DoNotOptimize(SyncService::buildSnapshotText(fixture.device.store, header));
 }
 BENCHMARK(BM_BuildSnapshotText60k)->Unit(benchmark::kMillisecond);
+
+// The same text as the export builds it: in pieces on worker threads, every piece waited for.
+void BM_BuildSnapshotPieces60k(benchmark::State& state)
+{
+    auto& fixture = exportFixture();
+    RecordMap header = RecordMap::object();
+    header["deviceId"] = "x";
+    for (auto _ : state) {
+        brightwick::syncfolder::SnapshotPieces pieces(fixture.device.store, header);
+        benchmark::DoNotOptimize(pieces.size());
+    }
+}
+BENCHMARK(BM_BuildSnapshotPieces60k)->Unit(benchmark::kMillisecond);
 
 // The three snapshots signed by their devices, in a folder whose manifest approves the three keys through
 // statements signed by a founding key that the importing device pins; or the same snapshots unsigned, in a

@@ -1,7 +1,7 @@
 // "Sync Now" while the window paints: three snapshots of 20,000 client records each in the folder (other
-// devices', no manifest, so every record is merged) and 60,000 records of this device's own in the store.
-// And the import of the folder watch with ten years of records (bench/support/ten_years.h) in the store and
-// in a peer's snapshot, unchanged since it was merged and with 100 records changed, the lists reloaded
+// devices', signed by their keys, which this device approved, so every record is merged) and 60,000 records of this
+// device's own in the store. And the import of the folder watch with ten years of records (bench/support/ten_years.h)
+// in the store and in a peer's snapshot, unchanged since it was merged and with 100 records changed, the lists reloaded
 // after it as start-up wires it, with the same 16 ms probe.
 // A 16 ms timer records the largest gap between its ticks while the sync runs through the SyncRunner
 // (export, then reading and parsing on a worker thread and merging in slices on the event loop); a
@@ -22,12 +22,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "providers/providers.h"
 #include "services/sync_runner.h"
 #include "services/sync_service.h"
+#include "services/sync_signing.h"
 #include "support/bench_app_gui.h"
 #include "support/sync_snapshots.h"
 #include "support/ten_years.h"
@@ -42,18 +45,21 @@ constexpr int kRecordsPerSnapshot = 20'000;
 constexpr int kSnapshots = 3;
 constexpr int kOwnRecords = 60'000;
 
-// The sync folder with the three snapshots, written once.
+// The sync folder with the three snapshots, written once, each signed by its device's key.
 struct Folder {
     Folder()
     {
         for (int d = 0; d < kSnapshots; ++d) {
-            const std::string text = bench::snapshotOf(d, kRecordsPerSnapshot).dump(2);
+            keys.push_back(crypto::SigningKey::generate());
+            const std::string text =
+                syncsign::signSnapshot(bench::snapshotOf(d, kRecordsPerSnapshot).dump(2), keys.back());
             QFile file(dir.path() + "/brightwick_device-" + QString::number(d) + ".json");
             file.open(QIODevice::WriteOnly);
             file.write(text.data(), static_cast<qint64>(text.size()));
         }
     }
     QTemporaryDir dir;
+    std::vector<crypto::SigningKey> keys; // device d's
 };
 
 Folder& folder()
@@ -77,13 +83,16 @@ struct Device {
         sync = std::make_unique<SyncService>(store, nullptr, 2000);
         sync->setSyncDirectory(folder().dir.path());
         sync->setDeviceName("Bench");
-        // This device founds the group and approves the three others, whose snapshots are then merged.
+        // This device founds the group (signing its membership) and approves the three others with the
+        // keys they asked with, so that their signed snapshots are merged.
         QFile::remove(folder().dir.path() + "/" + SyncService::manifestFileName());
         sync->ensureManifest();
         for (int d = 0; d < kSnapshots; ++d) {
             const std::string id = "device-" + std::to_string(d);
             RecordMap manifest = *sync->readManifest();
-            manifest["pendingDevices"][id] = {{"name", "Device"}, {"requestedAt", "2025-03-14T09:00:00.000Z"}};
+            manifest["pendingDevices"][id] = {{"name", "Device"},
+                                              {"requestedAt", "2025-03-14T09:00:00.000Z"},
+                                              {"publicKey", folder().keys[d].publicKeyText()}};
             sync->writeManifest(manifest);
             sync->approveDevice(QString::fromStdString(id));
         }

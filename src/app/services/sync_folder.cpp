@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "core/io/atomic_file.h"
 #include "core/io/file_io.h"
@@ -228,6 +230,8 @@ std::string buildSnapshotText(const StorageService& store, const RecordMap& head
 
 namespace {
 
+// The parts of the snapshot text, shared by the builder in steps and the pieces.
+
 void appendKey(std::string& out, const std::string& name, bool first)
 {
     out += first ? "\n  " : ",\n  ";
@@ -235,46 +239,105 @@ void appendKey(std::string& out, const std::string& name, bool first)
     out += ": ";
 }
 
-} // namespace
-
-SnapshotTextBuilder::SnapshotTextBuilder(const StorageService& store, RecordMap header) : m_store(store)
+// '{' and the header's fields.
+void appendHeader(std::string& out, const RecordMap& header)
 {
-    // Indenting adds about half again to compact record text; reserve once instead of growing by copies.
-    std::size_t compact = 0;
-    for (const QString& collection : SnapshotMerger::collections())
-        store.forEachText(collection, [&](std::string_view, std::string_view text) { compact += text.size(); });
-    m_out.reserve(compact + compact / 2 + 4096);
-    m_out += '{';
+    out += '{';
+    bool first = true;
     for (const auto& [name, value] : header.items()) {
-        appendKey(m_out, name, m_firstKey);
-        m_firstKey = false;
-        const std::size_t mark = m_out.size();
-        if (!json::appendIndentedObject(m_out, value.dump(), 1)) {
-            m_out.resize(mark);
-            m_out += value.dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+        appendKey(out, name, first);
+        first = false;
+        const std::size_t mark = out.size();
+        if (!json::appendIndentedObject(out, value.dump(), 1)) {
+            out.resize(mark);
+            out += value.dump(-1, ' ', false, RecordMap::error_handler_t::replace);
         }
     }
 }
 
-void SnapshotTextBuilder::appendDeletions()
+void openList(std::string& out, const QString& collection, bool firstKey)
 {
-    // The deletions after the collections: peers that do not know the key pass it over.
-    if (m_store.deletionCount() == 0)
+    appendKey(out, collection.toStdString(), firstKey);
+    out += '[';
+}
+
+void appendListItem(std::string& out, std::string_view text, bool first)
+{
+    out += first ? "\n    " : ",\n    ";
+    appendRecord(out, text, 2);
+}
+
+void closeList(std::string& out, bool any)
+{
+    out += any ? "\n  ]" : "]";
+}
+
+// A text as nlohmann's dump writes it: printable ASCII without quotes or backslashes (nearly every id and
+// time) as it is, anything else through `dump`.
+template <typename Dump> void appendJsonString(std::string& out, std::string_view text, const Dump& dump)
+{
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += dump();
         return;
-    appendKey(m_out, deletions::kSnapshotKey, false);
-    m_out += '[';
-    bool any = false;
-    m_store.forEachDeletion([&](const DeletionRecord& deletion) {
-        m_out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
-        any = true;
-        m_out += RecordMap(deletion.collection.toStdString()).dump();
-        m_out += ",\n      \"id\": ";
-        m_out += RecordMap(deletion.id.toStdString()).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
-        m_out += ",\n      \"deletedAt\": ";
-        m_out += RecordMap(deletion.deletedAt).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
-        m_out += "\n    }";
-    });
-    m_out += any ? "\n  ]" : "]";
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The deletions after the collections (peers that do not know the key pass it over), then the end. Each
+// field as it reads when the deletion is decoded (DeletionRecord) and dumped.
+void appendDeletionsAndEnd(std::string& out, const StorageService& store)
+{
+    if (store.deletionCount() > 0) {
+        appendKey(out, deletions::kSnapshotKey, false);
+        out += '[';
+        bool any = false;
+        store.forEachDeletionText([&](std::string_view key, std::string_view deletedAt) {
+            const auto slash = key.find('/');
+            if (slash == std::string_view::npos)
+                return; // not written by this program
+            const std::string_view collection = key.substr(0, slash);
+            const std::string_view id = key.substr(slash + 1);
+            const auto utf8 = [](std::string_view bytes) {
+                return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+            };
+            out += any ? ",\n    {\n      \"collection\": " : "\n    {\n      \"collection\": ";
+            any = true;
+            appendJsonString(out, collection, [&] { return RecordMap(utf8(collection)).dump(); });
+            out += ",\n      \"id\": ";
+            appendJsonString(
+                out, id, [&] { return RecordMap(utf8(id)).dump(-1, ' ', false, RecordMap::error_handler_t::replace); });
+            out += ",\n      \"deletedAt\": ";
+            appendJsonString(out, deletedAt, [&] {
+                return RecordMap(std::string(deletedAt)).dump(-1, ' ', false, RecordMap::error_handler_t::replace);
+            });
+            out += "\n    }";
+        });
+        closeList(out, any);
+    }
+    out += "\n}";
+}
+
+// Indenting adds about half again to compact record text.
+std::size_t indentedRoom(std::size_t compact)
+{
+    return compact + compact / 2;
+}
+
+} // namespace
+
+SnapshotTextBuilder::SnapshotTextBuilder(const StorageService& store, RecordMap header) : m_store(store)
+{
+    // Reserved once instead of grown by copies.
+    std::size_t compact = 0;
+    for (const QString& collection : SnapshotMerger::collections())
+        store.forEachText(collection, [&](std::string_view, std::string_view text) { compact += text.size(); });
+    m_out.reserve(indentedRoom(compact) + 4096);
+    appendHeader(m_out, header);
+    m_firstKey = header.empty();
 }
 
 bool SnapshotTextBuilder::step(std::size_t records)
@@ -283,15 +346,13 @@ bool SnapshotTextBuilder::step(std::size_t records)
     while (!m_done) {
         if (!m_open) {
             if (m_collection + 1 >= collections.size()) {
-                appendDeletions();
-                m_out += "\n}";
+                appendDeletionsAndEnd(m_out, m_store);
                 m_done = true;
                 break;
             }
             ++m_collection;
-            appendKey(m_out, collections[m_collection].toStdString(), m_firstKey);
+            openList(m_out, collections[m_collection], m_firstKey);
             m_firstKey = false;
-            m_out += '[';
             m_open = true;
             m_after.reset();
             m_anyInList = false;
@@ -301,13 +362,12 @@ bool SnapshotTextBuilder::step(std::size_t records)
         std::size_t visited = 0;
         const auto last = m_store.forEachTextAfter(collections[m_collection], m_after, records,
                                                    [&](std::string_view, std::string_view text) {
-                                                       m_out += m_anyInList ? ",\n    " : "\n    ";
+                                                       appendListItem(m_out, text, !m_anyInList);
                                                        m_anyInList = true;
-                                                       appendRecord(m_out, text, 2);
                                                        ++visited;
                                                    });
         if (visited < records) { // the collection is written whole
-            m_out += m_anyInList ? "\n  ]" : "]";
+            closeList(m_out, m_anyInList);
             m_open = false;
         } else {
             m_after = last;
@@ -315,6 +375,174 @@ bool SnapshotTextBuilder::step(std::size_t records)
         records -= visited;
     }
     return m_done;
+}
+
+// A piece: text laid out on the calling thread, then a run of records of one list that a worker appends.
+struct SnapshotPieces::Piece {
+    std::string text;
+    std::vector<std::string_view> records; // stored texts, valid while the store is unchanged
+    std::size_t compact = 0;               // their bytes
+    bool firstInList = false;              // records.front() opens its list
+    bool built = false;
+    std::exception_ptr error;
+};
+
+unsigned SnapshotPieces::defaultWorkers()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+}
+
+SnapshotPieces::SnapshotPieces(const StorageService& store, const RecordMap& header, unsigned workers)
+{
+    std::size_t compact = 0;
+    std::vector<std::pair<QString, std::vector<std::string_view>>> lists;
+    for (const QString& collection : SnapshotMerger::collections()) {
+        std::vector<std::string_view> texts;
+        texts.reserve(store.count(collection));
+        store.forEachText(collection, [&](std::string_view, std::string_view text) {
+            texts.push_back(text);
+            compact += text.size();
+        });
+        lists.emplace_back(collection, std::move(texts));
+    }
+    if (workers == 0)
+        workers = defaultWorkers();
+    // Pieces small enough that the first is written while the others are built, and that the workers
+    // end close together; large enough that a piece costs far more than handing it over.
+    const std::size_t pieceBytes = std::max<std::size_t>(std::size_t{1} << 18, compact / (workers * 8));
+
+    auto current = std::make_unique<Piece>();
+    const auto next = [&] {
+        m_pieces.push_back(std::move(current));
+        current = std::make_unique<Piece>();
+    };
+    appendHeader(current->text, header);
+    bool firstKey = header.empty();
+    for (const auto& [collection, texts] : lists) {
+        if (!current->records.empty())
+            next();
+        openList(current->text, collection, firstKey);
+        firstKey = false;
+        for (std::size_t n = 0; n < texts.size(); ++n) {
+            if (current->compact >= pieceBytes)
+                next();
+            if (current->records.empty())
+                current->firstInList = n == 0;
+            current->records.push_back(texts[n]);
+            current->compact += texts[n].size();
+        }
+        if (!current->records.empty())
+            next();
+        closeList(current->text, !texts.empty());
+    }
+    Piece& last = *current;
+    m_pieces.push_back(std::move(current));
+    for (const auto& piece : m_pieces)
+        if (piece->records.empty() && piece.get() != &last)
+            piece->built = true;
+
+    const std::size_t runs = static_cast<std::size_t>(
+        std::count_if(m_pieces.begin(), m_pieces.end(), [](const auto& piece) { return !piece->records.empty(); }));
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, runs));
+    m_workers.reserve(workers);
+    try {
+        for (unsigned n = 0; n < workers; ++n)
+            m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the workers made so far build every piece, or this thread does below.
+    }
+
+    // The deletions here, while the workers go.
+    std::exception_ptr error;
+    try {
+        appendDeletionsAndEnd(last.text, store);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    finished(last, error);
+    if (m_workers.empty())
+        work();
+}
+
+void SnapshotPieces::finished(Piece& piece, std::exception_ptr error)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        piece.error = std::move(error);
+        piece.built = true;
+    }
+    m_built.notify_all();
+}
+
+SnapshotPieces::~SnapshotPieces()
+{
+    m_stop = true;
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+void SnapshotPieces::work()
+{
+    for (;;) {
+        const std::size_t index = m_next.fetch_add(1);
+        if (index >= m_pieces.size())
+            return;
+        Piece& piece = *m_pieces[index];
+        if (piece.records.empty())
+            continue; // laid out whole on the calling thread
+        std::exception_ptr error;
+        if (m_stop) {
+            error = std::make_exception_ptr(std::runtime_error("The snapshot was not built"));
+        } else {
+            try {
+                build(piece);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        finished(piece, error);
+    }
+}
+
+void SnapshotPieces::build(Piece& piece)
+{
+    std::string out;
+    out.reserve(piece.text.size() + indentedRoom(piece.compact) + 64 * piece.records.size());
+    out += piece.text;
+    bool first = piece.firstInList;
+    for (const std::string_view text : piece.records) {
+        appendListItem(out, text, first);
+        first = false;
+    }
+    piece.text = std::move(out);
+}
+
+std::string_view SnapshotPieces::piece(std::size_t index)
+{
+    Piece& piece = *m_pieces.at(index);
+    std::unique_lock lock(m_mutex);
+    m_built.wait(lock, [&] { return piece.built; });
+    if (piece.error)
+        std::rethrow_exception(piece.error);
+    return piece.text;
+}
+
+std::size_t SnapshotPieces::size()
+{
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count(); ++i)
+        size += piece(i).size();
+    return size;
+}
+
+std::string SnapshotPieces::join()
+{
+    std::string out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < count(); ++i)
+        out += piece(i);
+    return out;
 }
 
 } // namespace brightwick::syncfolder

@@ -10,14 +10,19 @@
 
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/io/atomic_file.h"
@@ -125,8 +130,6 @@ public:
     std::size_t size() const { return m_out.size(); }
 
 private:
-    void appendDeletions();
-
     const StorageService& m_store;
     std::string m_out;
     qsizetype m_collection = -1;        // the collection being written; -1 before the first
@@ -135,6 +138,50 @@ private:
     bool m_anyInList = false;
     bool m_firstKey = true;
     bool m_done = false;
+};
+
+// The same text made in pieces on worker threads, for a caller that writes the pieces in order as each is
+// ready and keeps the store unchanged until it is done with them (the export in one piece, which holds the
+// event loop meanwhile). The pieces are laid out on the calling thread: the header, the collections' keys
+// and the deletions as text, and runs of records as views of their stored texts, about a megabyte each;
+// the workers then re-indent the runs, each into a buffer of its own. The bytes, pieces joined, are those
+// of buildSnapshotText.
+//
+//   SnapshotPieces pieces(store, header);
+//   for (std::size_t i = 0; i < pieces.count(); ++i) file.append(pieces.piece(i));
+class SnapshotPieces final {
+public:
+    // Up to `workers` threads; with none, defaultWorkers().
+    SnapshotPieces(const StorageService& store, const RecordMap& header, unsigned workers = 0);
+    // Stops the workers and waits for them.
+    ~SnapshotPieces();
+    SnapshotPieces(const SnapshotPieces&) = delete;
+    SnapshotPieces& operator=(const SnapshotPieces&) = delete;
+
+    // A few, leaving a core to the caller that writes: the work is bounded by the disk soon after.
+    static unsigned defaultWorkers();
+
+    std::size_t count() const { return m_pieces.size(); }
+    // Piece `index` once it is built, waiting for it (from any thread). Rethrows what failed it: a stored
+    // text that cannot be written as JSON (RecordDecodeError), as buildSnapshotText throws.
+    std::string_view piece(std::size_t index);
+    // The bytes of every piece, once built.
+    std::size_t size();
+    // Every piece joined: the whole text.
+    std::string join();
+
+private:
+    struct Piece;
+    void work();
+    void build(Piece& piece);
+    void finished(Piece& piece, std::exception_ptr error);
+
+    std::vector<std::unique_ptr<Piece>> m_pieces;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_built;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace syncfolder

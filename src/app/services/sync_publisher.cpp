@@ -29,16 +29,23 @@ struct WholeFiles {
     std::size_t journalBytes = 0;
 };
 
-// Writes the snapshot whole, then starts its journal anew (a header naming the snapshot). A crash between
-// the two leaves the old journal, whose changes the new snapshot holds: harmless.
+// Starts the journal anew once the snapshot is written whole: a header naming the snapshot. A crash
+// between the two leaves the old journal, whose changes the new snapshot holds: harmless.
 // Both signed with the device's key when it has one.
-WholeFiles writeWhole(const QString& folder, const QString& deviceId, const std::string& text,
-                      const std::string& exportedAt, const crypto::SigningKey* key)
+WholeFiles restartJournal(const QString& folder, const QString& deviceId, std::size_t snapshotBytes,
+                          const std::string& exportedAt, const crypto::SigningKey* key)
 {
-    syncsign::writeSnapshotFile(folder, SyncService::snapshotFileName(deviceId), text, key);
     const std::string header = signedLine(syncjournal::headerLine({deviceId.toStdString(), exportedAt}), key);
     syncfolder::writeFile(folder, SyncService::journalFileName(deviceId), header);
-    return {text.size(), header.size()};
+    return {snapshotBytes, header.size()};
+}
+
+template <typename Snapshot>
+WholeFiles writeWhole(const QString& folder, const QString& deviceId, Snapshot& snapshot, const std::string& exportedAt,
+                      const crypto::SigningKey* key)
+{
+    syncsign::writeSnapshotFile(folder, SyncService::snapshotFileName(deviceId), snapshot, key);
+    return restartJournal(folder, deviceId, snapshot.size(), exportedAt, key);
 }
 
 } // namespace
@@ -470,8 +477,10 @@ void SyncPublisher::writeWholeNow()
     m_pending.clear();
     m_wholeNeeded = false;
     try {
-        const std::string text = syncfolder::buildSnapshotText(m_store, *header);
-        const WholeFiles sizes = writeWhole(folder, deviceId, text, exportedAt, m_sync.signingKey());
+        // The store stays as it is until this returns: its texts are re-indented on worker threads
+        // while the pieces built go to disk.
+        syncfolder::SnapshotPieces pieces(m_store, *header);
+        const WholeFiles sizes = writeWhole(folder, deviceId, pieces, exportedAt, m_sync.signingKey());
         m_base = exportedAt;
         m_baseFolder = folder;
         m_snapshotBytes = sizes.snapshotBytes;

@@ -1,6 +1,7 @@
 #include "services/sync_signing.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <set>
 
@@ -120,21 +121,56 @@ bool verifyLine(std::string_view line, std::string_view publicKey)
     return parts && crypto::verify(publicKey, kJournalContext, parts->body, parts->signature);
 }
 
-void writeSnapshotFile(const QString& folder, const QString& name, const std::string& text,
-                       const crypto::SigningKey* key)
+namespace {
+
+// Writes a text ending with "\n}", given in parts, whole into the folder. With a key the closing "\n}"
+// gives way to the signature's; the digest is made on a second thread while the body goes to disk, so
+// signing costs about nothing more. `part` is called from both threads.
+void writeSnapshotParts(const QString& folder, const QString& name, std::size_t count,
+                        const std::function<std::string_view(std::size_t)>& part, const crypto::SigningKey* key)
 {
-    if (!key || !text.ends_with("\n}")) {
-        syncfolder::writeFile(folder, name, key ? signSnapshot(text, *key) : text);
-        return;
-    }
-    const std::string_view body = std::string_view(text).substr(0, text.size() - 2);
+    const auto body = [&](std::size_t index) {
+        std::string_view bytes = part(index);
+        if (key && index + 1 == count)
+            bytes.remove_suffix(2);
+        return bytes;
+    };
     syncfolder::writeFileWith(folder, name, [&](io::AtomicFile& file) {
-        // The digest on a second thread while the body goes to disk: signing costs about nothing more.
-        auto digest = std::async(std::launch::async, [body] { return crypto::Sha256::of(body); });
-        file.append(body);
+        std::future<crypto::Digest> digest;
+        if (key)
+            digest = std::async(std::launch::async, [&] {
+                crypto::Sha256 sha;
+                for (std::size_t index = 0; index < count; ++index)
+                    sha.add(body(index));
+                return sha.finish();
+            });
+        for (std::size_t index = 0; index < count; ++index)
+            file.append(body(index));
+        if (!key)
+            return;
         file.flush();
         file.append(snapshotClosing(signSnapshotBody(digest.get(), *key)));
     });
+}
+
+} // namespace
+
+void writeSnapshotFile(const QString& folder, const QString& name, const std::string& text,
+                       const crypto::SigningKey* key)
+{
+    if (key && !text.ends_with("\n}")) {
+        syncfolder::writeFile(folder, name, signSnapshot(text, *key));
+        return;
+    }
+    writeSnapshotParts(
+        folder, name, 1, [&](std::size_t) { return std::string_view(text); }, key);
+}
+
+void writeSnapshotFile(const QString& folder, const QString& name, syncfolder::SnapshotPieces& pieces,
+                       const crypto::SigningKey* key)
+{
+    writeSnapshotParts(
+        folder, name, pieces.count(), [&](std::size_t index) { return pieces.piece(index); }, key);
 }
 
 // ---- Membership

@@ -35,6 +35,10 @@
 #include "core/crypto/signing.h"
 #include "core/storage/storage_service.h"
 
+namespace brightwick::syncfolder {
+class SnapshotPieces;
+}
+
 namespace brightwick::syncsign {
 
 inline constexpr const char* kSnapshotContext = "brightwick snapshot 1";
@@ -70,6 +74,10 @@ bool verifyLine(std::string_view line, std::string_view publicKey);
 // Writes a snapshot into the folder whole (syncfolder::writeFile's way), signed by the key when one is
 // given. The digest is made on a second thread while the bytes are written and flushed. Throws SyncError.
 void writeSnapshotFile(const QString& folder, const QString& name, const std::string& text,
+                       const crypto::SigningKey* key);
+// The same with the text in pieces, each written as soon as it is built (and hashed on the second thread
+// as soon as it is built).
+void writeSnapshotFile(const QString& folder, const QString& name, syncfolder::SnapshotPieces& pieces,
                        const crypto::SigningKey* key);
 
 // ---- Membership
