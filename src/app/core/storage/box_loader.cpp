@@ -19,8 +19,9 @@ namespace {
 // The file is read in parts of this size; the length fields of each part are walked while it is still in
 // the processor's cache.
 constexpr std::size_t kReadPart = 256 * 1024;
-// More threads than this add little: three of them check frames faster than one thread reads them.
-constexpr std::size_t kMaxCheckers = 3;
+// More threads than this add nothing: two of them check frames faster than one thread reads them, and
+// every thread that waits for work is woken for each run.
+constexpr std::size_t kMaxCheckers = 2;
 
 // Whole frames back to back, as their length fields lay them out, checked together.
 struct Run {
@@ -120,18 +121,20 @@ public:
     }
 
 private:
-    // The checkers first, then the reader: should a thread fail to start, nothing has been read yet, and
-    // the calling thread does everything itself.
+    // The reader first, so that reading starts at once. Should it fail to start, the calling thread does
+    // everything itself; should a checker fail to, the others and the calling thread check the runs.
     void startThreads()
     {
+        m_threads.reserve(m_options.checkers + 1);
+        try {
+            m_threads.emplace_back([this] { readAll(); });
+        } catch (const std::system_error&) {
+            return;
+        }
         try {
             for (std::size_t i = 0; i < m_options.checkers; ++i)
                 m_threads.emplace_back([this] { checkRuns(); });
-            m_threads.emplace_back([this] { readAll(); });
         } catch (const std::system_error&) {
-            stopThreads();
-            m_state = 0;
-            m_claimed = 0;
         }
     }
 
