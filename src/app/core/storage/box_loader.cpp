@@ -300,8 +300,10 @@ LoadOptions LoadOptions::forSize(std::uint64_t fileSize)
 {
     LoadOptions options;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (fileSize >= kThreadedLoadFrom && cores >= 2)
+    if (fileSize >= kThreadedLoadFrom && cores >= 2) {
         options.checkers = std::clamp<std::size_t>(cores - 2, 1, kMaxCheckers);
+        options.runBytes = std::size_t{1} << 20;
+    }
     return options;
 }
 

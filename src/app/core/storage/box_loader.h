@@ -36,10 +36,12 @@ struct CheckedFrame {
 struct LoadOptions {
     // Threads that check runs of frames beside the one that reads; 0: everything on the calling thread.
     std::size_t checkers = 0;
-    // A run holds whole frames of at least this many bytes in all (the last one may hold fewer).
-    std::size_t runBytes = std::size_t{1} << 20;
+    // A run holds whole frames of at least this many bytes in all (the last one may hold fewer). On the
+    // calling thread alone, runs small enough to be checked and indexed while they are in the cache.
+    std::size_t runBytes = std::size_t{64} << 10;
 
-    // Threads for a file of this size: none for a small file, whose threads would cost more than they save.
+    // Threads for a file of this size: none for a small file, whose threads would cost more than they save;
+    // for a large one, runs of 1 MiB, so that the threads hand few of them on.
     static LoadOptions forSize(std::uint64_t fileSize);
 };
 
