@@ -155,8 +155,8 @@ TEST_F(BoxLoaderTest, ThreadsStopAtTheFrameTheWalkStopsAt)
     }
 }
 
-// A failure on any thread ends the loading with today's error once every thread is joined: reading on the
-// reading thread, or the caller's own step.
+// A failure on any thread ends the loading, once every thread is joined, with the error that failed: a
+// read on the reading thread, or the caller's own step.
 TEST_F(BoxLoaderTest, AFailureOnAnyThreadEndsTheLoading)
 {
     test::writeFileBytes(file().string(), sampleFile());
