@@ -1,7 +1,6 @@
 #include "core/storage/box.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include "core/storage/box_loader.h"
 #include "core/storage/frame_reader.h"
 
 namespace brightwick::box {
@@ -33,10 +33,6 @@ std::string timeStamp()
     std::snprintf(out, sizeof out, "%s-%03lld", buf, static_cast<long long>(ms));
     return out;
 }
-
-// Opening reads the file in parts of this size and checks the frames of each part while it is still in
-// the processor's cache.
-constexpr std::size_t kLoadChunk = 256 * 1024;
 
 } // namespace
 
@@ -115,77 +111,44 @@ void Box::openFiles()
 
 void Box::load()
 {
-    const std::uint64_t size = io::fileSize(m_file, m_path);
-    std::shared_ptr<char[]> data = size > 0 ? io::allocateLarge(static_cast<std::size_t>(size)) : nullptr;
-    std::uint64_t have = 0;
-    FrameReader reader({});
-
-    // Frames go into the index a few at a time: their look-ups are fetched first, then applied in file
-    // order, so that the last frame of a key still decides.
-    struct Pending {
-        std::string_view frame;
-        std::uint64_t offset = 0;
-        FrameLayout layout;
-        std::uint32_t hash = 0; // keyHash of the key, computed once for the prefetch and the index
-    };
-    constexpr std::size_t kBatch = 16;
-    std::array<Pending, kBatch> pending;
-    std::size_t pendingCount = 0;
     std::uint64_t framesEnd = 0; // where the last frame that is not padding ends (see appendPadding)
-    const auto where = [&](const BoxFormatError& e, std::uint64_t offset) {
-        return BoxFormatError(std::string(e.what()) + " (" + m_path.string() + ", frame at offset " +
-                              std::to_string(offset) + ")");
-    };
-    const auto apply = [&] {
-        for (std::size_t i = 0; i < pendingCount; ++i) {
-            const Pending& p = pending[i];
-            try {
-                const bool replaced =
-                    p.layout.deletes ? m_index.erase(p.layout.key).has_value()
-                                     : m_index.put(BoxEntry::borrowed(p.frame, p.offset, p.layout, p.hash)).has_value();
+    bool reserved = false;
+    const std::uint64_t size = io::fileSize(m_file, m_path);
+    const LoadedFile loaded =
+        loadBoxFile(m_file, m_path, LoadOptions::forSize(size), [&](std::vector<CheckedFrame>& frames) {
+            if (frames.empty())
+                return;
+            if (!reserved) {
+                reserved = true;
+                // Room for as many keys as the file would hold frames like the first ones, but never more
+                // than a small share of the file's size in memory, whatever those frames were like.
+                const std::uint64_t bytes = frames.back().offset + frames.back().length - frames.front().offset;
+                const double framesPerByte = static_cast<double>(frames.size()) / static_cast<double>(bytes);
+                const auto estimate = static_cast<std::uint64_t>(framesPerByte * static_cast<double>(size) * 1.1);
+                m_index.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, size / 128)));
+            }
+            // The frames go in in file order, so that the last frame of a key still decides. The other threads
+            // that read and checked them have passed them through the cache by now: the look-up of a frame
+            // some places ahead, and its key in the frame's first bytes, are fetched while these go in.
+            constexpr std::size_t kAhead = 32;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                if (i + kAhead < frames.size()) {
+                    m_index.prefetch(frames[i + kAhead].hash);
+                    __builtin_prefetch(frames[i + kAhead].layout.key.text.data());
+                }
+                CheckedFrame& frame = frames[i];
+                const bool replaced = frame.layout.deletes ? m_index.erase(frame.layout.key).has_value()
+                                                           : m_index.put(std::move(frame.entry)).has_value();
                 if (replaced)
                     ++m_obsolete;
                 // Padding deletes nothing; a frame that did, whatever its key, is one of the box's own.
-                if (replaced || !isPadding(p.layout))
-                    framesEnd = p.offset + p.frame.size();
-            } catch (const BoxFormatError& e) {
-                throw where(e, p.offset);
+                if (replaced || !isPadding(frame.layout))
+                    framesEnd = frame.offset + frame.length;
             }
-        }
-        pendingCount = 0;
-    };
-
-    for (;;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kLoadChunk, size - have));
-        const std::size_t got = want > 0 ? io::readAt(m_file, data.get() + have, want, have, m_path) : 0;
-        have += got;
-        reader.extend({data.get(), static_cast<std::size_t>(have)});
-        while (const auto frame = reader.next()) {
-            try {
-                const FrameLayout layout = layoutFrame(frame->bytes);
-                const std::uint32_t hash = keyHash(layout.key);
-                m_index.prefetch(hash);
-                pending[pendingCount++] = {frame->bytes, frame->offset, layout, hash};
-            } catch (const BoxFormatError& e) {
-                throw where(e, frame->offset);
-            }
-            if (pendingCount == kBatch)
-                apply();
-        }
-        apply();
-        if (got < want || have == size)
-            break;
-        if (have == got && reader.stopOffset() > 0) {
-            // After the first part: room for as many keys as the file would hold frames like these, but
-            // never more than a small share of the file's size in memory, whatever the first part held.
-            const double framesPerByte = static_cast<double>(m_index.size() + m_obsolete) / reader.stopOffset();
-            const auto estimate = static_cast<std::uint64_t>(framesPerByte * static_cast<double>(size) * 1.1);
-            m_index.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, size / 128)));
-        }
-    }
-    const std::string_view bytes(data.get(), static_cast<std::size_t>(have));
-    const std::uint64_t end = reader.stopOffset();
-    if (!reader.atEnd()) {
+        });
+    const std::string_view bytes(loaded.data.get(), static_cast<std::size_t>(loaded.size));
+    const std::uint64_t end = loaded.end;
+    if (!loaded.whole) {
         m_reporter("Recovering corrupted box.");
         keepDamagedTail(bytes, end);
         io::truncateFile(m_file, end, m_path);
@@ -200,7 +163,7 @@ void Box::load()
             m_dirtyEnd = end; // the next write covers it with padding of its own
         }
     }
-    m_loaded = std::move(data);
+    m_loaded = loaded.data;
     m_borrowed = m_index.size();
     releaseLoadedIfUnused();
 }

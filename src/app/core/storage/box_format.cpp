@@ -322,7 +322,7 @@ const char* frameCheckText(FrameCheck check)
     return "unknown";
 }
 
-FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
+FrameCheck checkFrameLength(std::string_view data, std::uint32_t& length)
 {
     if (data.size() < kLengthOffset + kLengthSize)
         return FrameCheck::TooShortForLength;
@@ -331,10 +331,21 @@ FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
         return FrameCheck::LengthBelowMinimum;
     if (length > data.size())
         return FrameCheck::PastEndOfFile;
-    const std::uint32_t stored = readU32(data.data() + length - kChecksumSize);
-    if (stored != crc32Of(data.data(), length - kChecksumSize))
-        return FrameCheck::ChecksumMismatch;
     return FrameCheck::Ok;
+}
+
+bool checksumMatches(std::string_view frame)
+{
+    const std::size_t body = frame.size() - kChecksumSize;
+    return readU32(frame.data() + body) == crc32Of(frame.data(), body);
+}
+
+FrameCheck checkFrame(std::string_view data, std::uint32_t& length)
+{
+    const FrameCheck check = checkFrameLength(data, length);
+    if (check != FrameCheck::Ok)
+        return check;
+    return checksumMatches(data.substr(0, length)) ? FrameCheck::Ok : FrameCheck::ChecksumMismatch;
 }
 
 namespace {

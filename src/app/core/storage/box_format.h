@@ -179,6 +179,11 @@ inline bool isTornTail(FrameCheck check)
 
 // Checks the frame at the start of data (length and checksum only) and gives its length when whole.
 FrameCheck checkFrame(std::string_view data, std::uint32_t& length);
+// The same without the checksum: whether the length field of the frame at the start of data lays out a
+// frame that data holds whole (never ChecksumMismatch), and its length.
+FrameCheck checkFrameLength(std::string_view data, std::uint32_t& length);
+// Whether the last four bytes of a whole frame hold the checksum of the bytes before them.
+bool checksumMatches(std::string_view frame);
 
 // Padding: deletion frames of a key that is never stored (its first byte, 0xFF, never starts UTF-8 text,
 // and every key this program stores is UTF-8), which fill the space a box file is grown ahead of its

@@ -13,8 +13,17 @@ namespace {
 
 std::uint64_t nextVersion()
 {
-    static std::atomic<std::uint64_t> counter{0}; // boxes may be opened on several threads at once
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Boxes may be opened on several threads at once, and opening a large box makes its entries on a few
+    // threads: each thread takes the numbers in blocks, so that the threads do not contend for the counter.
+    constexpr std::uint64_t kBlock = 4096;
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t blockEnd = 0;
+    if (next == blockEnd) {
+        next = counter.fetch_add(kBlock, std::memory_order_relaxed) + 1;
+        blockEnd = next + kBlock;
+    }
+    return next++;
 }
 
 constexpr std::size_t kMinSlots = 16;

@@ -36,7 +36,11 @@ public:
 
     // The next frame whose length and checksum check out, or nothing when the data ends or a frame does
     // not check out. Once it gave nothing it keeps giving nothing.
-    std::optional<Frame> next();
+    std::optional<Frame> next() { return step(true); }
+    // The same, checking only the frame's length field: the caller verifies the checksum (as opening
+    // does, on other threads). Frames end where next() would end them, up to the first whose checksum
+    // fails.
+    std::optional<Frame> nextByLength() { return step(false); }
 
     // Whether every byte was read as whole frames.
     bool atEnd() const { return m_stop == FrameCheck::Ok && m_offset == m_data.size(); }
@@ -46,6 +50,8 @@ public:
     FrameCheck stopReason() const { return m_stop; }
 
 private:
+    std::optional<Frame> step(bool checksum);
+
     std::string_view m_data;
     std::uint64_t m_offset = 0;
     FrameCheck m_stop = FrameCheck::Ok;
