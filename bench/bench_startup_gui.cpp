@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "providers/search_index.h"
 #include "services/series_service.h"
 #include "support/process_memory.h"
 #include "support/ten_years.h"
@@ -41,6 +44,46 @@ using bench::statusKb;
 namespace {
 
 // ---- The child: the program's start-up, reporting on standard output.
+
+// With BRIGHTWICK_MEMORY_BREAKDOWN set, the child says on standard error where its memory lies at points
+// of the start-up: the resident size, the heap in use and free (every arena), and what malloc mapped
+// apart (large blocks: the box files as opening read them).
+void printMemory(const char* point)
+{
+    if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
+        return;
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "memory %-28s rss %7.1f MB  in use %7.1f MB (of that mapped apart %6.1f MB)  free %6.1f MB\n",
+                 point, static_cast<double>(statusKb("VmRSS")) * 1024 / 1e6,
+                 static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6, static_cast<double>(heap.hblkhd) / 1e6,
+                 static_cast<double>(heap.fordblks) / 1e6);
+}
+
+// What each collection's decoded records take: every stored text decoded again as the loader does it,
+// measured as the growth of the heap in use, then let go.
+void printRecordCosts(ProviderContainer& container, StorageService& store, const SearchIndex& search)
+{
+    if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
+        return;
+    for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
+        const StorageService::TextsView texts = store.textsView(target.collection);
+        const std::size_t before = mallinfo2().uordblks;
+        std::vector<StorageService::Decoded> decoded(texts.items.size());
+        for (std::size_t i = 0; i < texts.items.size(); ++i)
+            target.decode(texts.items[i].id, texts.items[i].text, decoded[i]);
+        const std::size_t after = mallinfo2().uordblks;
+        std::size_t textBytes = 0;
+        for (const StorageService::TextsView::Item& item : texts.items)
+            textBytes += item.text.size();
+        if (!decoded.empty())
+            std::fprintf(stderr, "records %-16s %7zu: %7.1f MB decoded (%5.0f B each), %7.1f MB stored text\n",
+                         target.collection.toUtf8().constData(), decoded.size(),
+                         static_cast<double>(after - before) / 1e6,
+                         static_cast<double>(after - before) / static_cast<double>(decoded.size()),
+                         static_cast<double>(textBytes) / 1e6);
+    }
+    std::fprintf(stderr, "search index texts and masks: %.1f MB\n", static_cast<double>(search.indexedBytes()) / 1e6);
+}
 
 class FirstPaint final : public QObject {
 public:
@@ -63,6 +106,7 @@ int runChild(int argc, char** argv, const QString& documentsPath)
     QElapsedTimer sinceMain;
     sinceMain.start();
     QApplication application(argc, argv);
+    printMemory("at start");
     QMainWindow window;
     FixedDocumentsFolder documents(documentsPath);
     Startup startup(window, documents, [](const QString&, const QString& text) {
@@ -71,6 +115,7 @@ int runChild(int argc, char** argv, const QString& documentsPath)
     });
     if (!startup.run())
         return 1;
+    printMemory("store open, window built");
     FirstPaint painted([&] {
         std::printf("painted %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
@@ -78,6 +123,7 @@ int runChild(int argc, char** argv, const QString& documentsPath)
     startup.app()->shell()->installEventFilter(&painted);
     QObject::connect(startup.container()->listLoader(), &ListLoader::finished, [&] {
         QTimer::singleShot(0, [&] {
+            printMemory("lists loaded");
             std::printf("loaded %.3f %llu\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6,
                         static_cast<unsigned long long>(statusKb("VmRSS")));
             // The first visit of every destination: switching to it and painting the window.
@@ -94,6 +140,13 @@ int runChild(int argc, char** argv, const QString& documentsPath)
                 each += " " + std::to_string(i) + ":" + std::to_string(static_cast<int>(ms));
             }
             std::fprintf(stderr, "first visits (destination:ms)%s\n", each.c_str());
+            printMemory("after the first visits");
+            startup.app()->searchIndex().finishBuilding();
+            printMemory("search index built");
+            printRecordCosts(*startup.container(), startup.container()->storageProvider(),
+                             startup.app()->searchIndex());
+            malloc_trim(0);
+            printMemory("after malloc_trim");
             std::printf("visits %.3f\n", slowest);
             std::fflush(stdout);
             QApplication::quit();
