@@ -18,7 +18,8 @@ constexpr std::size_t kInstallPerTurn = 20'000;
 
 } // namespace
 
-// One collection: its texts as the store held them, and then what the worker made of them.
+// One collection: its texts as the store held them, and then what the worker made of them (whose ids are
+// views of the texts, which therefore stay until the records are installed).
 struct ListLoader::Batch {
     ProviderContainer::LoadTarget target;
     StorageService::TextsView texts;
@@ -70,12 +71,11 @@ void ListLoader::start()
                 if (shared->cancelled)
                     return;
                 StorageService::Decoded out;
-                out.id = std::string(item.id);
+                out.id = item.id;
                 out.version = item.version;
                 batch->target.decode(item.id, item.text, out);
                 batch->decoded.push_back(std::move(out));
             }
-            batch->texts = {}; // the texts are no longer needed here
             QMetaObject::invokeMethod(
                 this, [this, batch] { receive(batch); }, Qt::QueuedConnection);
         }
@@ -104,6 +104,9 @@ void ListLoader::installTurn()
                            std::span(batch.decoded).subspan(batch.installed, end - batch.installed));
     batch.installed = end;
     if (batch.installed == batch.decoded.size()) {
+        // The ids of the decoded records were views of the texts: both go now.
+        batch.decoded = {};
+        batch.texts = {};
         // Every record the holder reads is decoded now (but those changed meanwhile): its load is quick.
         try {
             if (batch.target.load)
