@@ -7,6 +7,7 @@
 #include <atomic>
 #include <span>
 
+#include "core/json/record_reader.h"
 #include "providers/providers.h"
 
 namespace brightwick {
@@ -65,6 +66,8 @@ void ListLoader::start()
     }
     const std::shared_ptr<Shared> shared = m_shared;
     m_worker = QThread::create([this, shared, batches = std::move(batches)] {
+        // The collections name each other's records: their texts are shared across the whole load.
+        const json::SharedTexts sharedTexts;
         for (const std::shared_ptr<Batch>& batch : batches) {
             batch->decoded.reserve(batch->texts.items.size());
             for (const StorageService::TextsView::Item& item : batch->texts.items) {

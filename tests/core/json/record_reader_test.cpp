@@ -56,6 +56,24 @@ TEST(RecordReaderTest, RepeatedTextsAndListsAreShared)
     EXPECT_EQ(a.textList("tags").constData(), idsA.constData()); // the same texts under another key
 }
 
+// Within a scope a record's own id is shared with the records read later that name it; outside one each
+// read of a record's own id is a text of its own.
+TEST(RecordReaderTest, AScopeSharesOwnIdsWithTheRecordsThatNameThem)
+{
+    const RecordMap job = RecordMap::parse(R"({"id":"job-0000-0000-0001"})");
+    const RecordMap invoice = RecordMap::parse(R"({"id":"invoice-0000-0001","jobId":"job-0000-0000-0001"})");
+    {
+        const json::SharedTexts scope;
+        const QString id = json::Reader(job, "jobs").text("id");
+        const QString named = json::Reader(invoice, "invoices").text("jobId");
+        EXPECT_EQ(named, "job-0000-0000-0001");
+        EXPECT_EQ(id.constData(), named.constData());
+    }
+    const QString once = json::Reader(job, "jobs").text("id"), again = json::Reader(job, "jobs").text("id");
+    EXPECT_EQ(once, again);
+    EXPECT_NE(once.constData(), again.constData());
+}
+
 TEST(RecordReaderTest, WriterKeepsTheOrderAndWritesRealsWithAFraction)
 {
     json::Writer w(8);

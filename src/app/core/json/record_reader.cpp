@@ -13,25 +13,26 @@ QString toQString(const std::string& utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-namespace {
-
 // Texts that many records repeat (the ids one record uses to name another, list elements, short values
 // such as time slots, a line's description or a checklist's task as the service catalog gives them) are
 // read once per thread and shared: a QString is implicitly shared, so ten years of jobs naming the same
 // client, property and cleaners hold one copy of each id instead of one per job. Short lists of such
 // texts (a job's cleaners, a client's tags) are shared whole the same way.
 //
-// The pool is bounded; past its size texts are read as they come. Its own entries (the looked-up bytes
+// A pool is bounded; past its size texts are read as they come. Its own entries (the looked-up bytes
 // and the table's nodes) lie in a few large blocks of its own rather than among the records it helps to
-// make, so that when a loading thread ends they go back whole instead of leaving holes between records.
-class TextPool {
+// make, so that when the pool goes (its scope ends, or its thread) they go back whole instead of leaving
+// holes between the records.
+class SharedTexts::Pool {
 public:
+    explicit Pool(std::size_t maxTexts) : m_maxTexts(maxTexts) {}
+
     QString take(std::string_view utf8)
     {
         if (const auto found = m_texts.find(utf8); found != m_texts.end())
             return found->second;
         QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        if (m_texts.size() < kMaxTexts)
+        if (m_texts.size() < m_maxTexts)
             m_texts.emplace(copy(utf8), text);
         return text;
     }
@@ -67,13 +68,12 @@ public:
         for (const RecordMap& element : elements)
             if (element.is_string())
                 out.append(take(element.get_ref<const std::string&>()));
-        if (m_lists.size() < kMaxTexts)
+        if (m_lists.size() < m_maxTexts)
             m_lists.emplace(copy(m_listKey), out);
         return out;
     }
 
 private:
-    static constexpr std::size_t kMaxTexts = std::size_t{1} << 18;
     static constexpr std::size_t kMaxListSize = 8;
 
     std::string_view copy(std::string_view bytes)
@@ -89,12 +89,19 @@ private:
     std::pmr::monotonic_buffer_resource m_arena{std::size_t{1} << 16};
     Table<QString> m_texts{&m_arena};
     Table<QStringList> m_lists{&m_arena};
+    std::size_t m_maxTexts;
     std::string m_listKey;
 };
 
-TextPool& pool()
+namespace {
+
+thread_local SharedTexts::Pool* t_scoped = nullptr; // the innermost SharedTexts of this thread
+
+SharedTexts::Pool& pool()
 {
-    thread_local TextPool texts;
+    if (t_scoped)
+        return *t_scoped;
+    thread_local SharedTexts::Pool texts(std::size_t{1} << 18);
     return texts;
 }
 
@@ -114,6 +121,17 @@ bool repeats(std::string_view key, const std::string& text)
 }
 
 } // namespace
+
+// A scope's pool is as large as the load it serves: a bound only against the absurd.
+SharedTexts::SharedTexts() : m_pool(std::make_unique<Pool>(std::size_t{1} << 24)), m_outer(t_scoped)
+{
+    t_scoped = m_pool.get();
+}
+
+SharedTexts::~SharedTexts()
+{
+    t_scoped = m_outer;
+}
 
 std::string toStd(const QString& text)
 {
@@ -216,7 +234,8 @@ QString Reader::text(const char* key) const
     if (!value.is_string())
         failKind(key, "text", value);
     const std::string& text = value.get_ref<const std::string&>();
-    return repeats(key, text) ? pooled(text) : toQString(text);
+    const bool ownId = t_scoped && !m_parent && std::string_view(key) == "id";
+    return ownId || repeats(key, text) ? pooled(text) : toQString(text);
 }
 
 std::optional<QString> Reader::optText(const char* key) const
