@@ -28,6 +28,7 @@
 #include <string>
 
 #include "app.h"
+#include "core/json/record_reader.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
@@ -59,12 +60,15 @@ void printMemory(const char* point)
                  static_cast<double>(heap.fordblks) / 1e6);
 }
 
-// What each collection's decoded records take: every stored text decoded again as the loader does it,
-// measured as the growth of the heap in use, then let go.
+// What each collection's decoded records take: every stored text decoded again as the loader does it (one
+// scope of shared texts over all collections, in the loader's order), measured as the growth of the heap
+// in use, then let go.
 void printRecordCosts(ProviderContainer& container, StorageService& store, const SearchIndex& search)
 {
     if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
         return;
+    const json::SharedTexts sharedTexts;
+    std::vector<std::vector<StorageService::Decoded>> kept; // until all are measured, as the load keeps them
     for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
         const StorageService::TextsView texts = store.textsView(target.collection);
         const std::size_t before = mallinfo2().uordblks;
@@ -81,6 +85,7 @@ void printRecordCosts(ProviderContainer& container, StorageService& store, const
                          static_cast<double>(after - before) / 1e6,
                          static_cast<double>(after - before) / static_cast<double>(decoded.size()),
                          static_cast<double>(textBytes) / 1e6);
+        kept.push_back(std::move(decoded));
     }
     std::fprintf(stderr, "search index texts and masks: %.1f MB\n", static_cast<double>(search.indexedBytes()) / 1e6);
 }
