@@ -62,31 +62,43 @@ void printMemory(const char* point)
 
 // What each collection's decoded records take: every stored text decoded again as the loader does it (one
 // scope of shared texts over all collections, in the loader's order), measured as the growth of the heap
-// in use, then let go.
+// in use (with the entries the scope's pool takes meanwhile), and all of them once the pool is gone.
 void printRecordCosts(ProviderContainer& container, StorageService& store, const SearchIndex& search)
 {
     if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
         return;
-    const json::SharedTexts sharedTexts;
-    std::vector<std::vector<StorageService::Decoded>> kept; // until all are measured, as the load keeps them
+    std::vector<StorageService::TextsView> texts;
+    std::size_t count = 0;
     for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
-        const StorageService::TextsView texts = store.textsView(target.collection);
-        const std::size_t before = mallinfo2().uordblks;
-        std::vector<StorageService::Decoded> decoded(texts.items.size());
-        for (std::size_t i = 0; i < texts.items.size(); ++i)
-            target.decode(texts.items[i].id, texts.items[i].text, decoded[i]);
-        const std::size_t after = mallinfo2().uordblks;
-        std::size_t textBytes = 0;
-        for (const StorageService::TextsView::Item& item : texts.items)
-            textBytes += item.text.size();
-        if (!decoded.empty())
-            std::fprintf(stderr, "records %-16s %7zu: %7.1f MB decoded (%5.0f B each), %7.1f MB stored text\n",
-                         target.collection.toUtf8().constData(), decoded.size(),
-                         static_cast<double>(after - before) / 1e6,
-                         static_cast<double>(after - before) / static_cast<double>(decoded.size()),
-                         static_cast<double>(textBytes) / 1e6);
-        kept.push_back(std::move(decoded));
+        texts.push_back(store.textsView(target.collection));
+        count += texts.back().items.size();
     }
+    std::vector<std::shared_ptr<const void>> records; // until all are measured, as the load keeps them
+    records.reserve(count);
+    const std::size_t start = mallinfo2().uordblks;
+    {
+        const json::SharedTexts sharedTexts;
+        std::size_t at = 0;
+        for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
+            const StorageService::TextsView& view = texts[at++];
+            const std::size_t before = mallinfo2().uordblks;
+            std::size_t textBytes = 0;
+            for (const StorageService::TextsView::Item& item : view.items) {
+                StorageService::Decoded out;
+                target.decode(item.id, item.text, out);
+                records.push_back(std::move(out.value));
+                textBytes += item.text.size();
+            }
+            const double grown = static_cast<double>(mallinfo2().uordblks - before);
+            if (!view.items.empty())
+                std::fprintf(stderr, "records %-16s %7zu: %7.1f MB decoded (%5.0f B each), %7.1f MB stored text\n",
+                             target.collection.toUtf8().constData(), view.items.size(), grown / 1e6,
+                             grown / static_cast<double>(view.items.size()), static_cast<double>(textBytes) / 1e6);
+        }
+    }
+    const double all = static_cast<double>(mallinfo2().uordblks - start);
+    std::fprintf(stderr, "records, the pool gone: %.1f MB (%.0f B each)\n", all / 1e6,
+                 all / static_cast<double>(std::max<std::size_t>(1, count)));
     std::fprintf(stderr, "search index texts and masks: %.1f MB\n", static_cast<double>(search.indexedBytes()) / 1e6);
 }
 
