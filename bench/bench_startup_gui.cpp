@@ -20,16 +20,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "app.h"
+#include "core/json/record_reader.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "providers/list_loader.h"
 #include "providers/providers.h"
+#include "providers/search_index.h"
 #include "services/series_service.h"
 #include "support/process_memory.h"
 #include "support/ten_years.h"
@@ -43,11 +47,68 @@ namespace {
 
 // ---- The child: the program's start-up, reporting on standard output.
 
+// With BRIGHTWICK_MEMORY_BREAKDOWN set, the child says on standard error where its memory lies at points
+// of the start-up: the resident size, the heap in use and free (every arena), and what malloc mapped
+// apart (large blocks: the box files as opening read them).
+void printMemory(const char* point)
+{
+    if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
+        return;
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "memory %-28s rss %7.1f MB  in use %7.1f MB (of that mapped apart %6.1f MB)  free %6.1f MB\n",
+                 point, static_cast<double>(statusKb("VmRSS")) * 1024 / 1e6,
+                 static_cast<double>(heap.uordblks + heap.hblkhd) / 1e6, static_cast<double>(heap.hblkhd) / 1e6,
+                 static_cast<double>(heap.fordblks) / 1e6);
+}
+
+// What each collection's decoded records take: every stored text decoded again as the loader does it (one
+// scope of shared texts over all collections, in the loader's order), measured as the growth of the heap
+// in use (with the entries the scope's pool takes meanwhile), and all of them once the pool is gone.
+void printRecordCosts(ProviderContainer& container, StorageService& store, const SearchIndex& search)
+{
+    if (!qEnvironmentVariableIsSet("BRIGHTWICK_MEMORY_BREAKDOWN"))
+        return;
+    std::vector<StorageService::TextsView> texts;
+    std::size_t count = 0;
+    for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
+        texts.push_back(store.textsView(target.collection));
+        count += texts.back().items.size();
+    }
+    std::vector<std::shared_ptr<const void>> records; // until all are measured, as the load keeps them
+    records.reserve(count);
+    const std::size_t start = mallinfo2().uordblks;
+    {
+        const json::SharedTexts sharedTexts;
+        std::size_t at = 0;
+        for (ProviderContainer::LoadTarget& target : container.loadTargets()) {
+            const StorageService::TextsView& view = texts[at++];
+            const std::size_t before = mallinfo2().uordblks;
+            std::size_t textBytes = 0;
+            for (const StorageService::TextsView::Item& item : view.items) {
+                StorageService::Decoded out;
+                target.decode(item.id, item.text, out);
+                records.push_back(std::move(out.value));
+                textBytes += item.text.size();
+            }
+            const double grown = static_cast<double>(mallinfo2().uordblks - before);
+            if (!view.items.empty())
+                std::fprintf(stderr, "records %-16s %7zu: %7.1f MB decoded (%5.0f B each), %7.1f MB stored text\n",
+                             target.collection.toUtf8().constData(), view.items.size(), grown / 1e6,
+                             grown / static_cast<double>(view.items.size()), static_cast<double>(textBytes) / 1e6);
+        }
+    }
+    const double all = static_cast<double>(mallinfo2().uordblks - start);
+    std::fprintf(stderr, "records, the pool gone: %.1f MB (%.0f B each)\n", all / 1e6,
+                 all / static_cast<double>(std::max<std::size_t>(1, count)));
+    std::fprintf(stderr, "search index texts and masks: %.1f MB\n", static_cast<double>(search.indexedBytes()) / 1e6);
+}
+
 int runChild(int argc, char** argv, const QString& documentsPath)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
     QApplication application(argc, argv);
+    printMemory("at start");
     QMainWindow window;
     FixedDocumentsFolder documents(documentsPath);
     Startup startup(window, documents, [](const QString&, const QString& text) {
@@ -56,12 +117,14 @@ int runChild(int argc, char** argv, const QString& documentsPath)
     });
     if (!startup.run())
         return 1;
+    printMemory("store open (large boxes still to come), window built");
     FirstPaintWatch painted(startup.app()->shell(), [&] {
         std::printf("painted %.3f\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
     });
     QObject::connect(startup.container()->listLoader(), &ListLoader::finished, [&] {
         QTimer::singleShot(0, [&] {
+            printMemory("lists loaded");
             std::printf("loaded %.3f %llu\n", static_cast<double>(sinceMain.nsecsElapsed()) / 1e6,
                         static_cast<unsigned long long>(statusKb("VmRSS")));
             // The first visit of every destination: switching to it and painting the window.
@@ -78,6 +141,13 @@ int runChild(int argc, char** argv, const QString& documentsPath)
                 each += " " + std::to_string(i) + ":" + std::to_string(static_cast<int>(ms));
             }
             std::fprintf(stderr, "first visits (destination:ms)%s\n", each.c_str());
+            printMemory("after the first visits");
+            startup.app()->searchIndex().finishBuilding();
+            printMemory("search index built");
+            printRecordCosts(*startup.container(), startup.container()->storageProvider(),
+                             startup.app()->searchIndex());
+            malloc_trim(0);
+            printMemory("after malloc_trim");
             std::printf("visits %.3f\n", slowest);
             std::fflush(stdout);
             QApplication::quit();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <span>
 
+#include "core/json/record_reader.h"
 #include "providers/providers.h"
 
 namespace brightwick {
@@ -18,7 +19,8 @@ constexpr std::size_t kInstallPerTurn = 20'000;
 
 } // namespace
 
-// One collection: its texts as the store held them, and then what the worker made of them.
+// One collection: its texts as the store held them, and then what the worker made of them (whose ids are
+// views of the texts, which therefore stay until the records are installed).
 struct ListLoader::Batch {
     ProviderContainer::LoadTarget target;
     StorageService::TextsView texts;
@@ -64,18 +66,19 @@ void ListLoader::start()
     }
     const std::shared_ptr<Shared> shared = m_shared;
     m_worker = QThread::create([this, shared, batches = std::move(batches)] {
+        // The collections name each other's records: their texts are shared across the whole load.
+        const json::SharedTexts sharedTexts;
         for (const std::shared_ptr<Batch>& batch : batches) {
             batch->decoded.reserve(batch->texts.items.size());
             for (const StorageService::TextsView::Item& item : batch->texts.items) {
                 if (shared->cancelled)
                     return;
                 StorageService::Decoded out;
-                out.id = std::string(item.id);
+                out.id = item.id;
                 out.version = item.version;
                 batch->target.decode(item.id, item.text, out);
                 batch->decoded.push_back(std::move(out));
             }
-            batch->texts = {}; // the texts are no longer needed here
             QMetaObject::invokeMethod(
                 this, [this, batch] { receive(batch); }, Qt::QueuedConnection);
         }
@@ -104,6 +107,9 @@ void ListLoader::installTurn()
                            std::span(batch.decoded).subspan(batch.installed, end - batch.installed));
     batch.installed = end;
     if (batch.installed == batch.decoded.size()) {
+        // The ids of the decoded records were views of the texts: both go now.
+        batch.decoded = {};
+        batch.texts = {};
         // Every record the holder reads is decoded now (but those changed meanwhile): its load is quick.
         try {
             if (batch.target.load)

@@ -34,6 +34,46 @@ TEST(RecordReaderTest, FindsKeysInAnyOrderAndReadsEachKind)
     EXPECT_THROW(r.optReal("b"), RecordFormatError);
 }
 
+// Ids that name other records and short lists of texts are read once and shared by the records that repeat
+// them; lists whose elements split the same bytes differently stay apart, and an element that is not text
+// is skipped without making the list another's.
+TEST(RecordReaderTest, RepeatedTextsAndListsAreShared)
+{
+    const RecordMap first = RecordMap::parse(R"({"clientId":"c-Grüße-0001","ids":["ab","c"],"tags":["ab","c"]})");
+    const RecordMap second = RecordMap::parse(R"({"clientId":"c-Grüße-0001","ids":["ab","c"],"tags":["a","bc"]})");
+    const RecordMap third = RecordMap::parse(R"({"ids":["ab",3,"c"],"tags":["abc"]})");
+    const json::Reader a(first, "test"), b(second, "test"), c(third, "test");
+    const QString clientA = a.text("clientId"), clientB = b.text("clientId");
+    EXPECT_EQ(clientA, QStringLiteral("c-Grüße-0001"));
+    EXPECT_EQ(clientA.constData(), clientB.constData());
+    const QStringList idsA = a.textList("ids"), idsB = b.textList("ids"), idsC = c.textList("ids");
+    EXPECT_EQ(idsA, QStringList({"ab", "c"}));
+    EXPECT_EQ(idsA.constData(), idsB.constData());
+    EXPECT_EQ(idsC, QStringList({"ab", "c"}));
+    EXPECT_NE(idsC.constData(), idsA.constData());
+    EXPECT_EQ(b.textList("tags"), QStringList({"a", "bc"}));
+    EXPECT_EQ(c.textList("tags"), QStringList({"abc"}));
+    EXPECT_EQ(a.textList("tags").constData(), idsA.constData()); // the same texts under another key
+}
+
+// Within a scope a record's own id is shared with the records read later that name it; outside one each
+// read of a record's own id is a text of its own.
+TEST(RecordReaderTest, AScopeSharesOwnIdsWithTheRecordsThatNameThem)
+{
+    const RecordMap job = RecordMap::parse(R"({"id":"job-0000-0000-0001"})");
+    const RecordMap invoice = RecordMap::parse(R"({"id":"invoice-0000-0001","jobId":"job-0000-0000-0001"})");
+    {
+        const json::SharedTexts scope;
+        const QString id = json::Reader(job, "jobs").text("id");
+        const QString named = json::Reader(invoice, "invoices").text("jobId");
+        EXPECT_EQ(named, "job-0000-0000-0001");
+        EXPECT_EQ(id.constData(), named.constData());
+    }
+    const QString once = json::Reader(job, "jobs").text("id"), again = json::Reader(job, "jobs").text("id");
+    EXPECT_EQ(once, again);
+    EXPECT_NE(once.constData(), again.constData());
+}
+
 TEST(RecordReaderTest, WriterKeepsTheOrderAndWritesRealsWithAFraction)
 {
     json::Writer w(8);

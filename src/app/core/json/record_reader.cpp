@@ -1,6 +1,9 @@
 #include "core/json/record_reader.h"
 
+#include <cstring>
 #include <limits>
+#include <memory_resource>
+#include <string_view>
 #include <unordered_map>
 
 namespace brightwick::json {
@@ -10,45 +13,125 @@ QString toQString(const std::string& utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-namespace {
-
 // Texts that many records repeat (the ids one record uses to name another, list elements, short values
-// such as time slots) are read once per thread and shared: a QString is implicitly shared, so ten years of
-// jobs naming the same client, property and cleaners hold one copy of each id instead of one per job. The
-// pool is bounded; past its size texts are read as they come.
-class TextPool {
+// such as time slots, a line's description or a checklist's task as the service catalog gives them) are
+// read once per thread and shared: a QString is implicitly shared, so ten years of jobs naming the same
+// client, property and cleaners hold one copy of each id instead of one per job. Short lists of such
+// texts (a job's cleaners, a client's tags) are shared whole the same way.
+//
+// A pool is bounded; past its size texts are read as they come. Its own entries (the looked-up bytes
+// and the table's nodes) lie in a few large blocks of its own rather than among the records it helps to
+// make, so that when the pool goes (its scope ends, or its thread) they go back whole instead of leaving
+// holes between the records.
+class SharedTexts::Pool {
 public:
-    QString take(const std::string& utf8)
+    explicit Pool(std::size_t maxTexts) : m_maxTexts(maxTexts) {}
+
+    QString take(std::string_view utf8)
     {
-        const auto found = m_texts.find(utf8);
-        if (found != m_texts.end())
+        if (const auto found = m_texts.find(utf8); found != m_texts.end())
             return found->second;
-        QString text = toQString(utf8);
-        if (m_texts.size() < kMaxTexts)
-            m_texts.emplace(utf8, text);
+        QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        if (m_texts.size() < m_maxTexts)
+            m_texts.emplace(copy(utf8), text);
         return text;
     }
 
+    // The list of the texts of a JSON array, shared whole when it is short and all of it is text.
+    QStringList takeList(const RecordMap::array_t& elements)
+    {
+        QStringList out;
+        if (elements.empty())
+            return out;
+        if (elements.size() > kMaxListSize) {
+            out.reserve(static_cast<qsizetype>(elements.size()));
+            for (const RecordMap& element : elements)
+                if (element.is_string())
+                    out.append(take(element.get_ref<const std::string&>()));
+            return out;
+        }
+        // The key: each element's length and bytes, so that no two lists share one.
+        m_listKey.clear();
+        for (const RecordMap& element : elements) {
+            if (!element.is_string()) {
+                m_listKey.push_back('\xff'); // not text: skipped, but the list is not shared
+                continue;
+            }
+            const std::string& text = element.get_ref<const std::string&>();
+            const auto size = static_cast<std::uint32_t>(text.size());
+            m_listKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+            m_listKey += text;
+        }
+        if (const auto found = m_lists.find(m_listKey); found != m_lists.end())
+            return found->second;
+        out.reserve(static_cast<qsizetype>(elements.size()));
+        for (const RecordMap& element : elements)
+            if (element.is_string())
+                out.append(take(element.get_ref<const std::string&>()));
+        if (m_lists.size() < m_maxTexts)
+            m_lists.emplace(copy(m_listKey), out);
+        return out;
+    }
+
 private:
-    static constexpr std::size_t kMaxTexts = std::size_t{1} << 18;
-    std::unordered_map<std::string, QString> m_texts;
+    static constexpr std::size_t kMaxListSize = 8;
+
+    std::string_view copy(std::string_view bytes)
+    {
+        char* at = static_cast<char*>(m_arena.allocate(bytes.size() == 0 ? 1 : bytes.size(), 1));
+        std::memcpy(at, bytes.data(), bytes.size());
+        return {at, bytes.size()};
+    }
+
+    template <typename Value>
+    using Table = std::pmr::unordered_map<std::string_view, Value, std::hash<std::string_view>>;
+
+    std::pmr::monotonic_buffer_resource m_arena{std::size_t{1} << 16};
+    Table<QString> m_texts{&m_arena};
+    Table<QStringList> m_lists{&m_arena};
+    std::size_t m_maxTexts;
+    std::string m_listKey;
 };
+
+namespace {
+
+thread_local SharedTexts::Pool* t_scoped = nullptr; // the innermost SharedTexts of this thread
+
+SharedTexts::Pool& pool()
+{
+    if (t_scoped)
+        return *t_scoped;
+    thread_local SharedTexts::Pool texts(std::size_t{1} << 18);
+    return texts;
+}
 
 QString pooled(const std::string& utf8)
 {
-    thread_local TextPool pool;
-    return pool.take(utf8);
+    return pool().take(utf8);
 }
 
-// Whether a key's texts are likely repeated across records: a reference to another record ("clientId")
-// or a short value. A record's own "id" is unique and is not pooled.
+// Whether a key's texts are likely repeated across records: a reference to another record ("clientId"),
+// a short value, or a text that usually comes from the service catalog. A record's own "id" is unique
+// and is not pooled.
 bool repeats(std::string_view key, const std::string& text)
 {
     constexpr std::size_t kShort = 12;
-    return text.size() <= kShort || (key.size() > 2 && key.substr(key.size() - 2) == "Id");
+    return text.size() <= kShort || (key.size() > 2 && key.substr(key.size() - 2) == "Id") || key == "description" ||
+           key == "task";
 }
 
 } // namespace
+
+// A scope's pool is as large as the load it serves: a bound only against the absurd.
+SharedTexts::SharedTexts() : m_pool(std::make_unique<Pool>(std::size_t{1} << 24)), m_outer(t_scoped)
+{
+    t_scoped = m_pool.get();
+}
+
+SharedTexts::~SharedTexts()
+{
+    t_scoped = m_outer;
+}
 
 std::string toStd(const QString& text)
 {
@@ -151,7 +234,8 @@ QString Reader::text(const char* key) const
     if (!value.is_string())
         failKind(key, "text", value);
     const std::string& text = value.get_ref<const std::string&>();
-    return repeats(key, text) ? pooled(text) : toQString(text);
+    const bool ownId = t_scoped && !m_parent && std::string_view(key) == "id";
+    return ownId || repeats(key, text) ? pooled(text) : toQString(text);
 }
 
 std::optional<QString> Reader::optText(const char* key) const
@@ -273,12 +357,7 @@ QStringList Reader::textList(const char* key) const
         return out;
     if (!value->is_array())
         failKind(key, "array", *value);
-    out.reserve(static_cast<qsizetype>(value->size()));
-    for (const RecordMap& element : *value) {
-        if (element.is_string())
-            out.append(pooled(element.get_ref<const std::string&>())); // ids of cleaners, tags: repeated
-    }
-    return out;
+    return pool().takeList(value->get_ref<const RecordMap::array_t&>()); // ids of cleaners, tags: repeated
 }
 
 Writer::Writer(std::size_t keys) : m_map(RecordMap::object())

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,25 @@ const char* kindName(const RecordMap& value);
 // A record's time stamp as sync compares records: "updatedAt", else (absent or null) "createdAt", read as
 // an ISO 8601 date-time; none when the record is not an object or the text is missing or does not parse.
 std::optional<DateTime> recordStamp(const RecordMap& record);
+
+// While one lives on a thread, the records read on that thread share their texts through a pool of its
+// own, which goes when it does: for a load of whole collections one after another (the lists at start-up).
+// Besides what records repeat, the pool then shares each record's own id, which records read later name (an
+// invoice's job is one of the jobs read before it). Without one, a thread shares what its records repeat
+// through a pool that lasts as long as the thread. Scopes nest; each belongs to the thread that made it.
+class SharedTexts final {
+public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+
+    class Pool;
+
+private:
+    std::unique_ptr<Pool> m_pool;
+    Pool* m_outer = nullptr;
+};
 
 class Reader final {
 public:

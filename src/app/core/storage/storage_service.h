@@ -174,7 +174,7 @@ public:
     // A decoded form made elsewhere for the value stored under `id`: kept beside the value (its
     // DecodedSlot) when the value is still that version and has no decoded form of that type yet.
     struct Decoded {
-        std::string id;
+        std::string_view id; // as the TextsView gave it: valid while that view lives
         std::uint64_t version = 0;
         std::shared_ptr<const void> value; // empty when it could not be decoded
         std::string error;

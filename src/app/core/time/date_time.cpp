@@ -354,7 +354,7 @@ std::optional<DateTime> DateTime::parse(std::string_view text)
 
 std::string DateTime::toIsoString() const
 {
-    return format(m_micros, m_utc);
+    return format(rawMicros(), isUtc());
 }
 
 std::string DateTime::toUtcIsoString() const
@@ -364,12 +364,12 @@ std::string DateTime::toUtcIsoString() const
 
 std::int64_t DateTime::localMicros() const
 {
-    return m_utc ? utcToLocal(m_micros) : m_micros;
+    return isUtc() ? utcToLocal(rawMicros()) : rawMicros();
 }
 
 std::int64_t DateTime::utcMicros() const
 {
-    return m_utc ? m_micros : localToUtc(m_micros);
+    return isUtc() ? rawMicros() : localToUtc(rawMicros());
 }
 
 std::int64_t DateTime::toMSecsSinceEpoch() const
@@ -445,7 +445,7 @@ DateTime DateTime::dateOnly() const
 
 DateTime DateTime::addDays(std::int64_t days) const
 {
-    return DateTime(m_micros + days * kMicrosPerDay, m_utc);
+    return DateTime(rawMicros() + days * kMicrosPerDay, isUtc());
 }
 
 DateTime DateTime::addSecs(std::int64_t seconds) const
@@ -455,15 +455,15 @@ DateTime DateTime::addSecs(std::int64_t seconds) const
 
 DateTime DateTime::addMicroseconds(std::int64_t micros) const
 {
-    if (m_utc)
-        return DateTime(m_micros + micros, true);
-    return DateTime(utcToLocal(localToUtc(m_micros) + micros), false);
+    if (isUtc())
+        return DateTime(rawMicros() + micros, true);
+    return DateTime(utcToLocal(localToUtc(rawMicros()) + micros), false);
 }
 
 int DateTime::compare(const DateTime& other) const
 {
-    const std::int64_t a = m_utc == other.m_utc ? m_micros : utcMicros();
-    const std::int64_t b = m_utc == other.m_utc ? other.m_micros : other.utcMicros();
+    const std::int64_t a = isUtc() == other.isUtc() ? rawMicros() : utcMicros();
+    const std::int64_t b = isUtc() == other.isUtc() ? other.rawMicros() : other.utcMicros();
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 

@@ -22,7 +22,8 @@ namespace brightwick {
 class DateTime final {
 public:
     // The years a text may name: far beyond any record, and well inside what the microsecond arithmetic
-    // holds (about 292,000 years either side of 1970), so that no later step can overflow.
+    // holds (about 146,000 years either side of 1970 in the 62 bits a value keeps), so that no later step
+    // can overflow.
     static constexpr int kMinYear = -99999;
     static constexpr int kMaxYear = 99999;
 
@@ -49,7 +50,7 @@ public:
     static std::optional<DateTime> parse(std::string_view text);
     static std::optional<DateTime> parse(const QString& text);
 
-    bool isUtc() const { return m_utc; }
+    bool isUtc() const { return (m_bits & 1) != 0; }
 
     // Record form: a local value as "2025-03-14T09:05:07.250" (three more digits when the sub-millisecond
     // microseconds are not zero), an instant in UTC with a trailing "Z".
@@ -94,15 +95,20 @@ public:
     static bool isValidCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 private:
-    constexpr DateTime(std::int64_t micros, bool utc) : m_micros(micros), m_utc(utc) {}
+    constexpr DateTime(std::int64_t micros, bool utc)
+        : m_bits(static_cast<std::int64_t>(static_cast<std::uint64_t>(micros) << 1) | (utc ? 1 : 0))
+    {
+    }
+    // For a local value: wall-clock microseconds; for an instant: microseconds since the epoch.
+    constexpr std::int64_t rawMicros() const { return m_bits >> 1; }
     int compare(const DateTime& other) const;
     // Wall-clock microseconds since 1970-01-01T00:00 (local fields read as if UTC).
     std::int64_t localMicros() const;
     std::int64_t utcMicros() const;
 
-    // For a local value: wall-clock microseconds; for an instant: microseconds since the epoch.
-    std::int64_t m_micros = 0;
-    bool m_utc = false;
+    // The microseconds shifted up by one bit, the lowest bit set for an instant: eight bytes for what
+    // records hold by the hundred thousand (the years of kMinYear..kMaxYear need 62 bits).
+    std::int64_t m_bits = 0;
 };
 
 // Offset of local time from UTC, in seconds, at an instant (TZ rules of the process).
