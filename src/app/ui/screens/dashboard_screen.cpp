@@ -205,7 +205,12 @@ DashboardScreen::DashboardScreen(ProviderContainer& providers, Navigator& naviga
     // The property list only feeds the scheduling dialog, which reads it when it opens.
     for (ListNotifier* notifier : std::initializer_list<ListNotifier*>{
              &m_providers.jobListProvider(), &m_providers.clientListProvider(), &m_providers.invoiceListProvider()}) {
-        connect(notifier, &ListNotifier::changed, this, &DashboardScreen::rebuild);
+        // A list that ends its load announces itself and then that it stopped loading: one rebuild, at
+        // the second, since its figures show as unknown while it loads.
+        connect(notifier, &ListNotifier::changed, this, [this, notifier] {
+            if (!notifier->isLoading())
+                rebuild();
+        });
         connect(notifier, &ListNotifier::loadingChanged, this, &DashboardScreen::rebuild);
     }
 
