@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
+#include "models/invoice.h"
 #include "services/snapshot_merger.h"
 #include "support/sync_devices.h"
+#include "support/temp_store.h"
 
 namespace brightwick::test {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 class MapRecords final : public RecordSource {
 public:
     std::map<std::pair<QString, QString>, std::string> texts;
+    std::map<std::string, std::string> deleted; // "collection/id" -> time
 
     std::optional<std::string> storedText(const QString& collection, const QString& id) const override
     {
@@ -19,6 +23,11 @@ public:
         if (it == texts.end())
             return std::nullopt;
         return it->second;
+    }
+    void forEachDeletion(const std::function<void(std::string_view, std::string_view)>& visit) const override
+    {
+        for (const auto& [key, time] : deleted)
+            visit(key, time);
     }
 };
 
@@ -119,6 +128,215 @@ TEST(SnapshotMerger, ASnapshotMergedInSlicesThatGiveBackTheirBytesStoresEveryRec
     }
     // The bytes were given back: the middle of the text now reads as zeros.
     EXPECT_EQ(bytes->view()[bytes->size() / 2], '\0');
+}
+
+RecordMap invoiceRecord(const std::string& id, const std::string& updatedAt, const std::string& paymentId)
+{
+    Invoice invoice;
+    invoice.id = QString::fromStdString(id);
+    invoice.invoiceNumber = "INV-" + invoice.id;
+    invoice.clientId = "c-1";
+    invoice.total = 100.0;
+    invoice.status = InvoiceStatus::sent;
+    invoice.dueDate = DateTime::fromLocal(2025, 4, 1);
+    invoice.createdAt = DateTime::fromLocal(2025, 1, 1);
+    invoice.updatedAt = *DateTime::parse(std::string_view(updatedAt));
+    invoice.payments.push_back(Payment{.id = QString::fromStdString(paymentId),
+                                       .invoiceId = invoice.id,
+                                       .amount = 10.0,
+                                       .receivedAt = DateTime::fromLocal(2025, 3, 1)});
+    return invoice.toJson();
+}
+
+std::string at(int hour)
+{
+    return "2025-03-14T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00.000";
+}
+
+// The whole plan as text, so that two plans compare at once and a difference shows where it is.
+std::string describe(const MergePlan& plan)
+{
+    std::ostringstream out;
+    for (const CollectionTexts& writes : plan.writes) {
+        out << "write " << writes.collection.toStdString() << '\n';
+        for (const auto& [id, text] : writes.records)
+            out << "  " << id.toStdString() << ' ' << text << '\n';
+    }
+    for (const auto& [collection, ids] : plan.removals) {
+        out << "remove " << collection.toStdString() << ':';
+        for (const QString& id : ids)
+            out << ' ' << id.toStdString();
+        out << '\n';
+    }
+    for (const DeletionRecord& deletion : plan.deletions)
+        out << "deletion " << deletion.collection.toStdString() << '/' << deletion.id.toStdString() << ' '
+            << deletion.deletedAt << '\n';
+    out << "merged " << plan.result.merged << " removed " << plan.result.removed << " rejected " << plan.result.rejected
+        << " future " << plan.result.future << '\n';
+    return out.str();
+}
+
+// A snapshot and the stored records it meets, with a case of every way a record is decided. The threads
+// prepare the records ahead of the pass that takes them one after another; that pass alone knows of an
+// earlier version in the list and of deletions, so the repeated ids and the deleted records are where
+// what the threads prepared must give way.
+class PlannedOnThreads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const RecordMap flipStored = invoiceRecord("inv-flip", at(10), "p-1");
+        RecordMap brokenClient = clientRecord("c-broken", at(9));
+        brokenClient.erase("email");
+        RecordMap brokenNewer = clientRecord("c-broken-newer", at(9));
+        brokenNewer.erase("email");
+        keep("clients", clientRecord("c-same", at(8)));
+        keep("clients", clientRecord("c-broken-newer", at(8)));
+        keep("invoices", invoiceRecord("inv-pay", at(10), "p-1"));
+        keep("invoices", invoiceRecord("inv-older-pay", at(10), "p-1"));
+        keep("invoices", flipStored);
+        keep("invoices", invoiceRecord("inv-same", at(10), "p-1"));
+        keep("notes", noteRecord("same", at(10)));
+        keep("notes", noteRecord("newer", at(8)));
+        keep("notes", noteRecord("older", at(10)));
+        keep("notes", noteRecord("tie", at(10), "mine"));
+        keep("notes", noteRecord("untimed", at(8)));
+        keep("notes", noteRecord("bad-time", at(8)));
+        keep("notes", RecordMap{{"id", "stored-untimed"}, {"body", "old"}});
+        keep("notes", noteRecord("versus-stored", at(8), "A"));
+        keep("notes", noteRecord("deleted-old", at(8)));
+        keep("notes", noteRecord("deleted-revived", at(8)));
+        keep("notes", noteRecord("future-stored", at(8)));
+        keep("notes", noteRecord("broken-1", at(8)));
+        map.deleted["notes/known-gone"] = at(10);
+        map.deleted["notes/known-back"] = at(10);
+
+        const std::vector<RecordMap> notes{
+            noteRecord("same", at(10)),
+            noteRecord("twice", at(9), "first"),
+            noteRecord("newer", at(9)),
+            noteRecord("back", at(10), "first"),
+            noteRecord("older", at(9)),
+            noteRecord("tie", at(10), "theirs"),
+            noteRecord("versus-stored", at(8), "A"), // the stored text
+            RecordMap{{"id", "untimed"}, {"body", "x"}},
+            noteRecord("bad-time", "not a time"),
+            RecordMap{{"id", "fresh-untimed"}},
+            noteRecord("stored-untimed", at(11)),
+            noteRecord("versus-stored", at(9), "B"),
+            noteRecord("twice-future", at(9)),
+            noteRecord("deleted-old", "2025-03-14T08:30:00.000"),
+            noteRecord("deleted-revived", at(10)),
+            noteRecord("known-gone", at(9)),
+            noteRecord("versus-stored", at(8), "A"), // the stored text again, older than "B"
+            noteRecord("known-back", at(11)),
+            noteRecord("future", "2025-03-20T00:00:00.000"),
+            noteRecord("future-stored", "2025-03-20T00:00:00.000"),
+            noteRecord("twice", at(10), "second"),
+            noteRecord("back", at(9), "second"),
+            RecordMap{{"id", std::string(256, 'x')}, {"updatedAt", at(9)}},
+            RecordMap{{"id", 5}},
+            RecordMap(7),
+            noteRecord("twice-future", "2025-03-20T00:00:00.000"),
+            noteRecord("versus-stored", at(11), "C"),
+        };
+        const std::vector<RecordMap> invoices{
+            invoiceRecord("inv-flip", at(9), "p-2"), // merged with the stored version's payments
+            invoiceRecord("inv-pay", at(11), "p-2"),
+            invoiceRecord("inv-older-pay", at(9), "p-2"),
+            invoiceRecord("inv-new", at(9), "p-1"),
+            invoiceRecord("inv-same", at(10), "p-1"),
+            flipStored, // later than the merged version accepted above: replaces it
+        };
+        const RecordMap snapshot{
+            {"deviceId", "other"},
+            {"clients", {clientRecord("c-new", at(9)), brokenClient, brokenNewer, clientRecord("c-same", at(8))}},
+            {"invoices", invoices},
+            {"notes", notes},
+            {"deletions",
+             {RecordMap{{"collection", "notes"}, {"id", "deleted-old"}, {"deletedAt", at(9)}},
+              RecordMap{{"collection", "notes"}, {"id", "deleted-revived"}, {"deletedAt", at(9)}}}},
+        };
+        scanned = json::scanDocument(json::PaddedBytes::copyOf(snapshot.dump(2)), SnapshotMerger::collectionNames());
+        // Texts the scan does not check and the reading of a record refuses.
+        for (json::ScannedList& list : scanned.lists) {
+            if (list.name != "notes")
+                continue;
+            for (const auto& [id, text] :
+                 {std::pair<std::string, std::string>{"broken-1",
+                                                      R"({"id":"broken-1","updatedAt":")" + at(9) + R"(","body":tru})"},
+                  {"broken-2", R"({"id":"broken-2","body":"unterminated})"}}) {
+                const std::string_view ownText = scanned.ownedTexts.emplace_back(text);
+                const std::string_view ownId = scanned.ownedTexts.emplace_back(id);
+                list.records.insert(
+                    list.records.begin() + 3,
+                    json::ScannedRecord{ownText, ownId, json::ScannedRecord::Id::text,
+                                        id == "broken-1" ? DateTime::parse(std::string_view(at(9))) : std::nullopt});
+            }
+        }
+    }
+
+    void keep(const QString& collection, const RecordMap& record)
+    {
+        map.texts[{collection, QString::fromStdString(record.at("id").get<std::string>())}] =
+            StorageService::encode(record);
+    }
+
+    MergePlan planOn(PlanThreads& threads, const RecordSource& source, const SnapshotMerger::Slice* slice = nullptr)
+    {
+        return SnapshotMerger(now, &threads).plan(scanned, source, nullptr, slice);
+    }
+
+    const DateTime now = DateTime::fromLocal(2025, 3, 14, 12);
+    MapRecords map;
+    json::ScannedDocument scanned;
+};
+
+TEST_F(PlannedOnThreads, ThePlanIsTheOneThreadsPlanForEveryKindOfRecord)
+{
+    PlanThreads one(1);
+    const MergePlan alone = planOn(one, map);
+    // What one thread plans, which the others must match.
+    EXPECT_EQ(alone.result.merged, 17);
+    EXPECT_EQ(alone.result.removed, 1);
+    EXPECT_EQ(alone.result.rejected, 7);
+    EXPECT_EQ(alone.result.future, 3);
+    const std::string text = describe(alone);
+    EXPECT_NE(text.find("inv-flip " + StorageService::encode(invoiceRecord("inv-flip", at(10), "p-1"))),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(versus-stored {"id":"versus-stored","body":"C")"), std::string::npos) << text;
+
+    for (const unsigned count : {2u, 3u, 8u}) {
+        SCOPED_TRACE(count);
+        PlanThreads several(count, 1);
+        ASSERT_EQ(several.count(), count);
+        EXPECT_EQ(describe(planOn(several, map)), text);
+        // In slices, whose records are cut into batches at other places.
+        for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(scanned, 7))
+            EXPECT_EQ(describe(planOn(several, map, &slice)), describe(planOn(one, map, &slice)));
+    }
+}
+
+// The same over a store, whose texts the threads look up in place.
+TEST_F(PlannedOnThreads, ThePlanOverAStoreIsTheOneThreadsPlan)
+{
+    TempStore temp;
+    StorageService& store = temp.store();
+    std::map<QString, std::vector<std::pair<QString, std::string>>> texts;
+    for (const auto& [key, text] : map.texts)
+        texts[key.first].emplace_back(key.second, text);
+    for (const auto& [collection, records] : texts)
+        store.putTexts(collection, records);
+    std::vector<DeletionRecord> deletions;
+    for (const auto& [key, time] : map.deleted)
+        deletions.push_back({"notes", QString::fromStdString(key.substr(key.find('/') + 1)), time});
+    store.recordDeletions(deletions);
+
+    PlanThreads one(1);
+    PlanThreads several(4, 1);
+    const std::string alone = describe(planOn(one, StoreRecords(store)));
+    EXPECT_EQ(alone, describe(planOn(one, map)));
+    EXPECT_EQ(describe(planOn(several, StoreRecords(store))), alone);
 }
 
 } // namespace

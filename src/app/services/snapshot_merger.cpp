@@ -1,6 +1,7 @@
 #include "services/snapshot_merger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <utility>
 
@@ -51,6 +52,22 @@ std::optional<DateTime> parseText(const std::string& text)
     return DateTime::parse(std::string_view(text));
 }
 
+// What the merge of one record needs that depends on nothing but the record and its stored version:
+// worked out by the threads ahead of the pass that takes the records one after another, or by that pass
+// when it comes to a record they did not prepare.
+struct Prepared {
+    enum class Minified : unsigned char { notYet, yes, no };
+    bool looked = false; // the stored version was looked up
+    bool stored = false; // something is stored under the id
+    bool same = false;   // the incoming text, minified, is the stored text
+    std::optional<DateTime> storedTime;
+    Minified minified = Minified::notYet; // whether `text` holds the incoming text minified
+    bool read = false;                    // the record was read whole
+    bool readable = false;                // ... read, and passed the collection's check
+    std::string text;                     // the text to store when the record is stored as it came
+    std::optional<RecordMap> whole;       // the record read, when it may be merged with a stored invoice
+};
+
 // A deletion the document carries that is news here: newer than any this device knows of the record.
 struct IncomingDeletion {
     DateTime time;
@@ -58,6 +75,26 @@ struct IncomingDeletion {
     std::size_t slash = 0; // where the collection ends in the key
     bool accepted = false; // a version of the record newer than the deletion was taken in
 };
+
+// Waits a moment (a quarter of a millisecond) for `done` without sleeping: true when it came.
+template <typename Done> bool spinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250);
+    for (unsigned spins = 1;; ++spins) {
+        if (done())
+            return true;
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
+// The records prepared at a time, ahead of the pass that takes them in (a slice of an import is smaller).
+constexpr std::size_t kPreparedRecords = 8192;
 
 } // namespace
 
@@ -181,8 +218,122 @@ const std::vector<std::string>& SnapshotMerger::collectionNames()
     return names;
 }
 
-SnapshotMerger::SnapshotMerger(const DateTime& now)
-    : m_now(now), m_latestAccepted(now.addSecs(kFutureToleranceSeconds)), m_oldestDeletion(deletions::oldestKept(now))
+PlanThreads::PlanThreads(unsigned threads, std::size_t fewestPerBatch)
+    : m_fewestPerBatch(std::max<std::size_t>(fewestPerBatch, 1))
+{
+    const unsigned wanted = threads == kAutomatic ? automaticCount() : threads;
+    try {
+        m_threads.reserve(wanted > 0 ? wanted - 1 : 0);
+        while (m_threads.size() + 1 < wanted)
+            m_threads.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        // fewer threads: the calling thread takes their share
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+PlanThreads::~PlanThreads()
+{
+    m_stopping = true;
+    wakeIf(m_sleepingThreads, m_wake);
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+unsigned PlanThreads::automaticCount()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMost);
+}
+
+std::size_t PlanThreads::batchesFor(std::size_t records) const
+{
+    if (m_threads.empty())
+        return 1;
+    return std::clamp<std::size_t>(records / m_fewestPerBatch, 1, std::size_t{4} * count());
+}
+
+// Who waits for a change sleeps only after counting itself among `sleepers` and then finding no change;
+// who makes the change looks at `sleepers` after it, and wakes them under the mutex they sleep with.
+void PlanThreads::wakeIf(const std::atomic<unsigned>& sleepers, std::condition_variable& wake)
+{
+    if (sleepers == 0)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+    }
+    wake.notify_all();
+}
+
+void PlanThreads::run(std::size_t batches, const std::function<void(std::size_t)>& work)
+{
+    const Task task{&work, batches};
+    if (m_threads.empty() || batches <= 1) {
+        for (std::size_t batch = 0; batch < batches; ++batch)
+            runBatch(task, batch);
+    } else {
+        // No thread is within a run here: the last one ended with every thread out of it, and a thread
+        // that came later found no task.
+        m_next = 0;
+        m_task = &task;
+        ++m_run;
+        wakeIf(m_sleepingThreads, m_wake);
+        runBatches(task);
+        // Every batch is taken once the calling thread finds none left; the threads that took one are
+        // busy. One that comes after this finds no task.
+        m_task = nullptr;
+        if (!spinUntil([&] { return m_busy == 0; })) {
+            std::unique_lock lock(m_mutex);
+            ++m_sleepingCaller;
+            m_ended.wait(lock, [&] { return m_busy == 0; });
+            --m_sleepingCaller;
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+}
+
+void PlanThreads::serve()
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        if (!spinUntil([&] { return m_stopping || m_run != seen; })) {
+            std::unique_lock lock(m_mutex);
+            ++m_sleepingThreads;
+            m_wake.wait(lock, [&] { return m_stopping || m_run != seen; });
+            --m_sleepingThreads;
+        }
+        if (m_stopping)
+            return;
+        seen = m_run;
+        ++m_busy;
+        if (const Task* task = m_task)
+            runBatches(*task);
+        --m_busy;
+        wakeIf(m_sleepingCaller, m_ended);
+    }
+}
+
+void PlanThreads::runBatches(const Task& task)
+{
+    for (std::size_t batch = m_next++; batch < task.batches; batch = m_next++)
+        runBatch(task, batch);
+}
+
+void PlanThreads::runBatch(const Task& task, std::size_t batch)
+{
+    try {
+        (*task.work)(batch);
+    } catch (...) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::current_exception();
+    }
+}
+
+SnapshotMerger::SnapshotMerger(const DateTime& now, PlanThreads* threads)
+    : m_threads(threads), m_now(now), m_latestAccepted(now.addSecs(kFutureToleranceSeconds)),
+      m_oldestDeletion(deletions::oldestKept(now))
 {
 }
 
@@ -329,6 +480,63 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
             return std::nullopt;
         }
     };
+    // The stored version of a record and how it compares with the incoming one.
+    const auto lookUp = [&](const json::ScannedRecord& element, const QString& collection, Prepared& prepared,
+                            std::string& scratch, std::string& compact) {
+        prepared.looked = true;
+        const std::optional<std::string_view> storedText = stored.storedView(collection, element.id, scratch);
+        if (!storedText)
+            return;
+        prepared.stored = true;
+        const bool minified = json::minifyInto(element.text, compact);
+        if (minified && compact == *storedText) {
+            prepared.same = true; // the same record: nothing to do
+            return;
+        }
+        try {
+            prepared.storedTime = parseTime(StorageService::decode(*storedText));
+        } catch (const RecordDecodeError&) {
+        }
+        prepared.minified = minified ? Prepared::Minified::yes : Prepared::Minified::no;
+        if (minified)
+            prepared.text = std::move(compact);
+    };
+    // The record read whole and checked, and its text to store as it came: the document's text without
+    // its whitespace, which reads as the record just read from it (and costs a fraction of writing that
+    // record out again).
+    const auto readIn = [&](const json::ScannedRecord& element, RecordCheck check, bool keepWhole, Prepared& prepared) {
+        prepared.read = true;
+        std::optional<RecordMap> whole = readWhole(element);
+        if (!whole || (check && !check(*whole)))
+            return;
+        prepared.readable = true;
+        if (prepared.minified == Prepared::Minified::notYet)
+            prepared.minified =
+                json::minifyInto(element.text, prepared.text) ? Prepared::Minified::yes : Prepared::Minified::no;
+        if (prepared.minified == Prepared::Minified::no)
+            prepared.text = StorageService::encode(*whole);
+        if (keepWhole)
+            whole.swap(prepared.whole);
+    };
+
+    PlanThreads* threads = m_threads;
+    std::optional<PlanThreads> threadsHere;
+    if (!threads) {
+        std::size_t records = 0;
+        for (const json::ScannedList& list : document.lists)
+            records += list.records.size();
+        if (slice) {
+            records = 0;
+            for (const Slice::Part& part : slice->parts)
+                records += part.end > part.begin ? part.end - part.begin : 0;
+        }
+        // A thread started for one plan costs about what it saves on a few hundred records.
+        const std::size_t count =
+            std::min<std::size_t>(records / (4 * PlanThreads::kFewestPerBatch), PlanThreads::automaticCount());
+        if (count > 1)
+            threads = &threadsHere.emplace(static_cast<unsigned>(count));
+    }
+    std::vector<Prepared> preparedList;
     std::string compact;
     std::string scratch;
 
@@ -355,97 +563,136 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
         std::vector<std::optional<DateTime>> acceptedTimes;           // of accepted.records
         std::unordered_map<std::string_view, std::size_t> acceptedAt; // id -> index in accepted.records
 
-        for (std::size_t i = begin; i < end; ++i) {
-            const json::ScannedRecord& element = list->records[i];
-            if (element.idKind != json::ScannedRecord::Id::text || !box::BoxKey::fits(element.id)) {
-                ++result.rejected;
-                continue;
-            }
-            const std::string_view id = element.id;
-            const std::optional<DateTime>& remote = element.time;
-
-            // A version of a deleted record is taken in only when it is newer than the deletion (news is
-            // newer than what this device knew).
-            IncomingDeletion* newsOfIt = nullptr;
-            if (anyDeletion) {
-                deletionKey.assign(prefix);
-                deletionKey += id;
-                std::optional<DateTime> deletedAt;
-                if (const auto found = news.empty() ? news.end() : news.find(deletionKey); found != news.end()) {
-                    newsOfIt = &found->second;
-                    deletedAt = newsOfIt->time;
-                } else if (const KnownDeletions::Entry* mine = known->find(deletionKey)) {
-                    deletedAt = mine->time();
-                }
-                if (deletedAt && (!remote || *remote <= *deletedAt))
-                    continue;
-            }
-
-            // The version this element competes with: one accepted earlier in this list, or the stored one.
-            const auto earlier = acceptedAt.find(id);
-            std::optional<std::string_view> storedText;
-            if (earlier == acceptedAt.end())
-                storedText = stored.storedView(collection, id, scratch);
-            if (earlier != acceptedAt.end() || storedText) {
-                if (storedText && json::minifyInto(element.text, compact) && compact == *storedText)
-                    continue; // the same record: nothing to do
-                std::optional<DateTime> local;
-                if (earlier != acceptedAt.end()) {
-                    local = acceptedTimes[earlier->second];
-                } else {
+        // The records are prepared a run at a time, so that what is prepared for them stays small.
+        for (std::size_t runBegin = begin; runBegin < end;) {
+            const std::size_t runEnd = std::min(end, runBegin + kPreparedRecords);
+            preparedList.clear();
+            const std::size_t batches = threads ? threads->batchesFor(runEnd - runBegin) : 1;
+            if (batches > 1) {
+                preparedList.resize(runEnd - runBegin);
+                const std::size_t perBatch = (preparedList.size() + batches - 1) / batches;
+                // Whatever fails on the way leaves its record unprepared, for the pass below to meet as it
+                // would alone.
+                threads->run(batches, [&](std::size_t batch) {
                     try {
-                        local = parseTime(StorageService::decode(*storedText));
-                    } catch (const RecordDecodeError&) {
+                        const json::SharedTexts texts; // what the checks share goes with the batch
+                        std::string batchScratch;
+                        std::string batchCompact;
+                        const std::size_t from = runBegin + batch * perBatch;
+                        for (std::size_t i = from; i < std::min(runEnd, from + perBatch); ++i) {
+                            const json::ScannedRecord& element = list->records[i];
+                            if (element.idKind != json::ScannedRecord::Id::text || !box::BoxKey::fits(element.id))
+                                continue;
+                            Prepared& prepared = preparedList[i - runBegin];
+                            try {
+                                lookUp(element, collection, prepared, batchScratch, batchCompact);
+                                const std::optional<DateTime>& remote = element.time;
+                                // Read when the stored version does not rule it out (an earlier version in
+                                // the list or a deletion still may).
+                                if (!prepared.same &&
+                                    (!prepared.stored ||
+                                     (prepared.storedTime && remote && (isInvoices || *remote > *prepared.storedTime))))
+                                    readIn(element, check, isInvoices && prepared.stored, prepared);
+                            } catch (...) {
+                                prepared = Prepared();
+                            }
+                        }
+                    } catch (...) {
                     }
-                }
-                // Two versions of an invoice: the payments of both survive, whichever is later.
-                const bool mergesPayments = storedText && isInvoices && local && remote;
-                if (!mergesPayments && (!local || !remote || !(*remote > *local)))
-                    continue;
+                });
             }
-            std::optional<RecordMap> whole = readWhole(element);
-            if (!whole || (check && !check(*whole))) {
-                ++result.rejected;
-                continue;
-            }
-            if (remote && *remote > m_latestAccepted) {
-                ++result.future;
-                continue;
-            }
-            bool asItCame = true; // stored as the document holds it, whitespace left out
-            if (storedText && isInvoices && earlier == acceptedAt.end()) {
-                asItCame = false;
-                std::optional<RecordMap> merged;
-                try {
-                    const RecordMap storedInvoice = StorageService::decode(*storedText);
-                    const std::optional<DateTime> storedTime = parseTime(storedInvoice);
-                    if (storedTime && remote)
-                        merged = mergeInvoiceVersions(storedInvoice, *whole, *storedTime, *remote, m_now);
-                } catch (const RecordDecodeError&) {
+            Prepared alone;
+
+            for (std::size_t i = runBegin; i < runEnd; ++i) {
+                const json::ScannedRecord& element = list->records[i];
+                if (element.idKind != json::ScannedRecord::Id::text || !box::BoxKey::fits(element.id)) {
+                    ++result.rejected;
                     continue;
                 }
-                if (!merged)
+                const std::string_view id = element.id;
+                const std::optional<DateTime>& remote = element.time;
+
+                // A version of a deleted record is taken in only when it is newer than the deletion (news is
+                // newer than what this device knew).
+                IncomingDeletion* newsOfIt = nullptr;
+                if (anyDeletion) {
+                    deletionKey.assign(prefix);
+                    deletionKey += id;
+                    std::optional<DateTime> deletedAt;
+                    if (const auto found = news.empty() ? news.end() : news.find(deletionKey); found != news.end()) {
+                        newsOfIt = &found->second;
+                        deletedAt = newsOfIt->time;
+                    } else if (const KnownDeletions::Entry* mine = known->find(deletionKey)) {
+                        deletedAt = mine->time();
+                    }
+                    if (deletedAt && (!remote || *remote <= *deletedAt))
+                        continue;
+                }
+
+                Prepared& prepared = preparedList.empty() ? (alone = Prepared()) : preparedList[i - runBegin];
+                // The version this element competes with: one accepted earlier in this list, or the stored
+                // one.
+                const auto earlier = acceptedAt.find(id);
+                if (earlier == acceptedAt.end()) {
+                    if (!prepared.looked)
+                        lookUp(element, collection, prepared, scratch, compact);
+                    if (prepared.same)
+                        continue;
+                }
+                const bool againstStored = earlier == acceptedAt.end() && prepared.stored;
+                if (earlier != acceptedAt.end() || againstStored) {
+                    const std::optional<DateTime> local =
+                        againstStored ? prepared.storedTime : acceptedTimes[earlier->second];
+                    // Two versions of an invoice: the payments of both survive, whichever is later.
+                    const bool mergesPayments = againstStored && isInvoices && local && remote;
+                    if (!mergesPayments && (!local || !remote || !(*remote > *local)))
+                        continue;
+                }
+                if (!prepared.read)
+                    readIn(element, check, isInvoices && againstStored, prepared);
+                if (!prepared.readable) {
+                    ++result.rejected;
                     continue;
-                whole = std::move(merged);
+                }
+                if (remote && *remote > m_latestAccepted) {
+                    ++result.future;
+                    continue;
+                }
+                // Stored as it came, keys in its order, or the merged invoice written out.
+                std::string text;
+                if (againstStored && isInvoices) {
+                    std::optional<RecordMap> merged;
+                    try {
+                        const std::optional<std::string_view> storedText = stored.storedView(collection, id, scratch);
+                        if (!storedText)
+                            continue;
+                        const RecordMap storedInvoice = StorageService::decode(*storedText);
+                        const std::optional<DateTime> storedTime = parseTime(storedInvoice);
+                        if (storedTime && remote)
+                            merged = mergeInvoiceVersions(storedInvoice, *prepared.whole, *storedTime, *remote, m_now);
+                    } catch (const RecordDecodeError&) {
+                        continue;
+                    }
+                    if (!merged)
+                        continue;
+                    text = StorageService::encode(*merged);
+                } else {
+                    text = std::move(prepared.text);
+                }
+                if (earlier != acceptedAt.end()) {
+                    accepted.records[earlier->second].second = std::move(text);
+                    acceptedTimes[earlier->second] = remote;
+                } else {
+                    acceptedAt.emplace(id, accepted.records.size());
+                    accepted.records.emplace_back(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
+                                                  std::move(text));
+                    acceptedTimes.push_back(remote);
+                }
+                if (newsOfIt)
+                    newsOfIt->accepted = true;
+                ++result.merged;
             }
-            // Stored as it came, keys in its order: the document's text without its whitespace, which reads
-            // as the record just read from it (and costs a fraction of writing that record out again), or
-            // the merged invoice written out.
-            std::string text;
-            if (!asItCame || !json::minifyInto(element.text, text))
-                text = StorageService::encode(*whole);
-            if (earlier != acceptedAt.end()) {
-                accepted.records[earlier->second].second = std::move(text);
-                acceptedTimes[earlier->second] = remote;
-            } else {
-                acceptedAt.emplace(id, accepted.records.size());
-                accepted.records.emplace_back(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
-                                              std::move(text));
-                acceptedTimes.push_back(remote);
-            }
-            if (newsOfIt)
-                newsOfIt->accepted = true;
-            ++result.merged;
+            runBegin = runEnd;
         }
         if (!accepted.records.empty())
             plan.writes.push_back(std::move(accepted));

@@ -249,13 +249,15 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
     // In slices, so that only a slice's records are held read whole at a time.
     constexpr std::size_t kSliceRecords = 5000;
     MergeResult total;
+    PlanThreads threads; // for all the slices
     for (const json::ScannedDocument& document : file.documents) {
         for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(document, kSliceRecords)) {
             // Planning (reading the records it takes in) passes the file over when anything fails; a
             // failure to write the store reaches the caller.
             MergePlan plan;
             try {
-                plan = SnapshotMerger(now()).plan(document, StoreRecords(m_store), &deletions.current(m_store), &slice);
+                plan = SnapshotMerger(now(), &threads)
+                           .plan(document, StoreRecords(m_store), &deletions.current(m_store), &slice);
             } catch (const std::exception&) {
                 filePassedOver(file.name);
                 return false;
