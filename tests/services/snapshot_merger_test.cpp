@@ -339,5 +339,43 @@ TEST_F(PlannedOnThreads, ThePlanOverAStoreIsTheOneThreadsPlan)
     EXPECT_EQ(describe(planOn(several, StoreRecords(store))), alone);
 }
 
+// A look-up that fails on a thread is met again by the pass that takes the records in, where it fails as
+// it would on one thread: the plan fails when that pass needs the record, and not when it passes the
+// record over (a deletion newer than the incoming version).
+TEST(PlannedOnThreadsFailures, ALookUpThatFailsFailsThePlanOnlyWhereOneThreadsPlanFails)
+{
+    struct Failing final : RecordSource {
+        std::optional<std::string> storedText(const QString&, const QString&) const override { return std::nullopt; }
+        std::optional<std::string_view> storedView(const QString&, std::string_view id, std::string&) const override
+        {
+            if (id.starts_with("boom"))
+                throw std::runtime_error("the store failed");
+            return std::nullopt;
+        }
+    } failing;
+    const DateTime now = DateTime::fromLocal(2025, 3, 14, 12);
+    PlanThreads one(1);
+    PlanThreads several(4, 1);
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        std::vector<RecordMap> notes;
+        for (int i = 0; i < 16; ++i)
+            notes.push_back(noteRecord((i == 9 ? "boom-" : "n-") + std::to_string(i), at(9)));
+        RecordMap snapshot = document(notes);
+        if (deleted)
+            snapshot["deletions"] = {RecordMap{{"collection", "notes"}, {"id", "boom-9"}, {"deletedAt", at(10)}}};
+        const json::ScannedDocument scanned =
+            json::scanDocument(json::PaddedBytes::copyOf(snapshot.dump()), SnapshotMerger::collectionNames());
+        if (deleted) {
+            const MergePlan alone = SnapshotMerger(now, &one).plan(scanned, failing);
+            EXPECT_EQ(alone.result.merged, 15);
+            EXPECT_EQ(describe(SnapshotMerger(now, &several).plan(scanned, failing)), describe(alone));
+        } else {
+            EXPECT_THROW(SnapshotMerger(now, &one).plan(scanned, failing), std::runtime_error);
+            EXPECT_THROW(SnapshotMerger(now, &several).plan(scanned, failing), std::runtime_error);
+        }
+    }
+}
+
 } // namespace
 } // namespace brightwick::test
