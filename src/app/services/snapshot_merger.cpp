@@ -663,6 +663,7 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
                 if (againstStored && isInvoices) {
                     std::optional<RecordMap> merged;
                     try {
+                        // Looked up again: what the threads prepared holds no view of the stored text.
                         const std::optional<std::string_view> storedText = stored.storedView(collection, id, scratch);
                         if (!storedText)
                             continue;
