@@ -298,6 +298,12 @@ void Startup::afterStoreOpened()
         m_store->getSetting(QStringLiteral("sync_directory")).has_value())
         m_sync->startWatching();
     m_container->startBackgroundLoad();
+    // Once the lists hold the records, the box files' bytes need not stay in memory of the program's own.
+    if (ListLoader* loader = m_container->listLoader(); loader && !loader->isDone())
+        QObject::connect(loader, &ListLoader::finished, m_app->shell(),
+                         [store = m_store.get()] { store->mapLoadedBytes(); });
+    else
+        m_store->mapLoadedBytes();
     if (m_afterFirstPaint)
         std::exchange(m_afterFirstPaint, {})();
 }

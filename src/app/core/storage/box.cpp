@@ -164,14 +164,29 @@ void Box::load()
         }
     }
     m_loaded = loaded.data;
+    m_loadedAllocated = static_cast<std::size_t>(loaded.allocated);
+    m_loadedFramesEnd = static_cast<std::size_t>(framesEnd);
     m_borrowed = m_index.size();
     releaseLoadedIfUnused();
 }
 
+bool Box::mapLoadedBytes()
+{
+    if (!m_loaded || m_loadedMapped)
+        return m_loadedMapped;
+    // The frames the entries borrow lie before where the frames ended at opening. The file keeps those
+    // bytes as they are while the box is open (it only grows past them; compaction and rewrites put a new
+    // file in its place, whose old one lives on while mapped); the lock keeps every other writer out.
+    m_loadedMapped = io::mapFileOver(m_loaded.get(), m_loadedFramesEnd, m_loadedAllocated, m_file, m_path);
+    return m_loadedMapped;
+}
+
 void Box::releaseLoadedIfUnused()
 {
-    if (m_borrowed == 0)
+    if (m_borrowed == 0) {
         m_loaded.reset();
+        m_loadedMapped = false;
+    }
 }
 
 void Box::keepDamagedTail(std::string_view data, std::uint64_t from)

@@ -212,6 +212,17 @@ box::Box& StorageService::boxAt(std::size_t index) const
     return *m_boxes[index];
 }
 
+std::size_t StorageService::mapLoadedBytes()
+{
+    std::size_t mapped = 0;
+    if (!m_initialized || isOpening())
+        return mapped;
+    for (const auto& box : m_boxes)
+        if (box && box->mapLoadedBytes())
+            ++mapped;
+    return mapped;
+}
+
 void StorageService::finishOpening() const
 {
     if (!m_initialized)

@@ -109,6 +109,10 @@ public:
     // opening order, as init() would have. May be called from any thread, and again: a box that failed to
     // open throws its failure at every use.
     void finishOpening() const;
+    // Once the stored records have been read (the lists are loaded): every box keeps the file as opening
+    // read it as a mapping of its file from here on (box::Box::mapLoadedBytes), which the system may let go
+    // and read back. Nothing for a store still opening. Gives how many boxes are mapped.
+    std::size_t mapLoadedBytes();
     QString directory() const { return m_directory; }
 
     // Ids and setting names are box keys: at most 255 UTF-8 bytes. A longer one is never stored, so
