@@ -233,19 +233,24 @@ void Box::write(std::vector<BoxWrite> batch)
     std::uint64_t reach = m_end; // how far in the file this write may have written
 
     try {
+        // The frames are encoded into the buffer that is written, made large enough for all of them and
+        // the padding ahead at once.
+        std::size_t room = kPaddingAhead + 2 * kPaddingStride;
+        for (const auto& change : batch)
+            room += frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+        buffer.reserve(room);
         for (auto& change : batch) {
             const BoxKeyView key = change.key.view();
             if (!change.value && !m_index.find(key))
                 continue; // deleting an absent key writes nothing
-            const std::string frame =
-                encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+            const std::string_view frame = appendFrame(
+                buffer, change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
             // The entry this change replaces goes to the undo list.
             std::optional<BoxEntry> before =
                 change.value ? m_index.put(BoxEntry::owned(frame, end)) : m_index.erase(key);
             if (before)
                 ++m_obsolete;
             undo.push_back({std::move(change.key), std::move(before)});
-            buffer += frame;
             end += frame.size();
         }
         if (buffer.empty())
