@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -459,6 +460,24 @@ bool processMaps(const fs::path& file)
     return false;
 }
 
+// The resident size of the process's mappings of the file, in kB (as /proc/self/smaps gives it).
+std::uint64_t residentKbOfMapping(const fs::path& file)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const std::string name = fs::canonical(file).string();
+    std::string line;
+    bool inside = false;
+    std::uint64_t kb = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(' ') < 30 &&
+            line.find('-') < line.find(' '))
+            inside = line.ends_with(" " + name);
+        else if (inside && line.starts_with("Rss:"))
+            kb += std::stoull(line.substr(4));
+    }
+    return kb;
+}
+
 } // namespace
 
 // A large box's file as opening read it becomes a mapping of the file once its entries have been read:
@@ -490,8 +509,12 @@ TEST_F(BoxTest, AMappedLargeBoxReadsTheSameThroughWritesCompactionAndItsClose)
         auto box = open();
         EXPECT_FALSE(processMaps(file()));
         ASSERT_TRUE(box->mapLoadedBytes());
-        EXPECT_TRUE(box->mapLoadedBytes()); // again: nothing more to do
         EXPECT_TRUE(processMaps(file()));
+        check(*box);
+        // Read again, the pages are the process's until they are let go again.
+        EXPECT_GT(residentKbOfMapping(file()), 1000u);
+        EXPECT_TRUE(box->mapLoadedBytes());
+        EXPECT_LT(residentKbOfMapping(file()), 100u);
         check(*box);
         held = box->loadedBytes();
         for (int i = 1; i < 3000; i += 500)

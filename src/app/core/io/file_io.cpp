@@ -199,6 +199,16 @@ std::shared_ptr<char[]> allocateLarge(std::size_t size)
     return std::shared_ptr<char[]>(new char[std::max<std::size_t>(size, 1)]);
 }
 
+void letMappedPagesGo(char* at, std::size_t length)
+{
+#ifdef __linux__
+    // Advice: failing, the pages stay, and nothing is lost.
+    ::madvise(at, roundUp(length, pageSize()), MADV_DONTNEED);
+#else
+    (void)at, (void)length;
+#endif
+}
+
 bool mapFileOver(char* at, std::size_t length, std::size_t allocated, const FileHandle& file, const fs::path& path)
 {
 #ifdef __linux__

@@ -111,6 +111,9 @@ bool allocatesMapping(std::size_t size);
 // within those bytes, nor become shorter, for as long as the room lives.
 bool mapFileOver(char* at, std::size_t length, std::size_t allocated, const FileHandle& file,
                  const std::filesystem::path& path);
+// Lets the pages of what mapFileOver mapped go from the process (they stay in the system's cache of the
+// file): they are read back from the file when next read.
+void letMappedPagesGo(char* at, std::size_t length);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);

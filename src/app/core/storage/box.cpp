@@ -172,8 +172,12 @@ void Box::load()
 
 bool Box::mapLoadedBytes()
 {
-    if (!m_loaded || m_loadedMapped)
-        return m_loadedMapped;
+    if (!m_loaded)
+        return false;
+    if (m_loadedMapped) {
+        io::letMappedPagesGo(m_loaded.get(), m_loadedFramesEnd);
+        return true;
+    }
     // The frames the entries borrow lie before where the frames ended at opening. The file keeps those
     // bytes as they are while the box is open (it only grows past them; compaction and rewrites put a new
     // file in its place, whose old one lives on while mapped); the lock keeps every other writer out.

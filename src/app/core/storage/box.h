@@ -104,7 +104,8 @@ public:
     // Keeps the file as opening read it, from here on, as a read-only mapping of the box file at the same
     // addresses (io::mapFileOver) instead of memory of the process's own: once its entries are read (the
     // lists are loaded), the system may let those pages go and read them back when they are next read.
-    // Whether the bytes are mapped now; a box whose file cannot be mapped keeps them in memory.
+    // Called again (after a sync, an export or a backup read them all), the pages read since go from the
+    // process. Whether the bytes are mapped now; a box whose file cannot be mapped keeps them in memory.
     bool mapLoadedBytes();
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }

@@ -111,7 +111,8 @@ public:
     void finishOpening() const;
     // Once the stored records have been read (the lists are loaded): every box keeps the file as opening
     // read it as a mapping of its file from here on (box::Box::mapLoadedBytes), which the system may let go
-    // and read back. Nothing for a store still opening. Gives how many boxes are mapped.
+    // and read back; called again after something read them all, the pages read since go from the
+    // program. Nothing for a store still opening. Gives how many boxes are mapped.
     std::size_t mapLoadedBytes();
     QString directory() const { return m_directory; }
 
