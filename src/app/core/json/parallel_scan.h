@@ -6,8 +6,8 @@
 // members' values, the elements of its lists) one pass over the root object finds each record's text,
 // and the threads then read the records, each as its own JSON text. Whatever is not plainly a
 // well-formed document of that shape (a control character inside a string, a list element that is not an
-// object, nesting deeper than the limit, a part ending inside a string, a thread that does not start) makes
-// it give up, and the one-thread scan gives the result or the error.
+// object, nesting deeper than the limit, a part ending inside a string, a text without newlines, a thread
+// that does not start) makes it give up, and the one-thread scan gives the result or the error.
 
 #include <optional>
 
