@@ -3,6 +3,7 @@
 //   - a peer's snapshot that did not change since it was merged, imported as the import does it now
 //     (its stamp looked at) against the way imports went before (read, parsed and merged whole);
 //   - the same snapshot with 100 records changed, and into an empty store, against reading its bytes;
+//   - of that, the scan of the snapshot's text for its records, on one thread and on several;
 //     the peak memory of the import against the snapshot's size;
 //   - publishing one changed record: the bytes written and the time, and of that the time on the event loop;
 //   - writing the whole snapshot, for comparison.
@@ -30,6 +31,7 @@
 
 #include "core/io/file_io.h"
 #include "core/json/bounded_parser.h"
+#include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
 #include "platform/documents_folder.h"
 #include "services/snapshot_merger.h"
@@ -196,6 +198,20 @@ void BM_Import100Changed(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data().peer->text().size()));
 }
 BENCHMARK(BM_Import100Changed)->Unit(benchmark::kMillisecond);
+
+// The scan alone (json::scanDocument), on one thread (argument 1) and on as many as it takes (0).
+void BM_ScanSnapshot(benchmark::State& state)
+{
+    const auto bytes = json::PaddedBytes::copyOf(data().peer->text());
+    const json::ScanOptions options{.threads = static_cast<unsigned>(state.range(0))};
+    for (auto _ : state) {
+        const json::ScannedDocument doc =
+            json::scanDocument(bytes, SnapshotMerger::collectionNames(), json::kMaxDepth, std::nullopt, options);
+        benchmark::DoNotOptimize(doc.lists.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes->size()));
+}
+BENCHMARK(BM_ScanSnapshot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoEmptyStore(benchmark::State& state)
 {

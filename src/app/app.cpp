@@ -26,6 +26,7 @@
 #include "providers/search_index.h"
 #include "services/backup_service.h"
 #include "services/collection_services.h"
+#include "services/sync_publisher.h"
 #include "services/sync_service.h"
 #include "ui/screens/app_shell.h"
 #include "ui/screens/list_figures.h"
@@ -298,6 +299,16 @@ void Startup::afterStoreOpened()
         m_store->getSetting(QStringLiteral("sync_directory")).has_value())
         m_sync->startWatching();
     m_container->startBackgroundLoad();
+    // Once the lists hold the records, the box files' bytes need not stay in the program's own memory; once
+    // an import, a publication or a backup has read them all again, their pages go again.
+    const auto letBoxBytesGo = [store = m_store.get()] { store->mapLoadedBytes(); };
+    if (ListLoader* loader = m_container->listLoader(); loader && !loader->isDone())
+        QObject::connect(loader, &ListLoader::finished, m_app->shell(), letBoxBytesGo);
+    else
+        letBoxBytesGo();
+    QObject::connect(m_sync.get(), &SyncService::importFinished, m_app->shell(), letBoxBytesGo);
+    QObject::connect(&m_sync->publisher(), &SyncPublisher::published, m_app->shell(), letBoxBytesGo);
+    QObject::connect(&m_container->autoBackupProvider(), &AutoBackup::finished, m_app->shell(), letBoxBytesGo);
     if (m_afterFirstPaint)
         std::exchange(m_afterFirstPaint, {})();
 }

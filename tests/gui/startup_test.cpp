@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 
 #include "app.h"
 #include "core/storage/storage_service.h"
+#include "models/client.h"
 #include "platform/documents_folder.h"
 #include "providers/calendar_file_writer.h"
 #include "providers/list_loader.h"
@@ -235,6 +237,50 @@ TEST(Startup, TheListsLoadAfterTheWindowShowsAndSayTheyAreLoadingMeanwhile)
     EXPECT_EQ(dashboard->statCard(DashboardScreen::Figure::activeClients)->value(), "0"); // none has a job
     EXPECT_EQ(dashboard->statCard(DashboardScreen::Figure::outstanding)->value(), "$0.00");
     EXPECT_EQ(window.findChild<QLabel*>("upcomingJobsEmptyText")->text(), "No upcoming jobs");
+}
+
+// Once the lists are loaded, a large box's bytes are a mapping of its file (the system may let them go):
+// the records read the same, and the store still writes and reads.
+TEST(Startup, OnceTheListsAreLoadedALargeBoxIsAMappingOfItsFile)
+{
+    QTemporaryDir tmp;
+    FixedDocumentsFolder documents(tmp.path());
+    const QString padding(1500, QChar('x'));
+    {
+        StorageService store(documents);
+        store.init();
+        std::vector<std::pair<QString, RecordMap>> clients;
+        for (int i = 0; i < 3000; ++i) {
+            Client client;
+            client.id = QString("c%1").arg(i);
+            client.firstName = "Client";
+            client.lastName = QString::number(i) + padding;
+            client.createdAt = client.updatedAt = DateTime::now();
+            clients.emplace_back(client.id, client.toJson());
+        }
+        store.putMany("clients", clients);
+    }
+    const auto mapsClients = [&] {
+        QFile maps("/proc/self/maps");
+        return maps.open(QIODevice::ReadOnly) &&
+               maps.readAll().contains(QFileInfo(tmp.path() + "/clients.box").canonicalFilePath().toUtf8());
+    };
+    QMainWindow window;
+    Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
+    ASSERT_TRUE(startup.run());
+    ProviderContainer& container = *startup.container();
+    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_TRUE(mapsClients());
+    ASSERT_EQ(container.clientListProvider().state().size(), 3000u);
+    StorageService& store = *startup.store();
+    EXPECT_EQ(Client::fromJson(*store.get("clients", "c2999")).lastName, "2999" + padding);
+
+    Client changed = Client::fromJson(*store.get("clients", "c7"));
+    changed.firstName = "Changed";
+    ClientService(store).update(changed);
+    EXPECT_EQ(Client::fromJson(*store.get("clients", "c7")).firstName, "Changed");
+    EXPECT_EQ(Client::fromJson(*store.get("clients", "c8")).lastName, "8" + padding);
 }
 
 // Ten years of jobs take a while to open: the window paints while such a box still opens on its own

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -442,6 +444,115 @@ TEST_F(BoxTest, ValuesReadAtOpeningStayReadableWhileAnyIsLeft)
     for (const BoxEntry& entry : box->entries())
         count += entry.text()->starts_with("written ") ? 1 : 0;
     EXPECT_EQ(count, 50u);
+}
+
+namespace {
+
+// Whether the process maps the file (as /proc/self/maps lists it).
+bool processMaps(const fs::path& file)
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string name = fs::canonical(file).string();
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.ends_with(" " + name))
+            return true;
+    return false;
+}
+
+// The resident size of the process's mappings of the file, in kB (as /proc/self/smaps gives it).
+std::uint64_t residentKbOfMapping(const fs::path& file)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const std::string name = fs::canonical(file).string();
+    std::string line;
+    bool inside = false;
+    std::uint64_t kb = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(' ') < 30 &&
+            line.find('-') < line.find(' '))
+            inside = line.ends_with(" " + name);
+        else if (inside && line.starts_with("Rss:"))
+            kb += std::stoull(line.substr(4));
+    }
+    return kb;
+}
+
+} // namespace
+
+// A large box's file as opening read it becomes a mapping of the file once its entries have been read:
+// every value reads the same before and after, through writes, compaction and the box's close, and after
+// another opening of the box has compacted its file (a new file in its place) while the old bytes are held.
+TEST_F(BoxTest, AMappedLargeBoxReadsTheSameThroughWritesCompactionAndItsClose)
+{
+    std::map<std::string, std::string> expected;
+    {
+        auto box = open();
+        std::vector<BoxWrite> batch;
+        for (int i = 0; i < 3000; ++i) {
+            std::string value(1500 + i % 97, static_cast<char>('a' + i % 26));
+            value += std::to_string(i);
+            expected["k" + std::to_string(i)] = value;
+            batch.push_back({BoxKey::text("k" + std::to_string(i)), std::move(value)});
+        }
+        box->write(std::move(batch));
+    }
+    ASSERT_GE(fs::file_size(file()), std::uintmax_t{4} << 20);
+    const auto check = [&](const Box& box) {
+        ASSERT_EQ(box.size(), expected.size());
+        for (const auto& [key, value] : expected)
+            ASSERT_EQ(text(box, key), value) << key;
+    };
+    std::shared_ptr<const char[]> held;
+    std::vector<std::pair<std::string_view, std::string>> views; // into the mapped bytes
+    {
+        auto box = open();
+        EXPECT_FALSE(processMaps(file()));
+        ASSERT_TRUE(box->mapLoadedBytes());
+        EXPECT_TRUE(processMaps(file()));
+        check(*box);
+        // Read again, the pages are the process's until they are let go again.
+        EXPECT_GT(residentKbOfMapping(file()), 1000u);
+        EXPECT_TRUE(box->mapLoadedBytes());
+        EXPECT_LT(residentKbOfMapping(file()), 100u);
+        check(*box);
+        held = box->loadedBytes();
+        for (int i = 1; i < 3000; i += 500)
+            views.emplace_back(*box->get(BoxKey::text("k" + std::to_string(i)))->text(),
+                               expected["k" + std::to_string(i)]);
+
+        for (int i = 0; i < 3000; i += 2) {
+            expected["k" + std::to_string(i)] = "written " + std::to_string(i);
+            box->put(BoxKey::text("k" + std::to_string(i)), expected["k" + std::to_string(i)]);
+        }
+        box->remove(BoxKey::text("k3"));
+        expected.erase("k3");
+        check(*box);
+        box->compact();
+        check(*box);
+    }
+    {
+        auto box = open();
+        check(*box);
+        box->clear();
+    }
+    EXPECT_EQ(fs::file_size(file()), 0u);
+    for (const auto& [view, value] : views)
+        EXPECT_EQ(view, value); // the old file lives on while its bytes are held
+    held.reset();
+    EXPECT_FALSE(processMaps(file()));
+}
+
+// A small box's bytes are not worth a mapping of their own: they stay as they are.
+TEST_F(BoxTest, ASmallBoxKeepsItsBytesInMemory)
+{
+    {
+        auto box = open();
+        box->put(BoxKey::text("a"), "1");
+    }
+    auto box = open();
+    EXPECT_FALSE(box->mapLoadedBytes());
+    EXPECT_EQ(text(*box, "a"), "1");
 }
 
 TEST_F(BoxTest, BatchWritesAllFramesAndClearEmptiesTheFile)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -145,19 +147,99 @@ FileBytes readWhole(const FileHandle& file, const fs::path& path)
     return bytes;
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t to)
+{
+    return (value + to - 1) / to * to;
+}
+
+std::size_t pageSize()
+{
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+} // namespace
+
+bool allocatesMapping(std::size_t size)
+{
+#ifdef __linux__
+    return size >= 2 * kHugePage;
+#else
+    (void)size;
+    return false;
+#endif
+}
+
 std::shared_ptr<char[]> allocateLarge(std::size_t size)
 {
 #ifdef __linux__
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    if (size >= 2 * kHugePage) {
-        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-        if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
-            ::madvise(memory, rounded, MADV_HUGEPAGE); // advice only: without huge pages it still works
-            return std::shared_ptr<char[]>(static_cast<char*>(memory), [](char* p) { std::free(p); });
-        }
+    if (allocatesMapping(size)) {
+        // A mapping of its own, so that mapFileOver may replace part of it, aligned to a huge page: it is
+        // reserved with one to spare and what lies before and after the aligned room is given back.
+        const std::size_t rounded = roundUp(size, kHugePage);
+        void* reserved =
+            ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (reserved == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto base = reinterpret_cast<std::uintptr_t>(reserved);
+        const std::uintptr_t aligned = roundUp(base, kHugePage);
+        if (aligned > base)
+            ::munmap(reserved, aligned - base);
+        if (const std::uintptr_t after = base + kHugePage - aligned; after > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + rounded), after);
+        char* memory = reinterpret_cast<char*>(aligned);
+        ::madvise(memory, rounded, MADV_HUGEPAGE); // advice only: without huge pages it still works
+        return std::shared_ptr<char[]>(memory, [rounded](char* p) { ::munmap(p, rounded); });
     }
 #endif
     return std::shared_ptr<char[]>(new char[std::max<std::size_t>(size, 1)]);
+}
+
+void letMappedPagesGo(char* at, std::size_t length)
+{
+#ifdef __linux__
+    // Advice: failing, the pages stay, and nothing is lost.
+    ::madvise(at, roundUp(length, pageSize()), MADV_DONTNEED);
+#else
+    (void)at, (void)length;
+#endif
+}
+
+bool mapFileOver(char* at, std::size_t length, std::size_t allocated, const FileHandle& file, const fs::path& path)
+{
+#ifdef __linux__
+    if (!allocatesMapping(allocated) || length == 0 || length > allocated)
+        return false;
+    const std::size_t mapped = roundUp(length, pageSize());
+    // Tried elsewhere first: a file that cannot be mapped (its file system, the limits of the process)
+    // leaves the memory as it is.
+    void* probe = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (probe == MAP_FAILED)
+        return false;
+    ::munmap(probe, mapped);
+    if (::mmap(at, mapped, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.get(), 0) == MAP_FAILED) {
+        // The replacement failed after all, and may have left no memory there: the bytes are put back.
+        const int err = errno;
+        if (::mmap(at, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED ||
+            readAt(file, at, length, 0, path) != length) {
+            std::fprintf(stderr, "Cannot map %s (%s), nor read it back into memory\n", path.c_str(),
+                         std::strerror(err));
+            std::abort();
+        }
+        return false;
+    }
+    // Past the file's bytes the room is not read again.
+    if (const std::size_t rounded = roundUp(allocated, kHugePage); rounded > mapped)
+        ::madvise(at + mapped, rounded - mapped, MADV_DONTNEED);
+    return true;
+#else
+    (void)at, (void)length, (void)allocated, (void)file, (void)path;
+    return false;
+#endif
 }
 
 void syncData(const FileHandle& file, const fs::path& path)

@@ -99,8 +99,21 @@ FileBytes readWhole(const FileHandle& file, const std::filesystem::path& path);
 // Room for a large file read whole (a box, a snapshot). On Linux, a large one is aligned to and advised
 // for huge pages: the first touch of every page (the read) is a fault, and a huge page takes 512 pages'
 // faults at once, which on some machines makes the difference between reading a file at memory speed
-// and a fraction of it. Uninitialised.
+// and a fraction of it. Uninitialised. Throws std::bad_alloc.
 std::shared_ptr<char[]> allocateLarge(std::size_t size);
+// Whether allocateLarge gives room of this size as a mapping of its own (Linux, 4 MiB and more).
+bool allocatesMapping(std::size_t size);
+// Replaces the first `length` bytes of room that allocateLarge(allocated) gave, which hold the first
+// `length` bytes of the file, with a private read-only mapping of the file: the same bytes at the same
+// addresses, now the system's cached pages of the file, which it may let go when memory is short and read
+// back when they are next read. What lies past them in the room goes back to the system. False (the room
+// as it was) where the file cannot be mapped or the room is not a mapping. The file must not change
+// within those bytes, nor become shorter, for as long as the room lives.
+bool mapFileOver(char* at, std::size_t length, std::size_t allocated, const FileHandle& file,
+                 const std::filesystem::path& path);
+// Lets the pages of what mapFileOver mapped go from the process (they stay in the system's cache of the
+// file): they are read back from the file when next read.
+void letMappedPagesGo(char* at, std::size_t length);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);

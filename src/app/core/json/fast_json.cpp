@@ -2,11 +2,14 @@
 // bounded nlohmann parser elsewhere, with the same results.
 #include "core/json/fast_json.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/io/file_io.h"
 #include "core/json/fast_json_simd.h"
+#include "core/json/parallel_scan.h"
 #include "core/json/record_reader.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -102,11 +105,20 @@ const ScannedList* ScannedDocument::list(std::string_view name) const
 }
 
 ScannedDocument scanDocument(std::shared_ptr<const PaddedBytes> bytes, const std::vector<std::string>& listNames,
-                             int maxDepth, std::optional<std::string_view> part)
+                             int maxDepth, std::optional<std::string_view> part, const ScanOptions& options)
 {
     const std::string_view text = part.value_or(bytes->view());
-    if (useSimd())
+    if (useSimd()) {
+        if (text.size() >= options.parallelFrom) {
+            const unsigned threads =
+                options.threads != 0 ? options.threads : std::min(std::thread::hardware_concurrency(), 8u);
+            if (threads >= 2)
+                if (std::optional<ScannedDocument> doc = scanInParallel(bytes, listNames, maxDepth, text, threads))
+                    return std::move(*doc);
+        }
+        // The one thread's scan: also where the parallel one gives up, for the error it finds.
         return simd::scan(std::move(bytes), listNames, maxDepth, text);
+    }
     Json document = parseBounded(text, maxDepth);
     if (!document.is_object())
         throw JsonTextError("not a JSON object");

@@ -93,11 +93,19 @@ struct ScannedDocument {
     const ScannedList* list(std::string_view name) const;
 };
 
+// When a scan runs on several threads: texts of at least `parallelFrom` bytes (with simdjson), on
+// `threads` threads (0: one a processor, at most 8; fewer than 2: one thread). The result is the same.
+struct ScanOptions {
+    std::size_t parallelFrom = std::size_t{8} << 20;
+    unsigned threads = 0;
+};
+
 // Scans a JSON object whose members named in `listNames` are lists of records: the whole of `bytes`, or
 // the part of it given. Throws JsonTextError when the text is not JSON, nests deeper than maxDepth, or
 // is not an object ("not a JSON object").
 ScannedDocument scanDocument(std::shared_ptr<const PaddedBytes> bytes, const std::vector<std::string>& listNames,
-                             int maxDepth = kMaxDepth, std::optional<std::string_view> part = std::nullopt);
+                             int maxDepth = kMaxDepth, std::optional<std::string_view> part = std::nullopt,
+                             const ScanOptions& options = {});
 
 // The same for a document already parsed (its records' texts are written compactly).
 ScannedDocument scanParsed(const nlohmann::ordered_json& document, const std::vector<std::string>& listNames);

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 namespace brightwick::json::simd {
 
 namespace od = simdjson::ondemand;
@@ -148,19 +152,14 @@ void trimEnd(std::string_view& text)
         text.remove_suffix(1);
 }
 
-ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
+// Reads a record's id and time stamp from its members (its object is read to its end). An id that does
+// not lie in the text as it is goes to `owned`.
+void readRecord(od::object object, ScannedRecord& record, std::deque<std::string>& owned)
 {
-    ScannedRecord record;
-    const char* start = take(element.current_location());
-    if (take(element.type()) != od::json_type::object) {
-        record.idKind = ScannedRecord::Id::notAnObject;
-        return record; // the array's iterator skips it
-    }
     enum class Stamp { absent, null, value };
     Stamp updated = Stamp::absent;
     std::optional<std::string_view> updatedText; // views into the parser's strings, alive for the scan
     std::optional<std::string_view> createdText;
-    od::object object = take(element.get_object());
     for (auto field : object) {
         od::field member = take(std::move(field));
         const std::string_view key = keyOf(member);
@@ -175,8 +174,8 @@ ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
                 if (close != std::string_view::npos && rawId.find('\\') == std::string_view::npos) {
                     record.id = rawId;
                 } else {
-                    doc.ownedTexts.emplace_back(take(value.get_string()));
-                    record.id = doc.ownedTexts.back();
+                    owned.emplace_back(take(value.get_string()));
+                    record.id = owned.back();
                 }
                 record.idKind = ScannedRecord::Id::text;
             } else {
@@ -196,12 +195,23 @@ ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
             createdText = stampText(member.value());
         }
     }
-    const char* end = take(element.current_location());
-    record.text = std::string_view(start, static_cast<std::size_t>(end - start));
-    trimEnd(record.text);
     const std::optional<std::string_view>& stamp = updated == Stamp::value ? updatedText : createdText;
     if (stamp)
         record.time = DateTime::parse(*stamp);
+}
+
+ScannedRecord scanRecord(od::value element, ScannedDocument& doc)
+{
+    ScannedRecord record;
+    const char* start = take(element.current_location());
+    if (take(element.type()) != od::json_type::object) {
+        record.idKind = ScannedRecord::Id::notAnObject;
+        return record; // the array's iterator skips it
+    }
+    readRecord(take(element.get_object()), record, doc.ownedTexts);
+    const char* end = take(element.current_location());
+    record.text = std::string_view(start, static_cast<std::size_t>(end - start));
+    trimEnd(record.text);
     return record;
 }
 
@@ -259,20 +269,10 @@ ScannedDocument scan(std::shared_ptr<const PaddedBytes> bytes, const std::vector
                 ScannedList list{name, {}};
                 for (auto element : take(value.get_array()))
                     list.records.push_back(scanRecord(take(std::move(element)), doc));
-                doc.others.erase(name);
-                const auto earlier = std::find_if(doc.lists.begin(), doc.lists.end(),
-                                                  [&](const ScannedList& l) { return l.name == name; });
-                if (earlier != doc.lists.end())
-                    *earlier = std::move(list);
-                else
-                    doc.lists.push_back(std::move(list));
+                addScannedList(doc, std::move(list));
                 continue;
             }
-            if (listed) // a list name with another kind of value: no list
-                doc.lists.erase(std::remove_if(doc.lists.begin(), doc.lists.end(),
-                                               [&](const ScannedList& l) { return l.name == name; }),
-                                doc.lists.end());
-            doc.others[name] = parseBounded(rawText(value), maxDepth - 1);
+            addScannedOther(doc, name, parseBounded(rawText(value), maxDepth - 1), listed);
         }
         if (!atEnd(root))
             giveUp(simdjson::TRAILING_CONTENT);
@@ -312,6 +312,154 @@ bool minify(std::string_view text, std::string& out)
     if (simdjson::minify(text.data(), text.size(), out.data(), length) != simdjson::SUCCESS)
         return false;
     out.resize(length);
+    return true;
+}
+
+namespace {
+
+// The state of a bracket search between two bytes of a part.
+struct BracketSearch {
+    PartBrackets& out;
+    std::size_t keepAtMost;
+    std::int32_t depth = 0;
+    bool inString = false;
+    bool escaped = false; // the next byte follows an odd run of backslashes
+
+    // A bracket outside strings. The document's depth is the part's plus the depth at its start, which
+    // is at least -lowest (no depth below 0): a bracket at most 3 deep in the document is at most
+    // 3 + lowest deep here, with lowest as far as the search has come.
+    bool bracket(std::size_t at, char c)
+    {
+        if (c == '{' || c == '[') {
+            ++depth;
+            out.highest = std::max(out.highest, depth);
+            if (depth <= 3 + out.lowest)
+                out.kept.push_back({static_cast<std::uint32_t>(at), depth});
+        } else {
+            if (depth <= 3 + out.lowest)
+                out.kept.push_back({static_cast<std::uint32_t>(at), depth});
+            --depth;
+            out.lowest = std::min(out.lowest, depth);
+        }
+        return out.kept.size() <= keepAtMost;
+    }
+
+    // Byte by byte, as the 64-byte steps below: a quote that follows an odd run of backslashes is no
+    // quote (also outside strings, as simdjson reads it), a bracket inside a string no bracket.
+    bool bytes(std::string_view document, std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            const char c = document[i];
+            const bool wasEscaped = escaped;
+            escaped = c == '\\' && !wasEscaped;
+            if (c == '"') {
+                if (!wasEscaped)
+                    inString = !inString;
+            } else if (inString) {
+                if (static_cast<unsigned char>(c) < 0x20)
+                    return false;
+            } else if ((c == '{' || c == '[' || c == '}' || c == ']') && !bracket(i, c)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+#ifdef __AVX2__
+    // 64 bytes at a time, the way simdjson finds strings: quotes not escaped by an odd run of
+    // backslashes, the bytes between them by a carry-less multiplication.
+    static std::uint64_t mask(__m256i low, __m256i high)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    }
+
+    bool blocks(std::string_view document, std::size_t from, std::size_t& to)
+    {
+        const __m256i backslash = _mm256_set1_epi8('\\'), quote = _mm256_set1_epi8('"');
+        const __m256i opening = _mm256_set1_epi8('{'), closing = _mm256_set1_epi8('}');
+        const __m256i caseBit = _mm256_set1_epi8(0x20), control = _mm256_set1_epi8(0x1f);
+        std::uint64_t escapeCarry = escaped ? 1 : 0;
+        std::uint64_t stringCarry = inString ? ~std::uint64_t{0} : 0;
+        std::size_t i = from;
+        for (; i + 64 <= to; i += 64) {
+            const auto* p = reinterpret_cast<const __m256i*>(document.data() + i);
+            const __m256i low = _mm256_loadu_si256(p), high = _mm256_loadu_si256(p + 1);
+            // '[' and ']' differ from '{' and '}' in the bit 0x20 only.
+            const __m256i lowCase = _mm256_or_si256(low, caseBit), highCase = _mm256_or_si256(high, caseBit);
+            std::uint64_t backslashes = mask(_mm256_cmpeq_epi8(low, backslash), _mm256_cmpeq_epi8(high, backslash));
+            std::uint64_t quotes = mask(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(high, quote));
+            const std::uint64_t opens = mask(_mm256_cmpeq_epi8(lowCase, opening), _mm256_cmpeq_epi8(highCase, opening));
+            const std::uint64_t closes =
+                mask(_mm256_cmpeq_epi8(lowCase, closing), _mm256_cmpeq_epi8(highCase, closing));
+            const std::uint64_t controls = mask(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
+                                                _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
+            // The bytes escaped by a backslash (simdjson's branchless search).
+            backslashes &= ~escapeCarry;
+            const std::uint64_t followsEscape = backslashes << 1 | escapeCarry;
+            constexpr std::uint64_t kEven = 0x5555555555555555ULL;
+            const std::uint64_t oddStarts = backslashes & ~kEven & ~followsEscape;
+            std::uint64_t evenStarts = 0;
+            escapeCarry = __builtin_add_overflow(oddStarts, backslashes, &evenStarts) ? 1 : 0;
+            const std::uint64_t escapedBytes = (kEven ^ (evenStarts << 1)) & followsEscape;
+            quotes &= ~escapedBytes;
+            // Inside a string: from an opening quote up to its closing quote.
+            const std::uint64_t strings =
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(
+                    _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(quotes)), _mm_set1_epi8(-1), 0))) ^
+                stringCarry;
+            stringCarry = static_cast<std::uint64_t>(static_cast<std::int64_t>(strings) >> 63);
+            if ((controls & strings) != 0)
+                return false;
+            for (std::uint64_t brackets = (opens | closes) & ~strings; brackets != 0; brackets &= brackets - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(brackets));
+                if (!bracket(at, document[at]))
+                    return false;
+            }
+        }
+        escaped = escapeCarry != 0;
+        inString = stringCarry != 0;
+        to = i;
+        return true;
+    }
+#endif
+};
+
+} // namespace
+
+PartBrackets findBrackets(std::string_view document, std::size_t from, std::size_t to)
+{
+    PartBrackets out;
+    // A sync document's records are many bytes each: far more brackets than that is some other text,
+    // which the one-thread scan reads.
+    BracketSearch search{out, (to - from) / 8 + 1024};
+    std::size_t done = from;
+#ifdef __AVX2__
+    done = to;
+    if (!search.blocks(document, from, done)) {
+        out.plain = false;
+        return out;
+    }
+#endif
+    out.plain = search.bytes(document, done, to) && !search.inString;
+    out.end = search.depth;
+    return out;
+}
+
+bool scanRecords(std::span<ScannedRecord> records, std::deque<std::string>& owned)
+{
+    od::parser& parser = threadParser();
+    try {
+        for (ScannedRecord& record : records) {
+            od::document doc = take(
+                parser.iterate(record.text.data(), record.text.size(), record.text.size() + PaddedBytes::kPadding));
+            readRecord(take(doc.get_object()), record, owned);
+            if (!atEnd(doc))
+                return false;
+        }
+    } catch (const GiveUp&) {
+        return false;
+    }
     return true;
 }
 

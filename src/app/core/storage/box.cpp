@@ -164,14 +164,33 @@ void Box::load()
         }
     }
     m_loaded = loaded.data;
+    m_loadedAllocated = static_cast<std::size_t>(loaded.allocated);
+    m_loadedFramesEnd = static_cast<std::size_t>(framesEnd);
     m_borrowed = m_index.size();
     releaseLoadedIfUnused();
 }
 
+bool Box::mapLoadedBytes()
+{
+    if (!m_loaded)
+        return false;
+    if (m_loadedMapped) {
+        io::letMappedPagesGo(m_loaded.get(), m_loadedFramesEnd);
+        return true;
+    }
+    // The frames the entries borrow lie before where the frames ended at opening. The file keeps those
+    // bytes as they are while the box is open (it only grows past them; compaction and rewrites put a new
+    // file in its place, whose old one lives on while mapped); the lock keeps every other writer out.
+    m_loadedMapped = io::mapFileOver(m_loaded.get(), m_loadedFramesEnd, m_loadedAllocated, m_file, m_path);
+    return m_loadedMapped;
+}
+
 void Box::releaseLoadedIfUnused()
 {
-    if (m_borrowed == 0)
+    if (m_borrowed == 0) {
         m_loaded.reset();
+        m_loadedMapped = false;
+    }
 }
 
 void Box::keepDamagedTail(std::string_view data, std::uint64_t from)
@@ -218,19 +237,24 @@ void Box::write(std::vector<BoxWrite> batch)
     std::uint64_t reach = m_end; // how far in the file this write may have written
 
     try {
+        // The frames are encoded into the buffer that is written, made large enough for all of them and
+        // the padding ahead at once.
+        std::size_t room = kPaddingAhead + 2 * kPaddingStride;
+        for (const auto& change : batch)
+            room += frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+        buffer.reserve(room);
         for (auto& change : batch) {
             const BoxKeyView key = change.key.view();
             if (!change.value && !m_index.find(key))
                 continue; // deleting an absent key writes nothing
-            const std::string frame =
-                encodeFrame(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+            const std::string_view frame = appendFrame(
+                buffer, change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
             // The entry this change replaces goes to the undo list.
             std::optional<BoxEntry> before =
                 change.value ? m_index.put(BoxEntry::owned(frame, end)) : m_index.erase(key);
             if (before)
                 ++m_obsolete;
             undo.push_back({std::move(change.key), std::move(before)});
-            buffer += frame;
             end += frame.size();
         }
         if (buffer.empty())

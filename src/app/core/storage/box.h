@@ -101,6 +101,12 @@ public:
     // The file as opening read it, which the entries that do not own their frame point into: holding it
     // keeps their bytes alive whatever the box does meanwhile. Null once no entry points into it.
     std::shared_ptr<const char[]> loadedBytes() const { return m_loaded; }
+    // Keeps the file as opening read it, from here on, as a read-only mapping of the box file at the same
+    // addresses (io::mapFileOver) instead of memory of the process's own: once its entries are read (the
+    // lists are loaded), the system may let those pages go and read them back when they are next read.
+    // Called again (after a sync, an export or a backup read them all), the pages read since go from the
+    // process. Whether the bytes are mapped now; a box whose file cannot be mapped keeps them in memory.
+    bool mapLoadedBytes();
     std::size_t size() const { return m_index.size(); }
     std::size_t obsoleteCount() const { return m_obsolete; }
     // Where the last frame ends; the file may hold padding after it while the box is open.
@@ -153,8 +159,11 @@ private:
     io::FileHandle m_file;
     io::FileHandle m_lock; // held while the box is open; closing it releases the lock
     BoxIndex m_index;
-    std::shared_ptr<char[]> m_loaded; // the file as opening read it, while entries point into it
-    std::size_t m_borrowed = 0;       // live entries whose frames lie in m_loaded
+    std::shared_ptr<char[]> m_loaded;  // the file as opening read it, while entries point into it
+    std::size_t m_loadedAllocated = 0; // the size it was allocated with
+    std::size_t m_loadedFramesEnd = 0; // where its frames ended
+    bool m_loadedMapped = false;       // it is a mapping of the file (mapLoadedBytes)
+    std::size_t m_borrowed = 0;        // live entries whose frames lie in m_loaded
     std::size_t m_obsolete = 0;
     std::uint64_t m_end = 0;         // where the last frame ends
     std::uint64_t m_fileEnd = 0;     // the file's size: the frames, then padding written ahead

@@ -278,30 +278,43 @@ int compareUtf16(std::string_view a, std::string_view b)
     return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
+std::size_t frameSize(const BoxKey& key, const std::optional<std::string_view>& textValue)
+{
+    return kLengthSize + 2 + (key.isText() ? key.textValue().size() : 3) + (textValue ? 5 + textValue->size() : 0) +
+           kChecksumSize;
+}
+
+std::string_view appendFrame(std::string& out, const BoxKey& key, const std::optional<std::string_view>& textValue)
+{
+    if (textValue && textValue->size() > 0xFFFFFF00u)
+        throw std::length_error("Value too large for a box frame");
+    const std::size_t start = out.size();
+    putU32(out, 0); // length at kLengthOffset, filled in below
+    if (key.isText()) {
+        out.push_back(static_cast<char>(kKeyKindText));
+        out.push_back(static_cast<char>(key.textValue().size()));
+        out += key.textValue();
+    } else {
+        out.push_back(static_cast<char>(kKeyKindInteger));
+        putU32(out, key.integerValue());
+    }
+    if (textValue) {
+        out.push_back(static_cast<char>(ValueType::Text));
+        putU32(out, static_cast<std::uint32_t>(textValue->size()));
+        out += *textValue;
+    }
+    const auto length = static_cast<std::uint32_t>(out.size() - start + kChecksumSize);
+    for (std::size_t i = 0; i < kLengthSize; ++i)
+        out[start + kLengthOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    putU32(out, crc32Of(out.data() + start, out.size() - start));
+    return std::string_view(out).substr(start);
+}
+
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue)
 {
     std::string frame;
-    frame.reserve(16 + key.textValue().size() + (textValue ? textValue->size() + 5 : 0));
-    putU32(frame, 0); // length at kLengthOffset, filled in below
-    if (key.isText()) {
-        frame.push_back(static_cast<char>(kKeyKindText));
-        frame.push_back(static_cast<char>(key.textValue().size()));
-        frame += key.textValue();
-    } else {
-        frame.push_back(static_cast<char>(kKeyKindInteger));
-        putU32(frame, key.integerValue());
-    }
-    if (textValue) {
-        if (textValue->size() > 0xFFFFFF00u)
-            throw std::length_error("Value too large for a box frame");
-        frame.push_back(static_cast<char>(ValueType::Text));
-        putU32(frame, static_cast<std::uint32_t>(textValue->size()));
-        frame += *textValue;
-    }
-    const auto length = static_cast<std::uint32_t>(frame.size() + kChecksumSize);
-    for (std::size_t i = 0; i < kLengthSize; ++i)
-        frame[kLengthOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    putU32(frame, crc32Of(frame.data(), frame.size()));
+    frame.reserve(frameSize(key, textValue));
+    appendFrame(frame, key, textValue);
     return frame;
 }
 

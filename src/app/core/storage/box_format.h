@@ -155,6 +155,10 @@ bool useCrc32Variant(const std::string& name);
 
 // Encodes a frame that stores a text value under the key, or a deletion frame when value is absent.
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue);
+// The same, appended to `out`; gives the frame as it lies there (until `out` next changes).
+std::string_view appendFrame(std::string& out, const BoxKey& key, const std::optional<std::string_view>& textValue);
+// The size of that frame.
+std::size_t frameSize(const BoxKey& key, const std::optional<std::string_view>& textValue);
 
 struct DecodedFrame {
     BoxKey key;

@@ -115,6 +115,7 @@ public:
         LoadedFile loaded;
         loaded.data = m_data;
         loaded.size = m_have;
+        loaded.allocated = m_size;
         loaded.end = failedAt ? *failedAt : m_walk.stopOffset();
         loaded.whole = !failedAt && m_walk.atEnd();
         return loaded;

@@ -51,6 +51,7 @@ inline constexpr std::uint64_t kThreadedLoadFrom = std::uint64_t{4} << 20;
 struct LoadedFile {
     std::shared_ptr<char[]> data; // the bytes read, which the entries handed on point into
     std::uint64_t size = 0;       // how many bytes were read
+    std::uint64_t allocated = 0;  // the size `data` was allocated with (io::allocateLarge)
     std::uint64_t end = 0;        // where the frames handed on end
     bool whole = false;           // every byte read lies in a frame handed on
 };

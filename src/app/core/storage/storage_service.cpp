@@ -212,6 +212,17 @@ box::Box& StorageService::boxAt(std::size_t index) const
     return *m_boxes[index];
 }
 
+std::size_t StorageService::mapLoadedBytes()
+{
+    std::size_t mapped = 0;
+    if (!m_initialized || isOpening())
+        return mapped;
+    for (const auto& box : m_boxes)
+        if (box && box->mapLoadedBytes())
+            ++mapped;
+    return mapped;
+}
+
 void StorageService::finishOpening() const
 {
     if (!m_initialized)
@@ -527,6 +538,12 @@ void StorageService::putMany(const QString& collection, const std::vector<std::p
 
 void StorageService::putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records)
 {
+    auto copy = records;
+    putTexts(collection, std::move(copy));
+}
+
+void StorageService::putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records)
+{
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
     batch.reserve(records.size());
@@ -537,8 +554,11 @@ void StorageService::putTexts(const QString& collection, const std::vector<std::
         box::BoxKey key = keyOf(id);
         if (isLocal() && !rewind)
             rewind = goesBack(target, key, decode(text));
-        batch.push_back({std::move(key), text});
+        batch.push_back({std::move(key), std::nullopt});
     }
+    // Taken over only once every text was found to be one: a refusal leaves the records as they came.
+    for (std::size_t i = 0; i < records.size(); ++i)
+        batch[i].value = std::move(records[i].second);
     noteChanges(collection, target, records, batch);
     target.write(std::move(batch));
     if (isLocal())

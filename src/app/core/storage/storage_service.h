@@ -109,6 +109,11 @@ public:
     // opening order, as init() would have. May be called from any thread, and again: a box that failed to
     // open throws its failure at every use.
     void finishOpening() const;
+    // Once the stored records have been read (the lists are loaded): every box keeps the file as opening
+    // read it as a mapping of its file from here on (box::Box::mapLoadedBytes), which the system may let go
+    // and read back; called again after something read them all, the pages read since go from the
+    // program. Nothing for a store still opening. Gives how many boxes are mapped.
+    std::size_t mapLoadedBytes();
     QString directory() const { return m_directory; }
 
     // Ids and setting names are box keys: at most 255 UTF-8 bytes. A longer one is never stored, so
@@ -126,6 +131,8 @@ public:
     // The same for records already encoded (encode(record)): what a sync merge takes in. A text that is
     // not a JSON object is refused (RecordEncodeError) before anything is written.
     void putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records);
+    // The same, taking the texts over rather than copying them (the ids stay, the texts are left empty).
+    void putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records);
     // Replaces whole collections and stores settings as one change: every new box file is written and
     // flushed first, and only when all are ready are they renamed into place, so a failure of writing
     // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
