@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -734,14 +735,32 @@ std::optional<DateTime> SnapshotMerger::parseTime(const RecordMap& record)
     return json::recordStamp(record);
 }
 
-void applyMerge(StorageService& store, const MergePlan& plan)
+namespace {
+
+template <typename Plan> void applyPlan(StorageService& store, Plan& plan)
 {
     const StorageService::MergeScope merging(store); // versions from elsewhere: not this device's changes
-    for (const CollectionTexts& content : plan.writes)
-        store.putTexts(content.collection, content.records);
+    for (auto& content : plan.writes) {
+        if constexpr (std::is_const_v<Plan>)
+            store.putTexts(content.collection, content.records);
+        else
+            store.putTexts(content.collection, std::move(content.records));
+    }
     for (const auto& [collection, ids] : plan.removals)
         store.removeMany(collection, ids);
     store.recordDeletions(plan.deletions);
+}
+
+} // namespace
+
+void applyMerge(StorageService& store, const MergePlan& plan)
+{
+    applyPlan(store, plan);
+}
+
+void applyMergeTakingTexts(StorageService& store, MergePlan& plan)
+{
+    applyPlan(store, plan);
 }
 
 } // namespace brightwick

@@ -266,5 +266,8 @@ private:
 
 // Stores the plan's records (one putMany per collection), deletes its removals and records its deletions.
 void applyMerge(StorageService& store, const MergePlan& plan);
+// The same, taking the texts of the plan's writes over instead of copying them (an import's slices, whose
+// plans go once applied): the writes are left without texts, the rest of the plan as it was.
+void applyMergeTakingTexts(StorageService& store, MergePlan& plan);
 
 } // namespace brightwick

@@ -262,7 +262,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
                 filePassedOver(file.name);
                 return false;
             }
-            applyMerge(m_store, plan);
+            applyMergeTakingTexts(m_store, plan);
             SnapshotMerger::giveBack(document, slice);
             deletions.applied(m_store, plan.deletions);
             total.merged += plan.result.merged;
