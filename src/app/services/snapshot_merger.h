@@ -163,7 +163,7 @@ struct MergePlan {
 class PlanThreads final {
 public:
     static constexpr unsigned kAutomatic = 0;
-    static constexpr unsigned kMost = 8;
+    static constexpr unsigned kMost = 12;
     static constexpr std::size_t kFewestPerBatch = 128;
 
     // `threads` counts the calling thread: kAutomatic takes the processor's threads, at most kMost; 1

@@ -111,7 +111,7 @@ ScannedDocument scanDocument(std::shared_ptr<const PaddedBytes> bytes, const std
     if (useSimd()) {
         if (text.size() >= options.parallelFrom) {
             const unsigned threads =
-                options.threads != 0 ? options.threads : std::min(std::thread::hardware_concurrency(), 8u);
+                options.threads != 0 ? options.threads : std::min(std::thread::hardware_concurrency(), 12u);
             if (threads >= 2)
                 if (std::optional<ScannedDocument> doc = scanInParallel(bytes, listNames, maxDepth, text, threads))
                     return std::move(*doc);

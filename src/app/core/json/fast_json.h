@@ -94,7 +94,7 @@ struct ScannedDocument {
 };
 
 // When a scan runs on several threads: texts of at least `parallelFrom` bytes (with simdjson), on
-// `threads` threads (0: one a processor, at most 8; fewer than 2: one thread). The result is the same.
+// `threads` threads (0: one a processor, at most 12; fewer than 2: one thread). The result is the same.
 struct ScanOptions {
     std::size_t parallelFrom = std::size_t{8} << 20;
     unsigned threads = 0;
