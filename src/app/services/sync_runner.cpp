@@ -296,8 +296,10 @@ void SyncRunner::mergeTurn()
 
     MergePlan plan;
     try {
-        plan =
-            SnapshotMerger(m_sync.now()).plan(document, StoreRecords(m_store), &m_deletions.current(m_store), &slice);
+        if (!m_planThreads)
+            m_planThreads = std::make_unique<PlanThreads>();
+        plan = SnapshotMerger(m_sync.now(), m_planThreads.get())
+                   .plan(document, StoreRecords(m_store), &m_deletions.current(m_store), &slice);
     } catch (const std::exception&) {
         // As a file whose merge cannot be planned: passed over; what earlier slices stored stays.
         fileDone(false);
@@ -340,6 +342,7 @@ void SyncRunner::mergeTurn()
 
 void SyncRunner::finish()
 {
+    m_planThreads.reset();
     m_running = false;
     m_holdsGuard = false;
     const ImportReport report = m_report;
@@ -352,6 +355,7 @@ void SyncRunner::fail(const QString& reason)
 {
     stopWorker(false);
     m_queue.clear();
+    m_planThreads.reset();
     m_running = false;
     if (m_holdsGuard) {
         m_holdsGuard = false;
