@@ -63,6 +63,17 @@ void storeClients(const DocumentsFolder& documents, int count, const std::option
     }
 }
 
+// Runs start-up and waits for its lists' load.
+::testing::AssertionResult runUntilLoaded(Startup& startup)
+{
+    if (!startup.run())
+        return ::testing::AssertionFailure() << "start-up failed";
+    QSignalSpy loaded(startup.container()->listLoader(), &ListLoader::finished);
+    if (!loaded.wait(10000))
+        return ::testing::AssertionFailure() << "the lists did not load";
+    return ::testing::AssertionSuccess();
+}
+
 // Writes a jobs box of one frame with a good checksum and a value type the store cannot read; gives its bytes.
 std::string writeUnreadableJobsBox(const QString& folder)
 {
@@ -267,10 +278,8 @@ TEST(Startup, OnceTheListsAreLoadedALargeBoxIsAMappingOfItsFile)
     };
     QMainWindow window;
     Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
-    ASSERT_TRUE(startup.run());
+    ASSERT_TRUE(runUntilLoaded(startup));
     ProviderContainer& container = *startup.container();
-    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
-    ASSERT_TRUE(loaded.wait(10000));
     EXPECT_TRUE(mapsClients());
     ASSERT_EQ(container.clientListProvider().state().size(), 3000u);
     StorageService& store = *startup.store();
@@ -369,10 +378,8 @@ TEST(Startup, WhatTheWatchImportsAfterARestartReachesEveryList)
     }
     QMainWindow window;
     Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
-    ASSERT_TRUE(startup.run());
+    ASSERT_TRUE(runUntilLoaded(startup));
     ProviderContainer& container = *startup.container();
-    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
-    ASSERT_TRUE(loaded.wait(10000));
     ASSERT_TRUE(startup.syncService()->isWatching());
     AppShell* shell = startup.app()->shell();
     shell->setCurrentIndex(AppShell::clients); // the screen on show while the import runs
@@ -441,10 +448,8 @@ TEST(Startup, TheSeriesRollForwardOnceTheListsAreLoaded)
     }
     QMainWindow window;
     Startup startup(window, documents, [](const QString&, const QString&) { FAIL(); });
-    ASSERT_TRUE(startup.run());
+    ASSERT_TRUE(runUntilLoaded(startup));
     ProviderContainer& container = *startup.container();
-    QSignalSpy loaded(container.listLoader(), &ListLoader::finished);
-    ASSERT_TRUE(loaded.wait(10000));
     QCoreApplication::processEvents();
     std::vector<QDate> days;
     for (const auto& job : container.jobListProvider().state())
