@@ -281,7 +281,7 @@ protected:
             StorageService::encode(record);
     }
 
-    MergePlan planOn(PlanThreads& threads, const RecordSource& source, const SnapshotMerger::Slice* slice = nullptr)
+    MergePlan planOn(WorkThreads& threads, const RecordSource& source, const SnapshotMerger::Slice* slice = nullptr)
     {
         return SnapshotMerger(now, &threads).plan(scanned, source, nullptr, slice);
     }
@@ -293,7 +293,7 @@ protected:
 
 TEST_F(PlannedOnThreads, ThePlanIsTheOneThreadsPlanForEveryKindOfRecord)
 {
-    PlanThreads one(1);
+    WorkThreads one(1);
     const MergePlan alone = planOn(one, map);
     // What one thread plans, which the others must match.
     EXPECT_EQ(alone.result.merged, 17);
@@ -308,7 +308,7 @@ TEST_F(PlannedOnThreads, ThePlanIsTheOneThreadsPlanForEveryKindOfRecord)
 
     for (const unsigned count : {2u, 3u, 8u}) {
         SCOPED_TRACE(count);
-        PlanThreads several(count, 1);
+        WorkThreads several(count, 1);
         ASSERT_EQ(several.count(), count);
         EXPECT_EQ(describe(planOn(several, map)), text);
         // In slices, whose records are cut into batches at other places.
@@ -332,8 +332,8 @@ TEST_F(PlannedOnThreads, ThePlanOverAStoreIsTheOneThreadsPlan)
         deletions.push_back({"notes", QString::fromStdString(key.substr(key.find('/') + 1)), time});
     store.recordDeletions(deletions);
 
-    PlanThreads one(1);
-    PlanThreads several(4, 1);
+    WorkThreads one(1);
+    WorkThreads several(4, 1);
     const std::string alone = describe(planOn(one, StoreRecords(store)));
     EXPECT_EQ(alone, describe(planOn(one, map)));
     EXPECT_EQ(describe(planOn(several, StoreRecords(store))), alone);
@@ -354,8 +354,8 @@ TEST(PlannedOnThreadsFailures, ALookUpThatFailsFailsThePlanOnlyWhereOneThreadsPl
         }
     } failing;
     const DateTime now = DateTime::fromLocal(2025, 3, 14, 12);
-    PlanThreads one(1);
-    PlanThreads several(4, 1);
+    WorkThreads one(1);
+    WorkThreads several(4, 1);
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted);
         std::vector<RecordMap> notes;

@@ -77,23 +77,6 @@ struct IncomingDeletion {
     bool accepted = false; // a version of the record newer than the deletion was taken in
 };
 
-// Waits a moment (a quarter of a millisecond) for `done` without sleeping: true when it came.
-template <typename Done> bool spinUntil(Done done)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250);
-    for (unsigned spins = 1;; ++spins) {
-        if (done())
-            return true;
-        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until)
-            return false;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-}
-
 // The records prepared at a time, ahead of the pass that takes them in (a slice of an import is smaller).
 constexpr std::size_t kPreparedRecords = 8192;
 
@@ -219,120 +202,7 @@ const std::vector<std::string>& SnapshotMerger::collectionNames()
     return names;
 }
 
-PlanThreads::PlanThreads(unsigned threads, std::size_t fewestPerBatch)
-    : m_fewestPerBatch(std::max<std::size_t>(fewestPerBatch, 1))
-{
-    const unsigned wanted = threads == kAutomatic ? automaticCount() : threads;
-    try {
-        m_threads.reserve(wanted > 0 ? wanted - 1 : 0);
-        while (m_threads.size() + 1 < wanted)
-            m_threads.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-        // fewer threads: the calling thread takes their share
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-PlanThreads::~PlanThreads()
-{
-    m_stopping = true;
-    wakeIf(m_sleepingThreads, m_wake);
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-unsigned PlanThreads::automaticCount()
-{
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMost);
-}
-
-std::size_t PlanThreads::batchesFor(std::size_t records) const
-{
-    if (m_threads.empty())
-        return 1;
-    return std::clamp<std::size_t>(records / m_fewestPerBatch, 1, std::size_t{4} * count());
-}
-
-// Who waits for a change sleeps only after counting itself among `sleepers` and then finding no change;
-// who makes the change looks at `sleepers` after it, and wakes them under the mutex they sleep with.
-void PlanThreads::wakeIf(const std::atomic<unsigned>& sleepers, std::condition_variable& wake)
-{
-    if (sleepers == 0)
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-    }
-    wake.notify_all();
-}
-
-void PlanThreads::run(std::size_t batches, const std::function<void(std::size_t)>& work)
-{
-    const Task task{&work, batches};
-    if (m_threads.empty() || batches <= 1) {
-        for (std::size_t batch = 0; batch < batches; ++batch)
-            runBatch(task, batch);
-    } else {
-        // No thread is within a run here: the last one ended with every thread out of it, and a thread
-        // that came later found no task.
-        m_next = 0;
-        m_task = &task;
-        ++m_run;
-        wakeIf(m_sleepingThreads, m_wake);
-        runBatches(task);
-        // Every batch is taken once the calling thread finds none left; the threads that took one are
-        // busy. One that comes after this finds no task.
-        m_task = nullptr;
-        if (!spinUntil([&] { return m_busy == 0; })) {
-            std::unique_lock lock(m_mutex);
-            ++m_sleepingCaller;
-            m_ended.wait(lock, [&] { return m_busy == 0; });
-            --m_sleepingCaller;
-        }
-    }
-    const std::lock_guard lock(m_mutex);
-    if (m_failure)
-        std::rethrow_exception(std::exchange(m_failure, nullptr));
-}
-
-void PlanThreads::serve()
-{
-    std::uint64_t seen = 0;
-    for (;;) {
-        if (!spinUntil([&] { return m_stopping || m_run != seen; })) {
-            std::unique_lock lock(m_mutex);
-            ++m_sleepingThreads;
-            m_wake.wait(lock, [&] { return m_stopping || m_run != seen; });
-            --m_sleepingThreads;
-        }
-        if (m_stopping)
-            return;
-        seen = m_run;
-        ++m_busy;
-        if (const Task* task = m_task)
-            runBatches(*task);
-        --m_busy;
-        wakeIf(m_sleepingCaller, m_ended);
-    }
-}
-
-void PlanThreads::runBatches(const Task& task)
-{
-    for (std::size_t batch = m_next++; batch < task.batches; batch = m_next++)
-        runBatch(task, batch);
-}
-
-void PlanThreads::runBatch(const Task& task, std::size_t batch)
-{
-    try {
-        (*task.work)(batch);
-    } catch (...) {
-        const std::lock_guard lock(m_mutex);
-        if (!m_failure)
-            m_failure = std::current_exception();
-    }
-}
-
-SnapshotMerger::SnapshotMerger(const DateTime& now, PlanThreads* threads)
+SnapshotMerger::SnapshotMerger(const DateTime& now, WorkThreads* threads)
     : m_threads(threads), m_now(now), m_latestAccepted(now.addSecs(kFutureToleranceSeconds)),
       m_oldestDeletion(deletions::oldestKept(now))
 {
@@ -520,8 +390,8 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
             whole.swap(prepared.whole);
     };
 
-    PlanThreads* threads = m_threads;
-    std::optional<PlanThreads> threadsHere;
+    WorkThreads* threads = m_threads;
+    std::optional<WorkThreads> threadsHere;
     if (!threads) {
         std::size_t records = 0;
         for (const json::ScannedList& list : document.lists)
@@ -533,7 +403,7 @@ MergePlan SnapshotMerger::plan(const json::ScannedDocument& document, const Reco
         }
         // A thread started for one plan costs about what it saves on a few hundred records.
         const std::size_t count =
-            std::min<std::size_t>(records / (4 * PlanThreads::kFewestPerBatch), PlanThreads::automaticCount());
+            std::min<std::size_t>(records / (4 * WorkThreads::kFewestPerBatch), WorkThreads::automaticCount());
         if (count > 1)
             threads = &threadsHere.emplace(static_cast<unsigned>(count));
     }

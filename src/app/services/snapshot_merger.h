@@ -17,7 +17,7 @@
 //
 // The work of a plan that depends on nothing but a record and its stored version (looking the stored
 // version up, comparing it with the incoming text, reading and checking a record that may be taken in)
-// runs on several threads (PlanThreads), ahead of the pass that takes the records one after another;
+// runs on several threads (WorkThreads), ahead of the pass that takes the records one after another;
 // that pass decides as it would alone and works out itself what the threads did not.
 //
 // Deletions: the document's "deletions" (after the collections; see services/deletions.h) delete a
@@ -29,20 +29,16 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/json/fast_json.h"
 #include "core/storage/storage_service.h"
+#include "core/threads/work_threads.h"
 #include "core/time/date_time.h"
 
 namespace brightwick {
@@ -157,61 +153,6 @@ struct MergePlan {
     MergeResult result;
 };
 
-// Threads that the work of a plan runs on besides the calling thread: started once and kept for the
-// plans of one import, since a slice of 5,000 records plans in about a millisecond and starting a thread
-// costs some tens of microseconds. Joined when this goes. Used by one thread at a time.
-class PlanThreads final {
-public:
-    static constexpr unsigned kAutomatic = 0;
-    static constexpr unsigned kMost = 12;
-    static constexpr std::size_t kFewestPerBatch = 128;
-
-    // `threads` counts the calling thread: kAutomatic takes the processor's threads, at most kMost; 1
-    // plans on the calling thread alone. A thread that cannot be started leaves fewer. A run cuts its
-    // records into batches of at least `fewestPerBatch`.
-    explicit PlanThreads(unsigned threads = kAutomatic, std::size_t fewestPerBatch = kFewestPerBatch);
-    ~PlanThreads();
-    PlanThreads(const PlanThreads&) = delete;
-    PlanThreads& operator=(const PlanThreads&) = delete;
-
-    static unsigned automaticCount();
-    unsigned count() const { return static_cast<unsigned>(m_threads.size()) + 1; }
-    // How many batches a run over `records` records takes: 1 when it is not worth sharing; several per
-    // thread, so that a thread that starts late finds the others took its share.
-    std::size_t batchesFor(std::size_t records) const;
-    // Runs work(0) ... work(batches - 1), each once, on these threads and the calling one, and returns
-    // when every one has ended; then rethrows the first exception a batch threw.
-    void run(std::size_t batches, const std::function<void(std::size_t)>& work);
-
-private:
-    struct Task {
-        const std::function<void(std::size_t)>* work;
-        std::size_t batches;
-    };
-    void serve();
-    void runBatches(const Task& task);
-    void runBatch(const Task& task, std::size_t batch);
-    void wakeIf(const std::atomic<unsigned>& sleepers, std::condition_variable& wake);
-
-    std::size_t m_fewestPerBatch;
-    // The runs come a fraction of a millisecond apart during an import: a thread waits for the next one,
-    // and the calling thread for the end of one, a moment before sleeping. A thread that finds a run is
-    // `busy` before it looks at the task, so that the calling thread does not end the run (or start the
-    // next) while it does.
-    std::atomic<const Task*> m_task{nullptr}; // of the run under way
-    std::atomic<std::size_t> m_next{0};       // the next batch to take
-    std::atomic<unsigned> m_busy{0};          // threads within a run
-    std::atomic<std::uint64_t> m_run{0};      // counts the runs
-    std::atomic<bool> m_stopping{false};
-    std::mutex m_mutex;              // for sleeping, and m_failure
-    std::condition_variable m_wake;  // a run started, or the threads stop
-    std::condition_variable m_ended; // the last thread left a run
-    std::atomic<unsigned> m_sleepingThreads{0};
-    std::atomic<unsigned> m_sleepingCaller{0};
-    std::exception_ptr m_failure;
-    std::vector<std::thread> m_threads;
-};
-
 class SnapshotMerger final {
 public:
     // How far after this device's clock an incoming version may be dated.
@@ -243,7 +184,7 @@ public:
 
     // `now` is this device's clock at the merge. The plans' work runs on `threads`; without them, a large
     // document is planned on threads started for the plan.
-    explicit SnapshotMerger(const DateTime& now, PlanThreads* threads = nullptr);
+    explicit SnapshotMerger(const DateTime& now, WorkThreads* threads = nullptr);
 
     // `known` holds the deletions of `stored` when the caller keeps them across merges; without it they
     // are read from `stored`.
@@ -258,7 +199,7 @@ public:
     static std::optional<DateTime> parseTime(const RecordMap& record);
 
 private:
-    PlanThreads* m_threads;
+    WorkThreads* m_threads;
     DateTime m_now;
     DateTime m_latestAccepted;
     DateTime m_oldestDeletion;

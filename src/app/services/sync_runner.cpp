@@ -297,7 +297,7 @@ void SyncRunner::mergeTurn()
     MergePlan plan;
     try {
         if (!m_planThreads)
-            m_planThreads = std::make_unique<PlanThreads>();
+            m_planThreads = std::make_unique<WorkThreads>();
         plan = SnapshotMerger(m_sync.now(), m_planThreads.get())
                    .plan(document, StoreRecords(m_store), &m_deletions.current(m_store), &slice);
     } catch (const std::exception&) {

@@ -98,7 +98,7 @@ private:
     SyncService& m_sync;
     StorageService& m_store;
     StoreDeletions m_deletions;                 // the store's deletions, read again only when the screens changed them
-    std::unique_ptr<PlanThreads> m_planThreads; // the plans' threads while an import runs
+    std::unique_ptr<WorkThreads> m_planThreads; // the plans' threads while an import runs
     std::chrono::milliseconds m_budget = kDefaultTurnBudget;
     bool m_running = false;
     bool m_awaitedApproval = false;

@@ -249,7 +249,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
     // In slices, so that only a slice's records are held read whole at a time.
     constexpr std::size_t kSliceRecords = 5000;
     MergeResult total;
-    PlanThreads threads; // for all the slices
+    WorkThreads threads; // for all the slices
     for (const json::ScannedDocument& document : file.documents) {
         for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(document, kSliceRecords)) {
             // Planning (reading the records it takes in) passes the file over when anything fails; a

@@ -9,9 +9,9 @@
 #include <functional>
 #include <limits>
 #include <span>
-#include <thread>
 
 #include "core/json/fast_json_simd.h"
+#include "core/threads/work_threads.h"
 
 namespace brightwick::json {
 
@@ -53,33 +53,6 @@ bool isSpace(char c)
 bool endsToken(char c)
 {
     return isSpace(c) || c == ',' || c == '}' || c == ']' || c == '{' || c == '[' || c == '"' || c == '\0';
-}
-
-// Runs work(i) for i in [0, n), work(0) on this thread, each until it returns false or `failed` is set.
-// False when a work failed or threw, or a thread did not start. Every thread started is joined.
-template <typename Work> bool runOnThreads(std::size_t n, std::atomic<bool>& failed, const Work& work)
-{
-    auto guarded = [&](std::size_t i) {
-        try {
-            if (!work(i))
-                failed = true;
-        } catch (...) {
-            failed = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    try {
-        threads.reserve(n - 1);
-        for (std::size_t i = 1; i < n; ++i)
-            threads.emplace_back(guarded, i);
-    } catch (...) {
-        failed = true;
-    }
-    if (!failed)
-        guarded(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    return !failed;
 }
 
 // A member of the root object, as the pass over it finds it.
@@ -335,17 +308,19 @@ std::optional<ScannedDocument> scanParts(const std::shared_ptr<const PaddedBytes
     starts.push_back(text.size());
     const std::size_t parts = starts.size() - 1;
 
+    // Both passes on the same threads; a batch that fails (or throws) ends the scan, and the batches
+    // after it do nothing.
+    WorkThreads workers(static_cast<unsigned>(std::min<std::size_t>(threads, parts)));
     std::atomic<bool> failed{false};
     std::vector<simd::PartBrackets> found(parts);
-    std::atomic<std::size_t> nextPart{0};
-    if (!runOnThreads(std::min<std::size_t>(threads, parts), failed, [&](std::size_t) {
-            for (std::size_t i = nextPart++; i < parts && !failed; i = nextPart++) {
-                found[i] = simd::findBrackets(text, starts[i], starts[i + 1]);
-                if (!found[i].plain)
-                    return false;
-            }
-            return true;
-        }))
+    workers.run(parts, [&](std::size_t i) {
+        if (failed)
+            return;
+        found[i] = simd::findBrackets(text, starts[i], starts[i + 1]);
+        if (!found[i].plain)
+            failed = true;
+    });
+    if (failed)
         return std::nullopt;
 
     // The depth at each part's start, and the brackets at most 3 deep in the document.
@@ -386,27 +361,26 @@ std::optional<ScannedDocument> scanParts(const std::shared_ptr<const PaddedBytes
         for (std::size_t from = 0; from < size; from += run)
             blocks.push_back(Block{l, from, std::min(size, from + run), {}, {}});
     }
+    // The last batch reads the other members.
     std::vector<Json> values(pass.members.size());
-    std::atomic<std::size_t> nextBlock{0};
-    if (!runOnThreads(std::clamp<std::size_t>(blocks.size(), 1, threads), failed, [&](std::size_t worker) {
-            if (worker == 0)
-                for (std::size_t m = 0; m < pass.members.size() && !failed; ++m)
-                    if (pass.members[m].list == kNone)
-                        values[m] = parseBounded(pass.members[m].raw, maxDepth - 1);
-            for (std::size_t i = nextBlock++; i < blocks.size() && !failed; i = nextBlock++) {
-                Block& block = blocks[i];
-                PendingList& pending = pass.lists[block.list];
-                if (!findTexts(text, brackets, pending, block.from, block.to))
-                    return false;
-                const std::span<ScannedRecord> records =
-                    std::span(pending.list.records).subspan(block.from, block.to - block.from);
-                if (!simd::scanRecords(records, block.owned))
-                    return false;
-                if (!noteOwnedIds(records, block))
-                    return false;
-            }
-            return true;
-        }))
+    workers.run(blocks.size() + 1, [&](std::size_t i) {
+        if (failed)
+            return;
+        if (i == blocks.size()) {
+            for (std::size_t m = 0; m < pass.members.size() && !failed; ++m)
+                if (pass.members[m].list == kNone)
+                    values[m] = parseBounded(pass.members[m].raw, maxDepth - 1);
+            return;
+        }
+        Block& block = blocks[i];
+        PendingList& pending = pass.lists[block.list];
+        const std::span<ScannedRecord> records =
+            std::span(pending.list.records).subspan(block.from, block.to - block.from);
+        if (!findTexts(text, brackets, pending, block.from, block.to) || !simd::scanRecords(records, block.owned) ||
+            !noteOwnedIds(records, block))
+            failed = true;
+    });
+    if (failed)
         return std::nullopt;
 
     ScannedDocument doc;

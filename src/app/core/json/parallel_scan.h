@@ -6,8 +6,9 @@
 // members' values, the elements of its lists) one pass over the root object finds each record's text,
 // and the threads then read the records, each as its own JSON text. Whatever is not plainly a
 // well-formed document of that shape (a control character inside a string, a list element that is not an
-// object, nesting deeper than the limit, a part ending inside a string, a text without newlines, a thread
-// that does not start) makes it give up, and the one-thread scan gives the result or the error.
+// object, nesting deeper than the limit, a part ending inside a string, a text without newlines) makes it
+// give up, and the one-thread scan gives the result or the error. Both passes run on one WorkThreads (a
+// thread that does not start leaves the others its share).
 
 #include <optional>
 
