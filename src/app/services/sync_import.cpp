@@ -105,19 +105,19 @@ ImportFile prepareImportFile(const QString& folder, const QString& name, const M
         const WriterTrust trust = WriterTrust::of(folder, pinnedKey);
         const std::string_view bytes = file->bytes->view();
         if (!out.journal) {
-            // The stamp's hash and the signed part's digest on a second thread while the snapshot is
-            // scanned (the future's end waits for it on every way out).
+            // The stamp's hash and the signed part's digest each on a thread of its own while the snapshot
+            // is scanned (the futures' ends wait for them on every way out).
             const auto sealed = trust.signaturesNeeded ? syncsign::sealedSnapshot(bytes) : std::nullopt;
-            const std::optional<std::string_view> body =
-                sealed ? std::optional<std::string_view>(sealed->body) : std::nullopt;
-            std::future<std::pair<std::uint64_t, std::optional<crypto::Digest>>> hashes =
-                std::async(std::launch::async, [bytes, body] {
-                    return std::pair{ContentHash::of(bytes),
-                                     body ? std::optional<crypto::Digest>(crypto::Sha256::of(*body)) : std::nullopt};
+            std::future<std::optional<crypto::Digest>> digestOfBody;
+            if (sealed)
+                digestOfBody = std::async(std::launch::async, [body = sealed->body] {
+                    return std::optional<crypto::Digest>(crypto::Sha256::of(body));
                 });
+            std::future<std::uint64_t> hashOfFile =
+                std::async(std::launch::async, [bytes] { return ContentHash::of(bytes); });
             auto snapshot = syncfolder::scanSnapshot(file->bytes, &out.problem);
-            const auto [hash, digest] = hashes.get();
-            out.merged.stamp.hash = hash;
+            out.merged.stamp.hash = hashOfFile.get();
+            const std::optional<crypto::Digest> digest = sealed ? digestOfBody.get() : std::nullopt;
             if (!snapshot)
                 return passOver(std::move(out));
             if (trust.signaturesNeeded) {

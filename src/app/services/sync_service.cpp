@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <system_error>
 
 #include "core/io/atomic_file.h"
@@ -217,10 +219,27 @@ int SyncService::importData()
     ImportReport report;
     StoreDeletions deletions; // read at the first snapshot, then kept up to date
     const auto pinned = importPinnedKey();
-    for (const QString& name : importNames(*folder, snapshotFileName(id), journalFileName(id))) {
+    const std::vector<QString> names = importNames(*folder, snapshotFileName(id), journalFileName(id));
+    const std::uint64_t rewinds = m_store.rewinds();
+    // The next file is read, scanned and checked on another thread while this one merges. Merging a
+    // file changes only what is remembered of that file, so the next one's is taken as it is now.
+    const auto prepare = [&](const QString& name) {
         const auto before = m_merged.find(name);
-        const ImportFile file = prepareImportFile(*folder, name, before == m_merged.end() ? nullptr : &before->second,
-                                                  m_store.rewinds(), pinned);
+        std::optional<MergedFile> remembered;
+        if (before != m_merged.end())
+            remembered = before->second;
+        return std::async(
+            std::launch::async, [folder = *folder, name, remembered = std::move(remembered), rewinds, pinned] {
+                return prepareImportFile(folder, name, remembered ? &*remembered : nullptr, rewinds, pinned);
+            });
+    };
+    std::future<ImportFile> next;
+    if (!names.empty())
+        next = prepare(names.front());
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const ImportFile file = next.get();
+        if (n + 1 < names.size())
+            next = prepare(names[n + 1]);
         if (file.kind == ImportFile::Kind::unchanged)
             ++report.snapshotsUnchanged;
         else if (mergeFile(file, report, deletions))
