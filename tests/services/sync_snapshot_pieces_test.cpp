@@ -150,6 +150,14 @@ TEST(SyncSnapshotPieces, TheExportWritesThePlainTextSignedAndAFailedWriteLeavesT
     EXPECT_THROW(a.sync().exportData(), SyncError);
     EXPECT_EQ(readFileBytes(path.toStdString()), written);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // with journal and manifest
+
+    // The same when the body cannot be read back for its digest.
+    faults.clear();
+    faults.failNth(io::Call::Read, 1, EIO);
+    EXPECT_THROW(a.sync().exportData(), SyncError);
+    EXPECT_TRUE(faults.saw(io::Call::Read));
+    EXPECT_EQ(readFileBytes(path.toStdString()), written);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <random>
+#include <stdexcept>
 
 #include <fcntl.h>
 
@@ -74,6 +75,14 @@ void AtomicFile::flush()
 {
     syncData(m_file, m_temporary);
     m_flushed = true;
+}
+
+void AtomicFile::overwrite(std::uint64_t at, std::string_view bytes)
+{
+    if (at > m_size || bytes.size() > m_size - at)
+        throw std::out_of_range("overwrite past the end of " + m_temporary.string());
+    m_flushed = false;
+    writeAt(m_file, bytes, at, m_temporary);
 }
 
 AtomicFile::Committed AtomicFile::commit()

@@ -43,6 +43,9 @@ public:
     void append(std::string_view bytes);
     // Flushes what was appended to disk ahead of commit (which then flushes only what came after).
     void flush();
+    // Writes bytes over what was appended at `at` (the temporary does not grow). Throws FileIoError, and
+    // std::out_of_range when the bytes would reach past its end.
+    void overwrite(std::uint64_t at, std::string_view bytes);
 
     struct Committed {
         FileHandle handle;                        // the new file, open for reading and writing
