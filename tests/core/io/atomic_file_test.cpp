@@ -43,6 +43,25 @@ TEST(AtomicFile, WritesThroughAFlushedTemporaryAndFlushesTheFolderAfterTheRename
     EXPECT_EQ(temporary.filename().string().rfind(".brightwick_a.json.tmp-", 0), 0u) << temporary;
 }
 
+TEST(AtomicFile, BytesWrittenOverAFlushedPartAreFlushedAgainAtTheCommitAndNeverPastTheEnd)
+{
+    QTemporaryDir dir;
+    const fs::path target = fs::path(dir.path().toStdString()) / "brightwick_a.json";
+    IoFaults faults;
+    io::writeFileAtomically(target, [](io::AtomicFile& file) {
+        file.append("{\"a\": 1, \"s\": \"....\"}");
+        file.flush();
+        EXPECT_THROW(file.overwrite(15, "12345678"), std::out_of_range);
+        EXPECT_THROW(file.overwrite(30, ""), std::out_of_range);
+        file.overwrite(15, "sign");
+        EXPECT_EQ(file.size(), 21u);
+    });
+    EXPECT_EQ(test::readFileBytes(target.string()), "{\"a\": 1, \"s\": \"sign\"}");
+    const int second = faults.indexOf(io::Call::SyncData, {}, faults.indexOf(io::Call::SyncData) + 1);
+    EXPECT_GT(second, 0);
+    EXPECT_LT(second, faults.indexOf(io::Call::Rename));
+}
+
 TEST(AtomicFile, AFailureBeforeTheRenameRemovesTheTemporaryAndKeepsTheTarget)
 {
     for (const io::Call call : {io::Call::Write, io::Call::SyncData, io::Call::Rename}) {
