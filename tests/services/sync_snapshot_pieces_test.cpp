@@ -151,13 +151,37 @@ TEST(SyncSnapshotPieces, TheExportWritesThePlainTextSignedAndAFailedWriteLeavesT
     EXPECT_EQ(readFileBytes(path.toStdString()), written);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // with journal and manifest
 
-    // The same when the body cannot be read back for its digest.
+    // The same when the flush of the body and its stand-in closing fails, or when the signature cannot be
+    // written over the stand-in (the last write of an export, counted in one that succeeds).
     faults.clear();
-    faults.failNth(io::Call::Read, 1, EIO);
-    EXPECT_THROW(a.sync().exportData(), SyncError);
-    EXPECT_TRUE(faults.saw(io::Call::Read));
-    EXPECT_EQ(readFileBytes(path.toStdString()), written);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    const std::size_t from = faults.calls().size();
+    a.sync().exportData();
+    const std::string rewritten = readFileBytes(path.toStdString());
+    ASSERT_TRUE(syncsign::sealedSnapshot(rewritten));
+    // Which call of each kind, counted over the whole export, was the body's flush and the last write of
+    // the snapshot's temporary.
+    const std::string temporary = "." + SyncService::snapshotFileName(a.id()).toStdString() + ".tmp-";
+    int syncs = 0, writes = 0, bodyFlush = 0, signatureWrite = 0, snapshotWrites = 0;
+    for (std::size_t n = from; n < faults.calls().size(); ++n) {
+        const IoFaults::Made& made = faults.calls()[n];
+        const bool ofSnapshot = made.path.filename().string().rfind(temporary, 0) == 0;
+        if (made.call == io::Call::SyncData && ++syncs && ofSnapshot && bodyFlush == 0)
+            bodyFlush = syncs;
+        if (made.call == io::Call::Write && ++writes && ofSnapshot) {
+            signatureWrite = writes;
+            ++snapshotWrites;
+        }
+    }
+    ASSERT_GT(bodyFlush, 0);
+    ASSERT_GE(snapshotWrites, 3); // the body, the stand-in and the signature over it
+    for (const auto& [call, nth] :
+         {std::pair{io::Call::SyncData, bodyFlush}, std::pair{io::Call::Write, signatureWrite}}) {
+        faults.clear();
+        faults.failNth(call, nth, EIO);
+        EXPECT_THROW(a.sync().exportData(), SyncError) << io::callName(call);
+        EXPECT_EQ(readFileBytes(path.toStdString()), rewritten);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
 }
 
 } // namespace

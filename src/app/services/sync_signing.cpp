@@ -1,7 +1,6 @@
 #include "services/sync_signing.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <future>
 #include <optional>
@@ -126,91 +125,36 @@ bool verifyLine(std::string_view line, std::string_view publicKey)
 
 namespace {
 
-// How much of a body the writer has written, for the thread that hashes it behind the writer.
-class WrittenSoFar final {
-public:
-    void advance(std::uint64_t bytes)
-    {
-        m_state.store(bytes);
-        m_state.notify_one();
-    }
-    void end()
-    {
-        m_state.fetch_or(kEnded);
-        m_state.notify_one();
-    }
-    // Waits until more than `read` bytes are written, and gives how many; nullopt once the writer ended
-    // with no more.
-    std::optional<std::uint64_t> after(std::uint64_t read) const
-    {
-        for (;;) {
-            const std::uint64_t state = m_state.load();
-            if ((state & ~kEnded) > read)
-                return state & ~kEnded;
-            if (state & kEnded)
-                return std::nullopt;
-            m_state.wait(state);
-        }
-    }
-
-private:
-    static constexpr std::uint64_t kEnded = std::uint64_t{1} << 63;
-    std::atomic<std::uint64_t> m_state{0};
-};
-
-// The digest of a file's bytes read back through a small buffer as they are written.
-crypto::Digest digestAsWritten(const io::AtomicFile& file, const WrittenSoFar& written)
-{
-    crypto::Sha256 sha;
-    std::string buffer(std::size_t{1} << 20, '\0');
-    std::uint64_t read = 0;
-    while (const auto until = written.after(read)) {
-        while (read < *until) {
-            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *until - read));
-            const std::size_t got = io::readAt(file.handle(), buffer.data(), size, read, file.temporary());
-            if (got == 0)
-                throw io::FileIoError("Cannot read back " + file.temporary().string() + ": it ended early",
-                                      file.temporary());
-            sha.add(std::string_view(buffer.data(), got));
-            read += got;
-        }
-    }
-    return sha.finish();
-}
-
 // Writes a text ending with "\n}", given in parts, whole into the folder. With a key the closing "\n}"
-// gives way to the signature's. The digest is made on a second thread while the body goes to disk, so
-// that signing costs about nothing more: that thread reads the body back from the file behind the
-// writer, for reading the parts themselves from another core while they were still being built slowed
-// the building by a third. The signature's closing has one length whatever it signs: a stand-in of that
-// length is written and flushed with the body, and the signature is then written over it, so that the
-// last flush carries one block and no change of the file's size.
+// gives way to the signature's; the digest is made on a second thread while the body goes to disk, so
+// signing costs little more. The digest is of the parts as they were built, never of the file read back:
+// until it is renamed, the temporary lies in a folder that others may write to, and what they wrote there
+// must not be what this device signs. The signature's closing has one length whatever it signs: a
+// stand-in of that length is written and flushed with the body, and the signature is then written over
+// it, so that the last flush carries one block and no change of the file's size. `part` is called from
+// both threads.
 void writeSnapshotParts(const QString& folder, const QString& name, std::size_t count,
                         const std::function<std::string_view(std::size_t)>& part, const crypto::SigningKey* key)
 {
+    const auto body = [&](std::size_t index) {
+        std::string_view bytes = part(index);
+        if (key && index + 1 == count)
+            bytes.remove_suffix(2);
+        return bytes;
+    };
     syncfolder::writeFileWith(folder, name, [&](io::AtomicFile& file) {
-        if (!key) {
-            for (std::size_t index = 0; index < count; ++index)
-                file.append(part(index));
+        std::future<crypto::Digest> digest;
+        if (key)
+            digest = std::async(std::launch::async, [&] {
+                crypto::Sha256 sha;
+                for (std::size_t index = 0; index < count; ++index)
+                    sha.add(body(index));
+                return sha.finish();
+            });
+        for (std::size_t index = 0; index < count; ++index)
+            file.append(body(index));
+        if (!key)
             return;
-        }
-        WrittenSoFar written;
-        std::future<crypto::Digest> digest =
-            std::async(std::launch::async, [&] { return digestAsWritten(file, written); });
-        {
-            // However the writing ends, the hashing thread is let go before its future is waited for.
-            struct EndOnExit {
-                WrittenSoFar& written;
-                ~EndOnExit() { written.end(); }
-            } endOnExit{written};
-            for (std::size_t index = 0; index < count; ++index) {
-                std::string_view bytes = part(index);
-                if (index + 1 == count)
-                    bytes.remove_suffix(2);
-                file.append(bytes);
-                written.advance(file.size());
-            }
-        }
         const std::uint64_t closingAt = file.size();
         file.append(snapshotClosing(std::string(crypto::kSignatureTextLength, ' ')));
         file.flush();

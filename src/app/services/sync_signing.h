@@ -76,7 +76,7 @@ bool verifyLine(std::string_view line, std::string_view publicKey);
 void writeSnapshotFile(const QString& folder, const QString& name, const std::string& text,
                        const crypto::SigningKey* key);
 // The same with the text in pieces, each written as soon as it is built (and hashed on the second thread
-// as soon as it is written).
+// as soon as it is built).
 void writeSnapshotFile(const QString& folder, const QString& name, syncfolder::SnapshotPieces& pieces,
                        const crypto::SigningKey* key);
 
