@@ -217,7 +217,8 @@ int SyncService::importData()
     } catch (const SyncError&) {
     }
     ImportReport report;
-    StoreDeletions deletions; // read at the first snapshot, then kept up to date
+    StoreDeletions deletions;               // read at the first snapshot, then kept up to date
+    std::optional<WorkThreads> planThreads; // for every file's plans
     const auto pinned = importPinnedKey();
     const std::vector<QString> names = importNames(*folder, snapshotFileName(id), journalFileName(id));
     const std::uint64_t rewinds = m_store.rewinds();
@@ -242,7 +243,7 @@ int SyncService::importData()
             next = prepare(names[n + 1]);
         if (file.kind == ImportFile::Kind::unchanged)
             ++report.snapshotsUnchanged;
-        else if (mergeFile(file, report, deletions))
+        else if (mergeFile(file, report, deletions, planThreads))
             ++report.snapshotsMerged;
         else
             report.notePassedOver(file.name, file.problem);
@@ -259,7 +260,8 @@ int SyncService::importData()
     return report.merged;
 }
 
-bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions)
+bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions,
+                            std::optional<WorkThreads>& planThreads)
 {
     if (file.kind != ImportFile::Kind::documents) {
         filePassedOver(file.name);
@@ -268,7 +270,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
     // In slices, so that only a slice's records are held read whole at a time.
     constexpr std::size_t kSliceRecords = 5000;
     MergeResult total;
-    WorkThreads threads; // for all the slices
+    WorkThreads& threads = planThreads ? *planThreads : planThreads.emplace();
     for (const json::ScannedDocument& document : file.documents) {
         for (const SnapshotMerger::Slice& slice : SnapshotMerger::slices(document, kSliceRecords)) {
             // Planning (reading the records it takes in) passes the file over when anything fails; a

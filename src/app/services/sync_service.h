@@ -271,8 +271,10 @@ private:
     bool editManifestAsAdmin(const std::function<bool(RecordMap& manifest)>& edit);
     QString selfName() const;
     std::optional<QString> configuredFolder() const;
-    // Merges one file made ready by prepareImportFile into the report; false when it was passed over.
-    bool mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions);
+    // Merges one file made ready by prepareImportFile into the report; false when it was passed over. The
+    // plans' threads are started at the first file that needs them and kept for the import's others.
+    bool mergeFile(const ImportFile& file, ImportReport& report, StoreDeletions& deletions,
+                   std::optional<WorkThreads>& planThreads);
     void stampLastSynced();
     void onFileChanged(const QString& name);
     void restartDebounce();
