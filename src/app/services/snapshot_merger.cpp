@@ -1,7 +1,6 @@
 #include "services/snapshot_merger.h"
 
 #include <algorithm>
-#include <chrono>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>

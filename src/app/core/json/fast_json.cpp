@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "core/io/file_io.h"
 #include "core/json/fast_json_simd.h"
 #include "core/json/parallel_scan.h"
 #include "core/json/record_reader.h"
+#include "core/threads/work_threads.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -110,8 +110,7 @@ ScannedDocument scanDocument(std::shared_ptr<const PaddedBytes> bytes, const std
     const std::string_view text = part.value_or(bytes->view());
     if (useSimd()) {
         if (text.size() >= options.parallelFrom) {
-            const unsigned threads =
-                options.threads != 0 ? options.threads : std::min(std::thread::hardware_concurrency(), 12u);
+            const unsigned threads = options.threads != 0 ? options.threads : WorkThreads::automaticCount();
             if (threads >= 2)
                 if (std::optional<ScannedDocument> doc = scanInParallel(bytes, listNames, maxDepth, text, threads))
                     return std::move(*doc);
