@@ -42,6 +42,8 @@ TEST(FastJson, ReadsEveryValueAsTheBoundedParserDoes)
         R"({"zero":-0,"negZero":-0.0,"e":1E-7,"f":0.1,"g":120.0,"h":-0 })",
         R"([{"k":[[],[{}]]},"\ud83d\ude00", 1.5e300])",
         "  {\n  \"indented\": [\n    1,\n    2\n  ]\n}\n",
+        // More members than an object has room for at first, some given twice, an object among them.
+        R"({"m0":0,"m1":1,"m2":2,"m3":3,"m4":4,"m5":5,"m6":6,"m7":7,"m8":8,"m9":9,"m10":10,"m11":11,"m12":12,"m13":13,"m14":14,"m15":15,"m16":16,"m17":17,"m18":18,"m19":19,"m20":20,"m21":21,"m22":22,"m23":23,"m24":24,"m25":25,"m26":26,"m0":27,"m1":28,"m2":29,"m3":30,"m4":31,"m5":32,"m6":33,"m7":34,"m8":35,"m9":36,"m10":37,"m11":38,"m12":39,"inner":{"x":1,"y":{"z":[1,{"q":2,"q":3}]},"x":4},"m3":"last"})",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

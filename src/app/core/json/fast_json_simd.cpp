@@ -68,6 +68,9 @@ std::string_view keyOf(od::field& field)
     return take(field.unescaped_key());
 }
 
+// Members an object has room for before its first one is read: a record's, most often.
+constexpr std::size_t kObjectMembers = 24;
+
 // Builds the value as parseBounded does: integers that fit 64 bits signed, else unsigned; other numbers
 // as doubles; a repeated key keeps its first place and takes the last value.
 Json build(od::value value, int depthLeft)
@@ -76,14 +79,26 @@ Json build(od::value value, int depthLeft)
     case od::json_type::object: {
         if (depthLeft <= 0)
             giveUp(simdjson::DEPTH_ERROR);
-        Json out = Json::object();
+        // The members are gathered first and put in place once counted: an object keeps them in a vector
+        // of pairs with constant keys, which, growing, copies what it holds, children and all.
+        std::vector<std::pair<std::string, Json>> members;
+        members.reserve(kObjectMembers);
         for (auto field : take(value.get_object())) {
             od::field member = take(std::move(field));
-            const std::string_view key = keyOf(member);
-            std::string name(key);
+            std::string name(keyOf(member));
             Json child = build(member.value(), depthLeft - 1);
-            out[std::move(name)] = std::move(child);
+            const auto same =
+                std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+            if (same != members.end())
+                same->second = std::move(child);
+            else
+                members.emplace_back(std::move(name), std::move(child));
         }
+        Json out = Json::object();
+        auto& object = out.get_ref<Json::object_t&>();
+        object.reserve(members.size());
+        for (auto& [name, child] : members)
+            object.emplace_back(std::move(name), std::move(child));
         return out;
     }
     case od::json_type::array: {
@@ -241,6 +256,23 @@ od::parser& threadParser()
     return parser;
 }
 
+// The thread's parser, ready for a text of `size` bytes nested at most `maxDepth` deep. Its buffers go
+// from one text to the next, as making them costs more than reading a record; buffers far larger than
+// the text (left by a whole document) are given back.
+od::parser& readyParser(std::size_t size, int maxDepth)
+{
+    constexpr std::size_t kSmallest = std::size_t{64} << 10;
+    constexpr std::size_t kKeptLarge = std::size_t{4} << 20;
+    od::parser& parser = threadParser();
+    const std::size_t depth = static_cast<std::size_t>(maxDepth);
+    const std::size_t capacity = parser.capacity();
+    if (capacity >= size && parser.max_depth() == depth && capacity <= std::max(kKeptLarge, 4 * size))
+        return parser;
+    if (const auto error = parser.allocate(std::max(size, kSmallest), depth))
+        giveUp(error);
+    return parser;
+}
+
 } // namespace
 
 ScannedDocument scan(std::shared_ptr<const PaddedBytes> bytes, const std::vector<std::string>& listNames, int maxDepth,
@@ -248,11 +280,8 @@ ScannedDocument scan(std::shared_ptr<const PaddedBytes> bytes, const std::vector
 {
     ScannedDocument doc;
     doc.bytes = bytes;
-    od::parser& parser = threadParser();
     try {
-        if (const auto error =
-                parser.allocate(std::max<std::size_t>(part.size(), 64), static_cast<std::size_t>(maxDepth)))
-            giveUp(error);
+        od::parser& parser = readyParser(part.size(), maxDepth);
         // What follows the part in the bytes (at least their padding) is readable, as the parser needs.
         od::document root = take(parser.iterate(part.data(), part.size(), part.size() + PaddedBytes::kPadding));
         od::json_type type;
@@ -284,11 +313,8 @@ ScannedDocument scan(std::shared_ptr<const PaddedBytes> bytes, const std::vector
 
 Json parsePadded(std::string_view text, int maxDepth)
 {
-    od::parser& parser = threadParser();
     try {
-        if (const auto error =
-                parser.allocate(std::max<std::size_t>(text.size(), 64), static_cast<std::size_t>(maxDepth)))
-            giveUp(error);
+        od::parser& parser = readyParser(text.size(), maxDepth);
         od::document doc = take(parser.iterate(text.data(), text.size(), text.size() + PaddedBytes::kPadding));
         const od::json_type type = take(doc.type());
         if (type != od::json_type::object && type != od::json_type::array)
