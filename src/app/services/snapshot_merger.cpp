@@ -606,14 +606,14 @@ std::optional<DateTime> SnapshotMerger::parseTime(const RecordMap& record)
 
 namespace {
 
-template <typename Plan> void applyPlan(StorageService& store, Plan& plan)
+template <typename Plan> void applyPlan(StorageService& store, Plan& plan, WorkThreads* threads)
 {
     const StorageService::MergeScope merging(store); // versions from elsewhere: not this device's changes
     for (auto& content : plan.writes) {
         if constexpr (std::is_const_v<Plan>)
             store.putTexts(content.collection, content.records);
         else
-            store.putTexts(content.collection, std::move(content.records));
+            store.putTexts(content.collection, std::move(content.records), threads);
     }
     for (const auto& [collection, ids] : plan.removals)
         store.removeMany(collection, ids);
@@ -624,12 +624,12 @@ template <typename Plan> void applyPlan(StorageService& store, Plan& plan)
 
 void applyMerge(StorageService& store, const MergePlan& plan)
 {
-    applyPlan(store, plan);
+    applyPlan(store, plan, nullptr);
 }
 
-void applyMergeTakingTexts(StorageService& store, MergePlan& plan)
+void applyMergeTakingTexts(StorageService& store, MergePlan& plan, WorkThreads* threads)
 {
-    applyPlan(store, plan);
+    applyPlan(store, plan, threads);
 }
 
 } // namespace brightwick

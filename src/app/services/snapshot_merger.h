@@ -209,6 +209,7 @@ private:
 void applyMerge(StorageService& store, const MergePlan& plan);
 // The same, taking the texts of the plan's writes over instead of copying them (an import's slices, whose
 // plans go once applied): the writes are left without texts, the rest of the plan as it was.
-void applyMergeTakingTexts(StorageService& store, MergePlan& plan);
+// With threads, the frames of large writes are encoded on them.
+void applyMergeTakingTexts(StorageService& store, MergePlan& plan, WorkThreads* threads = nullptr);
 
 } // namespace brightwick

@@ -307,7 +307,7 @@ void SyncRunner::mergeTurn()
         return;
     }
     try {
-        applyMergeTakingTexts(m_store, plan); // a failure to write the store ends the run
+        applyMergeTakingTexts(m_store, plan, m_planThreads.get()); // a failure to write the store ends the run
         SnapshotMerger::giveBack(document, slice);
         m_deletions.applied(m_store, plan.deletions);
     } catch (const std::exception& e) {

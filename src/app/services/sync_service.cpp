@@ -283,7 +283,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
                 filePassedOver(file.name);
                 return false;
             }
-            applyMergeTakingTexts(m_store, plan);
+            applyMergeTakingTexts(m_store, plan, &threads);
             SnapshotMerger::giveBack(document, slice);
             deletions.applied(m_store, plan.deletions);
             total.merged += plan.result.merged;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/box.h"
+#include "core/threads/work_threads.h"
 #include "support/box_bytes.h"
 #include "support/io_faults.h"
 #include "support/temp_store.h"
@@ -569,6 +570,54 @@ TEST_F(BoxTest, BatchWritesAllFramesAndClearEmptiesTheFile)
     auto reopened = open();
     EXPECT_EQ(reopened->size(), 1u);
     EXPECT_EQ(text(*reopened, "z"), "3");
+}
+
+// A large batch given threads has its frames encoded on them: the file and the index come out as the
+// same batch leaves them alone (a key given twice takes its later value), and a batch whose write fails is
+// undone whole.
+TEST_F(BoxTest, ABatchEncodedOnThreadsWritesWhatItWouldAloneAndAFailedOneIsUndone)
+{
+    const auto batch = [](const std::string& tag) {
+        std::vector<BoxWrite> out;
+        for (int n = 0; n < 3000; ++n)
+            out.push_back(
+                {n % 3 == 0 ? BoxKey::integer(static_cast<std::uint32_t>(n)) : BoxKey::text("k" + std::to_string(n)),
+                 tag + std::string(static_cast<std::size_t>(n % 97), 'v') + std::to_string(n)});
+        out.push_back({BoxKey::text("k1"), tag + "again"});
+        return out;
+    };
+    brightwick::WorkThreads threads(4);
+    auto alone = open("alone");
+    auto together = open("together");
+    alone->put(BoxKey::text("k2"), "before");
+    together->put(BoxKey::text("k2"), "before");
+    alone->write(batch("a"));
+    together->write(batch("a"), &threads);
+    EXPECT_EQ(readFileBytes(file("together")), readFileBytes(file("alone")));
+    EXPECT_EQ(together->size(), alone->size());
+    EXPECT_EQ(together->obsoleteCount(), alone->obsoleteCount());
+    EXPECT_EQ(text(*together, "k1"), "aagain");
+    for (const BoxEntry& entry : alone->entries()) {
+        const BoxEntry* same = together->get(entry.key().isText ? BoxKey::text(std::string(entry.key().text))
+                                                                : BoxKey::integer(entry.key().integer));
+        ASSERT_NE(same, nullptr);
+        EXPECT_EQ(same->text(), entry.text());
+        EXPECT_EQ(same->offset(), entry.offset());
+    }
+
+    const auto before = readFileBytes(file("together")).substr(0, together->fileEnd());
+    {
+        const test::FileSizeLimit limit(fs::file_size(file("together")) + 1000);
+        EXPECT_THROW(together->write(batch("b"), &threads), BoxIoError);
+    }
+    EXPECT_EQ(text(*together, "k1"), "aagain");
+    EXPECT_EQ(text(*together, "k2"), text(*alone, "k2"));
+    EXPECT_EQ(together->size(), alone->size());
+    EXPECT_EQ(readFileBytes(file("together")), before);
+    together.reset();
+    auto reopened = open("together");
+    EXPECT_EQ(reopened->size(), alone->size());
+    EXPECT_EQ(text(*reopened, "k4"), text(*alone, "k4"));
 }
 
 TEST_F(BoxTest, AValueNestedTooDeepRefusesToOpenWithoutCrashing)

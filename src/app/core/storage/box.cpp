@@ -7,12 +7,14 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/file.h>
 
 #include "core/storage/box_loader.h"
 #include "core/storage/frame_reader.h"
+#include "core/threads/work_threads.h"
 
 namespace brightwick::box {
 
@@ -222,7 +224,7 @@ void Box::remove(const BoxKey& key)
     write(std::move(batch));
 }
 
-void Box::write(std::vector<BoxWrite> batch)
+void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads)
 {
     struct Undo {
         BoxKey key;
@@ -243,7 +245,36 @@ void Box::write(std::vector<BoxWrite> batch)
         for (const auto& change : batch)
             room += frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
         buffer.reserve(room);
-        for (auto& change : batch) {
+        const bool together =
+            threads && threads->batchesFor(batch.size()) > 1 &&
+            std::all_of(batch.begin(), batch.end(), [](const BoxWrite& c) { return c.value.has_value(); });
+        if (together) {
+            // Each frame encoded in its place in the buffer, and the entry that keeps a copy of it made,
+            // on the threads; the index takes the entries in the batch's order here.
+            std::vector<std::size_t> at(batch.size() + 1, 0);
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                at[i + 1] = at[i] + frameSize(batch[i].key, *batch[i].value);
+            buffer.resize(at.back());
+            std::vector<BoxEntry> entries(batch.size());
+            const std::size_t batches = threads->batchesFor(batch.size());
+            const std::size_t perBatch = (batch.size() + batches - 1) / batches;
+            threads->run(batches, [&](std::size_t part) {
+                for (std::size_t i = part * perBatch; i < std::min(batch.size(), (part + 1) * perBatch); ++i) {
+                    writeFrame(buffer.data() + at[i], batch[i].key, *batch[i].value);
+                    entries[i] =
+                        BoxEntry::owned(std::string_view(buffer.data() + at[i], at[i + 1] - at[i]), end + at[i]);
+                    batch[i].value.reset(); // given back here rather than one after another below
+                }
+            });
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                std::optional<BoxEntry> before = m_index.put(std::move(entries[i]));
+                if (before)
+                    ++m_obsolete;
+                undo.push_back({std::move(batch[i].key), std::move(before)});
+            }
+            end += at.back();
+        }
+        for (auto& change : together ? std::span<BoxWrite>() : std::span<BoxWrite>(batch)) {
             const BoxKeyView key = change.key.view();
             if (!change.value && !m_index.find(key))
                 continue; // deleting an absent key writes nothing

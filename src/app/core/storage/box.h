@@ -19,6 +19,10 @@
 #include "core/storage/box_format.h"
 #include "core/storage/box_index.h"
 
+namespace brightwick {
+class WorkThreads;
+}
+
 namespace brightwick::box {
 
 // A file of the box could not be opened, locked, read or written. The message names the file.
@@ -120,7 +124,8 @@ public:
     // Each of these returns once the frames are appended with one write and flushed to disk.
     void put(const BoxKey& key, std::string text);
     void remove(const BoxKey& key);
-    void write(std::vector<BoxWrite> batch);
+    // With threads, a large batch that deletes nothing has its frames encoded on them.
+    void write(std::vector<BoxWrite> batch, WorkThreads* threads = nullptr);
     // Empties the box: an empty file replaces the box file (through the compaction file), so a failure
     // leaves the box, in memory and on disk, as it was.
     void clear();

@@ -284,29 +284,45 @@ std::size_t frameSize(const BoxKey& key, const std::optional<std::string_view>& 
            kChecksumSize;
 }
 
+std::size_t writeFrame(char* out, const BoxKey& key, const std::optional<std::string_view>& textValue)
+{
+    if (textValue && textValue->size() > 0xFFFFFF00u)
+        throw std::length_error("Value too large for a box frame");
+    const auto storeU32 = [](char* at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    char* at = out + kLengthSize; // the length at kLengthOffset, stored below
+    if (key.isText()) {
+        *at++ = static_cast<char>(kKeyKindText);
+        *at++ = static_cast<char>(key.textValue().size());
+        std::memcpy(at, key.textValue().data(), key.textValue().size());
+        at += key.textValue().size();
+    } else {
+        *at++ = static_cast<char>(kKeyKindInteger);
+        storeU32(at, key.integerValue());
+        at += 4;
+    }
+    if (textValue) {
+        *at++ = static_cast<char>(ValueType::Text);
+        storeU32(at, static_cast<std::uint32_t>(textValue->size()));
+        at += 4;
+        std::memcpy(at, textValue->data(), textValue->size());
+        at += textValue->size();
+    }
+    const auto length = static_cast<std::uint32_t>(at - out + kChecksumSize);
+    storeU32(out + kLengthOffset, length);
+    storeU32(at, crc32Of(out, static_cast<std::size_t>(at - out)));
+    return length;
+}
+
 std::string_view appendFrame(std::string& out, const BoxKey& key, const std::optional<std::string_view>& textValue)
 {
     if (textValue && textValue->size() > 0xFFFFFF00u)
         throw std::length_error("Value too large for a box frame");
     const std::size_t start = out.size();
-    putU32(out, 0); // length at kLengthOffset, filled in below
-    if (key.isText()) {
-        out.push_back(static_cast<char>(kKeyKindText));
-        out.push_back(static_cast<char>(key.textValue().size()));
-        out += key.textValue();
-    } else {
-        out.push_back(static_cast<char>(kKeyKindInteger));
-        putU32(out, key.integerValue());
-    }
-    if (textValue) {
-        out.push_back(static_cast<char>(ValueType::Text));
-        putU32(out, static_cast<std::uint32_t>(textValue->size()));
-        out += *textValue;
-    }
-    const auto length = static_cast<std::uint32_t>(out.size() - start + kChecksumSize);
-    for (std::size_t i = 0; i < kLengthSize; ++i)
-        out[start + kLengthOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    putU32(out, crc32Of(out.data() + start, out.size() - start));
+    out.resize(start + frameSize(key, textValue));
+    writeFrame(out.data() + start, key, textValue);
     return std::string_view(out).substr(start);
 }
 

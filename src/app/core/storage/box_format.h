@@ -157,6 +157,8 @@ bool useCrc32Variant(const std::string& name);
 std::string encodeFrame(const BoxKey& key, const std::optional<std::string_view>& textValue);
 // The same, appended to `out`; gives the frame as it lies there (until `out` next changes).
 std::string_view appendFrame(std::string& out, const BoxKey& key, const std::optional<std::string_view>& textValue);
+// The same, written at `out`, which has room for frameSize bytes; gives the frame's size.
+std::size_t writeFrame(char* out, const BoxKey& key, const std::optional<std::string_view>& textValue);
 // The size of that frame.
 std::size_t frameSize(const BoxKey& key, const std::optional<std::string_view>& textValue);
 

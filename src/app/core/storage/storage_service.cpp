@@ -542,7 +542,8 @@ void StorageService::putTexts(const QString& collection, const std::vector<std::
     putTexts(collection, std::move(copy));
 }
 
-void StorageService::putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records)
+void StorageService::putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records,
+                              WorkThreads* threads)
 {
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
@@ -560,7 +561,7 @@ void StorageService::putTexts(const QString& collection, std::vector<std::pair<Q
     for (std::size_t i = 0; i < records.size(); ++i)
         batch[i].value = std::move(records[i].second);
     noteChanges(collection, target, records, batch);
-    target.write(std::move(batch));
+    target.write(std::move(batch), threads);
     if (isLocal())
         changedLocally(collection, idsOf(records), rewind);
 }

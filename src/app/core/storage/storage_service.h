@@ -31,6 +31,7 @@
 namespace brightwick {
 
 class DocumentsFolder;
+class WorkThreads;
 
 using RecordMap = nlohmann::ordered_json;
 
@@ -131,8 +132,10 @@ public:
     // The same for records already encoded (encode(record)): what a sync merge takes in. A text that is
     // not a JSON object is refused (RecordEncodeError) before anything is written.
     void putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records);
-    // The same, taking the texts over rather than copying them (the ids stay, the texts are left empty).
-    void putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records);
+    // The same, taking the texts over rather than copying them (the ids stay, the texts are left empty);
+    // with threads, the frames of many are encoded on them.
+    void putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records,
+                  WorkThreads* threads = nullptr);
     // Replaces whole collections and stores settings as one change: every new box file is written and
     // flushed first, and only when all are ready are they renamed into place, so a failure of writing
     // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
