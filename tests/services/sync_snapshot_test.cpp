@@ -485,6 +485,21 @@ TEST(SyncSnapshot, OneFileThatFailsNeverStopsTheOthersButAStoreWriteFailureReach
     }
     EXPECT_FALSE(t.store().getText(kNotes, "new"));
     EXPECT_EQ(sync.importData(), 1); // the guard was released
+
+    // The records an import stores are flushed once their file is merged; when that fails they are
+    // undone, the import fails, and the file is read again by the next one.
+    writeJson(folder.file("brightwick_e.json"),
+              snapshotDocument("e", {noteRecord("newer", "2025-03-14T10:00:00.000")}));
+    {
+        IoFaults faults;
+        faults.failWhere(io::Call::SyncData, "notes.box", EIO);
+        EXPECT_THROW(sync.importData(), box::BoxIoError);
+        EXPECT_EQ(faults.indexOf(io::Call::SyncData, "notes.box", faults.indexOf(io::Call::SyncData, "notes.box") + 1),
+                  -1); // one flush for the file's writes
+    }
+    EXPECT_FALSE(t.store().getText(kNotes, "newer"));
+    EXPECT_EQ(sync.importData(), 1);
+    EXPECT_TRUE(t.store().getText(kNotes, "newer"));
 }
 
 TEST(SyncSnapshot, FilesLargerThanTheLimitArePassedOverUnread)

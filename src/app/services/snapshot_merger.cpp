@@ -613,7 +613,7 @@ template <typename Plan> void applyPlan(StorageService& store, Plan& plan, WorkT
         if constexpr (std::is_const_v<Plan>)
             store.putTexts(content.collection, content.records);
         else
-            store.putTexts(content.collection, std::move(content.records), threads);
+            store.putTexts(content.collection, std::move(content.records), threads, box::Box::Flush::later);
     }
     for (const auto& [collection, ids] : plan.removals)
         store.removeMany(collection, ids);

@@ -209,7 +209,9 @@ private:
 void applyMerge(StorageService& store, const MergePlan& plan);
 // The same, taking the texts of the plan's writes over instead of copying them (an import's slices, whose
 // plans go once applied): the writes are left without texts, the rest of the plan as it was.
-// With threads, the frames of large writes are encoded on them.
+// With threads, the frames of large writes are encoded on them. The records' writes are left to be
+// flushed by StorageService::settleWrites, which the caller calls once the file is merged: they are kept
+// in the file they came from until then.
 void applyMergeTakingTexts(StorageService& store, MergePlan& plan, WorkThreads* threads = nullptr);
 
 } // namespace brightwick

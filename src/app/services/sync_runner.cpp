@@ -302,6 +302,12 @@ void SyncRunner::mergeTurn()
                    .plan(document, StoreRecords(m_store), &m_deletions.current(m_store), &slice);
     } catch (const std::exception&) {
         // As a file whose merge cannot be planned: passed over; what earlier slices stored stays.
+        try {
+            m_store.settleWrites();
+        } catch (const std::exception& e) {
+            fail(QString::fromStdString(e.what()));
+            return;
+        }
         fileDone(false);
         scheduleTurn();
         return;
@@ -310,6 +316,8 @@ void SyncRunner::mergeTurn()
         applyMergeTakingTexts(m_store, plan, m_planThreads.get()); // a failure to write the store ends the run
         SnapshotMerger::giveBack(document, slice);
         m_deletions.applied(m_store, plan.deletions);
+        if (lastSlice && current.document + 1 >= current.file.documents.size())
+            m_store.settleWrites(); // flushed before the file is remembered as merged
     } catch (const std::exception& e) {
         fail(QString::fromStdString(e.what()));
         return;

@@ -280,6 +280,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
                 plan = SnapshotMerger(now(), &threads)
                            .plan(document, StoreRecords(m_store), &deletions.current(m_store), &slice);
             } catch (const std::exception&) {
+                m_store.settleWrites(); // what earlier slices stored stays
                 filePassedOver(file.name);
                 return false;
             }
@@ -292,6 +293,7 @@ bool SyncService::mergeFile(const ImportFile& file, ImportReport& report, StoreD
             total.future += plan.result.future;
         }
     }
+    m_store.settleWrites(); // flushed before the file is remembered as merged
     report.merged += total.merged;
     report.removed += total.removed;
     report.rejectedRecords += total.rejected;

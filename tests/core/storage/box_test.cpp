@@ -620,6 +620,58 @@ TEST_F(BoxTest, ABatchEncodedOnThreadsWritesWhatItWouldAloneAndAFailedOneIsUndon
     EXPECT_EQ(text(*reopened, "k4"), text(*alone, "k4"));
 }
 
+// Writes left to be flushed are flushed together: by settle(), by a write flushed now (before its own
+// frames) and by closing. A flush that fails undoes all of them, in the index and in the file, and the box
+// writes on from where the last flushed write ended.
+TEST_F(BoxTest, WritesLeftToBeFlushedAreFlushedTogetherOrUndoneTogether)
+{
+    auto box = open();
+    box->put(BoxKey::text("a"), "flushed");
+    const auto flushedBytes = readFileBytes(file()).substr(0, box->fileEnd());
+    {
+        test::IoFaults faults;
+        box->write({{BoxKey::text("a"), "later 1"}, {BoxKey::text("b"), "later 1"}}, nullptr, Box::Flush::later);
+        box->write({{BoxKey::text("c"), "later 2"}}, nullptr, Box::Flush::later);
+        EXPECT_FALSE(faults.saw(brightwick::io::Call::SyncData));
+        EXPECT_TRUE(box->unflushed());
+        EXPECT_EQ(text(*box, "a"), "later 1"); // read as any write is, meanwhile
+
+        faults.failNth(brightwick::io::Call::SyncData, 1, EIO);
+        EXPECT_THROW(box->put(BoxKey::text("d"), "now"), BoxIoError); // its flush of the two comes first
+        EXPECT_FALSE(box->unflushed());
+    }
+    EXPECT_EQ(text(*box, "a"), "flushed");
+    EXPECT_EQ(text(*box, "b"), "<absent>");
+    EXPECT_EQ(text(*box, "c"), "<absent>");
+    EXPECT_EQ(text(*box, "d"), "<absent>");
+    EXPECT_EQ(box->obsoleteCount(), 0u);
+    EXPECT_EQ(box->fileEnd(), flushedBytes.size());
+    EXPECT_EQ(readFileBytes(file()), flushedBytes);
+
+    {
+        test::IoFaults faults;
+        box->write({{BoxKey::text("b"), "later 3"}}, nullptr, Box::Flush::later);
+        box->put(BoxKey::text("d"), "now");
+        EXPECT_EQ(std::count_if(faults.calls().begin(), faults.calls().end(),
+                                [](const test::IoFaults::Made& m) { return m.call == brightwick::io::Call::SyncData; }),
+                  2); // the write left to be flushed, then the one flushed now
+        box->write({{BoxKey::text("e"), "later 4"}}, nullptr, Box::Flush::later);
+        box->settle();
+        EXPECT_FALSE(box->unflushed());
+        box->write({{BoxKey::text("f"), "later 5"}}, nullptr, Box::Flush::later);
+        const std::size_t made = faults.calls().size();
+        box.reset(); // flushes what is left
+        EXPECT_NE(faults.indexOf(brightwick::io::Call::SyncData, "jobs.box", static_cast<int>(made)), -1);
+    }
+    auto reopened = open();
+    EXPECT_EQ(text(*reopened, "a"), "flushed");
+    EXPECT_EQ(text(*reopened, "b"), "later 3");
+    EXPECT_EQ(text(*reopened, "d"), "now");
+    EXPECT_EQ(text(*reopened, "e"), "later 4");
+    EXPECT_EQ(text(*reopened, "f"), "later 5");
+    EXPECT_TRUE(log.messages.empty());
+}
+
 TEST_F(BoxTest, AValueNestedTooDeepRefusesToOpenWithoutCrashing)
 {
     // A 50 KB frame of lists inside lists: reading it must not recurse 10,000 levels deep.

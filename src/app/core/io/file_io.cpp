@@ -250,6 +250,17 @@ void syncData(const FileHandle& file, const fs::path& path)
         fail("Cannot flush", path, errno);
 }
 
+void startWriteBack(const FileHandle& file, std::uint64_t offset, std::uint64_t length)
+{
+#ifdef __linux__
+    (void)::sync_file_range(file.get(), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 void syncFolder(const fs::path& folder)
 {
     if (const int err = injected(Call::SyncFolder, folder))

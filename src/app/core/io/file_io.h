@@ -117,6 +117,9 @@ void letMappedPagesGo(char* at, std::size_t length);
 std::uint64_t fileSize(const FileHandle& file, const std::filesystem::path& path);
 // fdatasync: the data and what is needed to read it back.
 void syncData(const FileHandle& file, const std::filesystem::path& path);
+// Asks the system to start writing these bytes of the file to the disk, without waiting for it; a later
+// syncData then has less to wait for. Only advice: nothing fails.
+void startWriteBack(const FileHandle& file, std::uint64_t offset, std::uint64_t length);
 // fsync of a folder, so that the names created or renamed in it survive a power loss.
 void syncFolder(const std::filesystem::path& folder);
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);

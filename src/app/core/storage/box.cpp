@@ -53,6 +53,11 @@ Box::Box(fs::path directory, std::string name, BoxReporter reporter)
 
 Box::~Box()
 {
+    try {
+        settle();
+    } catch (const std::exception& e) {
+        m_reporter(std::string("Writes to ") + m_path.string() + " could not be flushed and were undone: " + e.what());
+    }
     // A box file at rest ends with its last frame: the padding written ahead is cut off. Should this fail
     // or not reach the disk, the next opening drops the padding.
     if (m_file.isOpen() && m_fileEnd > m_end) {
@@ -224,12 +229,12 @@ void Box::remove(const BoxKey& key)
     write(std::move(batch));
 }
 
-void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads)
+void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads, Flush flush)
 {
-    struct Undo {
-        BoxKey key;
-        std::optional<BoxEntry> before;
-    };
+    // A write flushed now flushes what came before it first; writes left to be flushed are flushed
+    // together once their frames come to kUnflushedMost.
+    if (flush == Flush::now || (m_unflushed && m_unflushed->bytes >= kUnflushedMost))
+        settle();
     std::vector<Undo> undo;
     undo.reserve(batch.size());
     std::string buffer;
@@ -309,32 +314,71 @@ void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads)
                 m_dirtyEnd = std::max(m_dirtyEnd, reach); // the next write covers it with padding
             }
         }
-        io::syncData(m_file, m_path);
+        if (flush == Flush::now)
+            io::syncData(m_file, m_path);
+        else
+            io::startWriteBack(m_file, m_end, framesSize);
     } catch (...) {
-        for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
-            if (u->before)
-                m_index.put(std::move(*u->before));
-            else
-                m_index.erase(u->key.view());
-        }
-        m_obsolete = obsoleteBefore;
-        // Drop whatever part of the frames reached the file, and the padding ahead, so that the next write
-        // starts at the old end of a file that ends there. When even that fails, the next write covers
-        // with padding everything this one may have left.
-        try {
-            io::truncateFile(m_file, m_end, m_path);
-        } catch (const BoxIoError&) {
-            m_dirtyEnd = std::max({m_dirtyEnd, m_fileEnd, reach});
-        }
-        m_fileEnd = m_paddingBase = m_end;
+        undoWrites(undo, obsoleteBefore, m_end, reach);
         throw;
     }
+    const std::uint64_t start = m_end;
     m_end = end;
     m_fileEnd = padding.fileEnd;
     m_paddingBase = padding.base;
     if (m_fileEnd >= m_dirtyEnd)
         m_dirtyEnd = 0;
     ++m_changes;
+    if (flush == Flush::later) {
+        if (!m_unflushed)
+            m_unflushed.emplace(Unflushed{start, obsoleteBefore, 0, {}});
+        m_unflushed->bytes += end - start;
+        m_unflushed->undo.insert(m_unflushed->undo.end(), std::make_move_iterator(undo.begin()),
+                                 std::make_move_iterator(undo.end()));
+        return;
+    }
+    writesDone(undo);
+}
+
+void Box::settle()
+{
+    if (!m_unflushed)
+        return;
+    Unflushed unflushed = std::move(*m_unflushed);
+    m_unflushed.reset();
+    try {
+        io::syncData(m_file, m_path);
+    } catch (...) {
+        undoWrites(unflushed.undo, unflushed.obsoleteBefore, unflushed.start, m_fileEnd);
+        ++m_changes;
+        throw;
+    }
+    writesDone(unflushed.undo);
+}
+
+void Box::undoWrites(std::vector<Undo>& undo, std::size_t obsoleteBefore, std::uint64_t start, std::uint64_t reach)
+{
+    for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
+        if (u->before)
+            m_index.put(std::move(*u->before));
+        else
+            m_index.erase(u->key.view());
+    }
+    undo.clear();
+    m_obsolete = obsoleteBefore;
+    // Drop whatever part of the frames reached the file, and the padding ahead, so that the next write
+    // starts at the old end of a file that ends there. When even that fails, the next write covers
+    // with padding everything these may have left.
+    try {
+        io::truncateFile(m_file, start, m_path);
+    } catch (const BoxIoError&) {
+        m_dirtyEnd = std::max({m_dirtyEnd, m_fileEnd, reach});
+    }
+    m_end = m_fileEnd = m_paddingBase = start;
+}
+
+void Box::writesDone(std::vector<Undo>& undo)
+{
     for (const Undo& u : undo)
         if (u.before && !u.before->ownsFrame())
             --m_borrowed;
@@ -404,6 +448,7 @@ void Box::compact()
 
 BoxRewrite Box::prepareRewrite(std::vector<BoxWrite> changes, bool keepLive)
 {
+    settle();
     BoxRewrite rewrite;
     rewrite.m_box = this;
     rewrite.m_keepLive = keepLive;

@@ -45,6 +45,9 @@ inline constexpr std::size_t kCompactionBufferSize = 64000;
 inline constexpr std::uint64_t kPaddingAhead = 64 * 1024;
 inline constexpr std::size_t kPaddingStride = 256;
 
+// Frames that writes left to be flushed later (Flush::later) may come to before they are flushed.
+inline constexpr std::uint64_t kUnflushedMost = std::uint64_t{64} << 20;
+
 // Messages a box prints while opening; tests and tools may capture them instead.
 using BoxReporter = std::function<void(const std::string& message)>;
 void printToStderr(const std::string& message);
@@ -124,8 +127,17 @@ public:
     // Each of these returns once the frames are appended with one write and flushed to disk.
     void put(const BoxKey& key, std::string text);
     void remove(const BoxKey& key);
-    // With threads, a large batch that deletes nothing has its frames encoded on them.
-    void write(std::vector<BoxWrite> batch, WorkThreads* threads = nullptr);
+    // With threads, a large batch that deletes nothing has its frames encoded on them. Flush::later
+    // (many writes of records that are kept elsewhere too, as an import's) leaves the frames to be
+    // flushed by settle(), which flushes all such writes at once: until then they are in the index and
+    // the file, but may not survive the system going down.
+    enum class Flush { now, later };
+    void write(std::vector<BoxWrite> batch, WorkThreads* threads = nullptr, Flush flush = Flush::now);
+    // Flushes the writes left to be flushed, if any. When that fails they are undone, as a write that
+    // fails is (their entries leave the index and their frames the file), and BoxIoError is thrown. Every
+    // write flushed now, a rewrite and closing the box settle first.
+    void settle();
+    bool unflushed() const { return m_unflushed.has_value(); }
     // Empties the box: an empty file replaces the box file (through the compaction file), so a failure
     // leaves the box, in memory and on disk, as it was.
     void clear();
@@ -156,6 +168,23 @@ private:
     Padding padAfter(std::string& buffer, std::uint64_t framesEnd) const;
     // Drops the file as opening read it once no entry points into it any more.
     void releaseLoadedIfUnused();
+    // What a write replaced, to put back when it fails.
+    struct Undo {
+        BoxKey key;
+        std::optional<BoxEntry> before;
+    };
+    // Takes the writes of `undo` (the newest last) back out of the index, and their frames from `start`
+    // on out of the file, which they may have written as far as `reach`.
+    void undoWrites(std::vector<Undo>& undo, std::size_t obsoleteBefore, std::uint64_t start, std::uint64_t reach);
+    // After writes are flushed: what they replaced goes.
+    void writesDone(std::vector<Undo>& undo);
+    // Writes left to be flushed: where the first began, and what they replaced.
+    struct Unflushed {
+        std::uint64_t start = 0;
+        std::size_t obsoleteBefore = 0;
+        std::uint64_t bytes = 0;
+        std::vector<Undo> undo;
+    };
 
     std::filesystem::path m_directory;
     std::string m_name;
@@ -176,6 +205,7 @@ private:
     std::uint64_t m_dirtyEnd = 0;    // after a write that failed and could not be cut off: how far it may reach
     std::uint64_t m_changes = 0;
     bool m_compacting = false;
+    std::optional<Unflushed> m_unflushed;
     std::optional<std::filesystem::path> m_recoveredTail;
 };
 

@@ -543,7 +543,7 @@ void StorageService::putTexts(const QString& collection, const std::vector<std::
 }
 
 void StorageService::putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records,
-                              WorkThreads* threads)
+                              WorkThreads* threads, box::Box::Flush flush)
 {
     box::Box& target = boxFor(collection);
     std::vector<box::BoxWrite> batch;
@@ -561,9 +561,31 @@ void StorageService::putTexts(const QString& collection, std::vector<std::pair<Q
     for (std::size_t i = 0; i < records.size(); ++i)
         batch[i].value = std::move(records[i].second);
     noteChanges(collection, target, records, batch);
-    target.write(std::move(batch), threads);
+    target.write(std::move(batch), threads, flush);
     if (isLocal())
         changedLocally(collection, idsOf(records), rewind);
+}
+
+void StorageService::settleWrites()
+{
+    if (!m_initialized)
+        return;
+    std::exception_ptr first;
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        box::Box* box = m_boxes[i].get();
+        if (!box || !box->unflushed())
+            continue;
+        try {
+            box->settle();
+        } catch (...) {
+            if (i > 0 && i + 1 < m_boxes.size())
+                forgetChanges(collectionNames()[static_cast<qsizetype>(i - 1)]);
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void StorageService::replaceCollections(const std::vector<CollectionContent>& collections,

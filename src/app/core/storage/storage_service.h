@@ -133,9 +133,13 @@ public:
     // not a JSON object is refused (RecordEncodeError) before anything is written.
     void putTexts(const QString& collection, const std::vector<std::pair<QString, std::string>>& records);
     // The same, taking the texts over rather than copying them (the ids stay, the texts are left empty);
-    // with threads, the frames of many are encoded on them.
+    // with threads, the frames of many are encoded on them. Flush::later leaves the flush to
+    // settleWrites (records kept elsewhere too: an import's).
     void putTexts(const QString& collection, std::vector<std::pair<QString, std::string>>&& records,
-                  WorkThreads* threads = nullptr);
+                  WorkThreads* threads = nullptr, box::Box::Flush flush = box::Box::Flush::now);
+    // Flushes every write left to be flushed. Those of a box that cannot be flushed are undone (the lists
+    // read its collection whole again) and the first such failure is thrown, once every box was tried.
+    void settleWrites();
     // Replaces whole collections and stores settings as one change: every new box file is written and
     // flushed first, and only when all are ready are they renamed into place, so a failure of writing
     // (a full disk, a file size limit, a key or a record that cannot be stored) leaves the store exactly
