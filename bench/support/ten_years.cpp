@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "core/storage/box.h"
 #include "models/models.h"
 #include "services/sync_folder.h"
@@ -271,6 +273,10 @@ void PeerSnapshot::write() const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(m_text.data(), static_cast<qint64>(m_text.size())) != static_cast<qint64>(m_text.size()))
         throw std::runtime_error("cannot write " + m_path.toStdString());
+    // Flushed here, so that writing back the 276 MB (the set-up's work, outside the timing) is over before
+    // an import is timed, rather than making the import's own flush wait behind it.
+    if (!file.flush() || ::fdatasync(file.handle()) != 0)
+        throw std::runtime_error("cannot flush " + m_path.toStdString());
 }
 
 } // namespace brightwick::bench
