@@ -148,7 +148,7 @@ std::optional<FolderFile> readFolderFile(const QString& path, std::string* probl
     // The size read up front bounds the read: a file that grows meanwhile is cut and fails to parse.
     out.bytes = json::PaddedBytes::withSize(static_cast<std::size_t>(info.st_size));
     try {
-        out.bytes->shrink(io::readAt(handle, out.bytes->data(), out.bytes->size(), 0, file));
+        out.bytes->shrink(io::readAtOnThreads(handle, out.bytes->data(), out.bytes->size(), 0, file));
     } catch (const io::FileIoError& e) {
         setProblem(problem, std::string("cannot be read: ") + e.what());
         return std::nullopt;

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -128,6 +133,49 @@ std::size_t readAt(const FileHandle& file, char* data, std::size_t size, std::ui
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::size_t readAtOnThreads(const FileHandle& file, char* data, std::size_t size, std::uint64_t offset,
+                            const fs::path& path)
+{
+    constexpr std::size_t kPart = std::size_t{16} << 20;
+    const std::size_t parts =
+        std::min<std::size_t>({size / kPart, std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (parts < 2)
+        return readAt(file, data, size, offset, path);
+    const std::size_t perPart = (size + parts - 1) / parts;
+    std::vector<std::future<std::size_t>> others;
+    others.reserve(parts - 1);
+    const auto part = [&](std::size_t n) {
+        const std::size_t from = n * perPart;
+        return readAt(file, data + from, std::min(perPart, size - from), offset + from, path);
+    };
+    for (std::size_t n = 1; n < parts; ++n) {
+        try {
+            others.push_back(std::async(std::launch::async, part, n));
+        } catch (const std::system_error&) {
+            others.push_back(std::async(std::launch::deferred, part, n)); // no thread to be had: read here
+        }
+    }
+    std::vector<std::size_t> done(parts);
+    std::exception_ptr failure;
+    for (std::size_t n = 0; n < parts; ++n) {
+        try {
+            done[n] = n == 0 ? part(0) : others[n - 1].get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    std::size_t read = 0;
+    for (std::size_t n = 0; n < parts; ++n) {
+        read += done[n];
+        if (done[n] < std::min(perPart, size - n * perPart))
+            break;
+    }
+    return read;
 }
 
 std::uint64_t fileSize(const FileHandle& file, const fs::path& path)

@@ -88,6 +88,12 @@ void writeAt(const FileHandle& file, std::string_view bytes, std::uint64_t offse
 // Reads up to size bytes at the offset; fewer only at the end of the file.
 std::size_t readAt(const FileHandle& file, char* data, std::size_t size, std::uint64_t offset,
                    const std::filesystem::path& path);
+// The same for a large read, in parts on several threads at once: the system makes the pages of fresh
+// memory and copies into them on every thread (a large snapshot's memory, faulted in a page at a time,
+// costs several times the copy on one thread). What it gives is the bytes read up to the first part that
+// came short.
+std::size_t readAtOnThreads(const FileHandle& file, char* data, std::size_t size, std::uint64_t offset,
+                            const std::filesystem::path& path);
 // Bytes read whole from a file, into a buffer that nothing fills before the read does.
 struct FileBytes {
     std::unique_ptr<char[]> data;
