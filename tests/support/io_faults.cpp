@@ -44,6 +44,7 @@ void IoFaults::clear()
 
 int IoFaults::decide(io::Call call, const std::filesystem::path& path)
 {
+    const std::lock_guard lock(m_mutex); // calls may come from several threads at once
     int err = 0;
     for (Rule& rule : m_rules) {
         if (rule.call != call || !endsWith(path, rule.suffix))

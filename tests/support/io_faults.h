@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ private:
     };
     int decide(io::Call call, const std::filesystem::path& path);
 
+    std::mutex m_mutex;
     std::vector<Rule> m_rules;
     std::vector<Made> m_calls;
 };
