@@ -672,6 +672,38 @@ TEST_F(BoxTest, WritesLeftToBeFlushedAreFlushedTogetherOrUndoneTogether)
     EXPECT_TRUE(log.messages.empty());
 }
 
+// The key order, once asked for, is kept through small writes and built again after a large one: either
+// way it is every live key in order.
+TEST_F(BoxTest, TheKeyOrderHoldsEveryKeyInOrderAfterSmallAndLargeWrites)
+{
+    auto box = open();
+    std::map<std::string, std::string> expected;
+    const auto keysOf = [&] {
+        std::vector<std::string> keys;
+        for (const BoxEntry& entry : box->entries())
+            keys.emplace_back(entry.key().text);
+        return keys;
+    };
+    const auto expectedKeys = [&] {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : expected)
+            keys.push_back(key);
+        return keys;
+    };
+    for (const std::size_t size : {std::size_t{3}, std::size_t{2500}, std::size_t{10}, std::size_t{4000}}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(keysOf(), expectedKeys()); // builds the order, or walks the one kept
+        std::vector<BoxWrite> batch;
+        for (std::size_t n = 0; n < size; ++n) {
+            const std::string key = "k" + std::to_string((n * 7919 + size) % 100'000);
+            batch.push_back({BoxKey::text(key), "v"});
+            expected[key] = "v";
+        }
+        box->write(std::move(batch));
+    }
+    EXPECT_EQ(keysOf(), expectedKeys());
+}
+
 TEST_F(BoxTest, AValueNestedTooDeepRefusesToOpenWithoutCrashing)
 {
     // A 50 KB frame of lists inside lists: reading it must not recurse 10,000 levels deep.

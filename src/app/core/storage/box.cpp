@@ -1,6 +1,7 @@
 #include "core/storage/box.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -250,6 +251,10 @@ void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads, Flush flush)
         for (const auto& change : batch)
             room += frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
         buffer.reserve(room);
+        // The key order, once asked for, is kept up to date by moving a part of it for every new key;
+        // past a batch of a few hundred keys it costs less to build it again when it is next asked for.
+        if (batch.size() > std::max<std::size_t>(64, 16 * static_cast<std::size_t>(std::bit_width(m_index.size()))))
+            m_index.dropOrder();
         const bool together =
             threads && threads->batchesFor(batch.size()) > 1 &&
             std::all_of(batch.begin(), batch.end(), [](const BoxWrite& c) { return c.value.has_value(); });

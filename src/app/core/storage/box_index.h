@@ -120,6 +120,14 @@ public:
                 visit(entry);
     }
 
+    // Forgets the key order, to be built again when next asked for: for a change of many keys, which
+    // would each move a part of the order to make room.
+    void dropOrder()
+    {
+        m_ordered = false;
+        std::vector<std::uint32_t>().swap(m_order);
+    }
+
     // The live entries in key order: integer keys first, ascending, then text keys in ascending order of
     // their UTF-16 code units. Valid until the next change of the index.
     class Ordered {
