@@ -342,7 +342,7 @@ void SyncRunner::mergeTurn()
 
     // Aim the next slice at the turn budget.
     const double spent = std::max<double>(1.0, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    const double factor = std::clamp(static_cast<double>(m_budget.count()) / spent, 0.5, 2.0);
+    const double factor = std::clamp(static_cast<double>(m_budget.count()) / spent, 0.5, 4.0);
     m_sliceSize = std::clamp<std::size_t>(static_cast<std::size_t>(static_cast<double>(m_sliceSize) * factor),
                                           kMinSlice, std::max(kMinSlice, m_maxSlice));
     scheduleTurn();
