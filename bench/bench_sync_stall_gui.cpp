@@ -141,6 +141,25 @@ ProbedRun runProbed(SyncRunner& runner, const std::function<void()>& start)
     return run;
 }
 
+// One "Sync Now" of each kind, untimed, before the first timed one: whichever benchmark runs first
+// would otherwise also pay for the process's first imports and exports (fresh memory, threads).
+void warmUp()
+{
+    static const bool done = [] {
+        for (int kind = 0; kind < 2; ++kind) {
+            auto device = std::make_unique<Device>();
+            if (kind == 0) {
+                SyncRunner runner(*device->sync, device->store);
+                runProbed(runner, [&runner] { runner.syncNow(); });
+            } else {
+                device->sync->syncNow();
+            }
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 void BM_SyncNowThroughTheRunner(benchmark::State& state)
 {
     folder();
@@ -151,12 +170,13 @@ void BM_SyncNowThroughTheRunner(benchmark::State& state)
     window.show();
     double largestGap = 0;
     int slices = 0;
+    warmUp();
     for (auto _ : state) {
         state.PauseTiming();
         auto device = std::make_unique<Device>();
-        SyncRunner runner(*device->sync, device->store);
+        auto runner = std::make_unique<SyncRunner>(*device->sync, device->store);
         state.ResumeTiming();
-        const auto [merged, gap] = runProbed(runner, [&runner] { runner.syncNow(); });
+        const auto [merged, gap] = runProbed(*runner, [&runner] { runner->syncNow(); });
 
         state.PauseTiming();
         if (merged != kSnapshots * kRecordsPerSnapshot) {
@@ -164,7 +184,8 @@ void BM_SyncNowThroughTheRunner(benchmark::State& state)
             break;
         }
         largestGap = std::max(largestGap, gap);
-        slices = runner.slicesMerged();
+        slices = runner->slicesMerged();
+        runner.reset(); // as the device is, outside the timing
         device.reset();
         state.ResumeTiming();
     }
@@ -176,6 +197,7 @@ BENCHMARK(BM_SyncNowThroughTheRunner)->Unit(benchmark::kMillisecond)->Iterations
 void BM_SyncNowInOnePiece(benchmark::State& state)
 {
     folder();
+    warmUp();
     for (auto _ : state) {
         state.PauseTiming();
         auto device = std::make_unique<Device>();
