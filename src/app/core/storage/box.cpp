@@ -247,26 +247,30 @@ void Box::write(std::vector<BoxWrite> batch, WorkThreads* threads, Flush flush)
     try {
         // The frames are encoded into the buffer that is written, made large enough for all of them and
         // the padding ahead at once.
+        // A large batch that deletes nothing has each frame encoded in its place in the buffer, and the
+        // entry that keeps a copy of it made, on the threads; the index takes the entries in the batch's
+        // order here.
+        const std::size_t batches = threads ? threads->batchesFor(batch.size()) : 1;
+        const bool together = batches > 1 && std::all_of(batch.begin(), batch.end(),
+                                                         [](const BoxWrite& c) { return c.value.has_value(); });
+        std::vector<std::size_t> at(together ? batch.size() + 1 : 0, 0); // where each frame begins
         std::size_t room = kPaddingAhead + 2 * kPaddingStride;
-        for (const auto& change : batch)
-            room += frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const BoxWrite& change = batch[i];
+            const std::size_t size =
+                frameSize(change.key, change.value ? std::optional<std::string_view>(*change.value) : std::nullopt);
+            room += size;
+            if (together)
+                at[i + 1] = at[i] + size;
+        }
         buffer.reserve(room);
         // The key order, once asked for, is kept up to date by moving a part of it for every new key;
         // past a batch of a few hundred keys it costs less to build it again when it is next asked for.
         if (batch.size() > std::max<std::size_t>(64, 16 * static_cast<std::size_t>(std::bit_width(m_index.size()))))
             m_index.dropOrder();
-        const bool together =
-            threads && threads->batchesFor(batch.size()) > 1 &&
-            std::all_of(batch.begin(), batch.end(), [](const BoxWrite& c) { return c.value.has_value(); });
         if (together) {
-            // Each frame encoded in its place in the buffer, and the entry that keeps a copy of it made,
-            // on the threads; the index takes the entries in the batch's order here.
-            std::vector<std::size_t> at(batch.size() + 1, 0);
-            for (std::size_t i = 0; i < batch.size(); ++i)
-                at[i + 1] = at[i] + frameSize(batch[i].key, *batch[i].value);
             buffer.resize(at.back());
             std::vector<BoxEntry> entries(batch.size());
-            const std::size_t batches = threads->batchesFor(batch.size());
             const std::size_t perBatch = (batch.size() + batches - 1) / batches;
             threads->run(batches, [&](std::size_t part) {
                 for (std::size_t i = part * perBatch; i < std::min(batch.size(), (part + 1) * perBatch); ++i) {
